@@ -1,0 +1,10 @@
+/* qelCP: cryptographic primitives. One header for the whole interface. */
+#ifndef QELCP_H
+#define QELCP_H
+
+#include "qelcp/core.h"
+#include "qelcp/bignum.h"
+#include "qelcp/hash.h"
+#include "qelcp/aes.h"
+
+#endif
