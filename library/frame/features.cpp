@@ -2,6 +2,7 @@
 #include <omp.h>
 #include "frame/cpu_feature_map.h"
 #include "frame/cpuid.h"
+#include "frame/features.h"
 #include "frame/internal.h"
 
 /* Library-wide start-up state: plain values, written by start-up, read by the getters. */
@@ -118,14 +119,12 @@ QelStatusCode qelcpInit(void)
     return qelcpSetCpuFeatures(features);
 }
 
-/* For tests: the level of the last start-up call. */
-extern "C" int32_t cpGetDispatchLevel(void)
+int32_t cpGetDispatchLevel(void)
 {
     return qelcpJumpIndexForMergedLibs.load(std::memory_order_relaxed);
 }
 
-/* Whether every bit of `mask` is enabled. */
-extern "C" int cpGetFeature(QelCpuFeatureMask mask)
+int cpGetFeature(QelCpuFeatureMask mask)
 {
     return (cpFeaturesMask.load(std::memory_order_relaxed) & mask) == mask;
 }

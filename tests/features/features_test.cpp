@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 #include "fake_cpuid.h"
+#include "frame/features.h"
 #include "qelcp.h"
-
-extern "C" int32_t cpGetDispatchLevel(void);
-extern "C" int cpGetFeature(QelCpuFeatureMask mask);
 
 namespace {
 /* What the library holds before any call, read before main. */
