@@ -1,0 +1,217 @@
+/* AES on one block without a data- or key-dependent memory address or branch.
+ *
+ * The state is kept in the composite field GF((2^4)^2) = GF(2^4)[y]/(y^2 + y + 9), with
+ * GF(2^4) = GF(2)[x]/(x^4 + x + 1): a byte a*y + b holds a in its high nibble and b in its low
+ * nibble. Every byte operation splits into nibble operations, and every nibble function is a
+ * 16-entry table applied to all 16 bytes at once by a byte shuffle whose table is a register.
+ * The S-box inversion is computed with nibble logarithms; a zero nibble has the logarithm
+ * 0xC0, which keeps the top bit of every sum it enters set, so the exponent shuffle returns 0
+ * for it without a branch. The tables come from aes_composite_tables.py. */
+#include <tmmintrin.h>
+#include "cipher/aes_block.h"
+
+namespace {
+
+/* Tables read by both directions come first in each block, at the same indices. */
+enum {
+    kTransFwdLO, kTransFwdHI, kTransInvLO, kTransInvHI,
+    kCsize, kLog, kExp, kSqr1, kInvLog, kColumnROR,
+    kShared,
+    /* encryption */
+    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdShiftRows, kMul2Lo, kMul2Hi,
+    kEncodeCount,
+    /* decryption */
+    kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt, kInvShiftRows,
+    kMulE_Lo, kMulE_Hi, kMulB_Lo, kMulB_Hi, kMulD_Lo, kMulD_Hi, kMul9_Lo, kMul9_Hi,
+    kDecodeCount
+};
+
+#define SHARED_TABLES                                                                                  \
+    /* TransFwdLO */ {0x00, 0x01, 0x2E, 0x2F, 0x49, 0x48, 0x67, 0x66, 0x43, 0x42, 0x6D, 0x6C, 0x0A, 0x0B, 0x24, 0x25}, \
+    /* TransFwdHI */ {0x00, 0x35, 0xD0, 0xE5, 0x3D, 0x08, 0xED, 0xD8, 0xE9, 0xDC, 0x39, 0x0C, 0xD4, 0xE1, 0x04, 0x31}, \
+    /* TransInvLO */ {0x00, 0x01, 0x5C, 0x5D, 0xE0, 0xE1, 0xBC, 0xBD, 0x50, 0x51, 0x0C, 0x0D, 0xB0, 0xB1, 0xEC, 0xED}, \
+    /* TransInvHI */ {0x00, 0x1F, 0xEE, 0xF1, 0x55, 0x4A, 0xBB, 0xA4, 0x6A, 0x75, 0x84, 0x9B, 0x3F, 0x20, 0xD1, 0xCE}, \
+    /* GF16_csize */ {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}, \
+    /* GF16_logTbl */ {0xC0, 0x00, 0x01, 0x04, 0x02, 0x08, 0x05, 0x0A, 0x03, 0x0E, 0x09, 0x07, 0x06, 0x0D, 0x0B, 0x0C}, \
+    /* GF16_expTbl */ {0x01, 0x02, 0x04, 0x08, 0x03, 0x06, 0x0C, 0x0B, 0x05, 0x0A, 0x07, 0x0E, 0x0F, 0x0D, 0x09, 0x01}, \
+    /* GF16_sqr1 */ {0x00, 0x09, 0x02, 0x0B, 0x08, 0x01, 0x0A, 0x03, 0x06, 0x0F, 0x04, 0x0D, 0x0E, 0x07, 0x0C, 0x05}, \
+    /* GF16_invLog */ {0xC0, 0x00, 0x0E, 0x0B, 0x0D, 0x07, 0x0A, 0x05, 0x0C, 0x01, 0x06, 0x08, 0x09, 0x02, 0x04, 0x03}, \
+    /* ColumnROR */ {0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C}
+
+alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
+    SHARED_TABLES,
+    /* FwdAffineLO */ {0x00, 0x10, 0x22, 0x32, 0x55, 0x45, 0x77, 0x67, 0x82, 0x92, 0xA0, 0xB0, 0xD7, 0xC7, 0xF5, 0xE5},
+    /* FwdAffineHI */ {0x00, 0x41, 0x34, 0x75, 0x40, 0x01, 0x74, 0x35, 0x2A, 0x6B, 0x1E, 0x5F, 0x6A, 0x2B, 0x5E, 0x1F},
+    /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
+    /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
+    /* GF16mul_E_2x */ {0x00, 0x2E, 0x4F, 0x61, 0x8D, 0xA3, 0xC2, 0xEC, 0x39, 0x17, 0x76, 0x58, 0xB4, 0x9A, 0xFB, 0xD5},
+    /* GF16mul_1_Cx */ {0x00, 0xC1, 0xB2, 0x73, 0x54, 0x95, 0xE6, 0x27, 0xA8, 0x69, 0x1A, 0xDB, 0xFC, 0x3D, 0x4E, 0x8F},
+};
+
+alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
+    SHARED_TABLES,
+    /* InvAffineLO */ {0x00, 0x50, 0x36, 0x66, 0x15, 0x45, 0x23, 0x73, 0x82, 0xD2, 0xB4, 0xE4, 0x97, 0xC7, 0xA1, 0xF1},
+    /* InvAffineHI */ {0x00, 0x01, 0x34, 0x35, 0x40, 0x41, 0x74, 0x75, 0x3E, 0x3F, 0x0A, 0x0B, 0x7E, 0x7F, 0x4A, 0x4B},
+    /* InvAffineCnt */ {0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48},
+    /* InvShiftRows */ {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    /* GF16mul_4_2x */ {0x00, 0x24, 0x48, 0x6C, 0x83, 0xA7, 0xCB, 0xEF, 0x36, 0x12, 0x7E, 0x5A, 0xB5, 0x91, 0xFD, 0xD9},
+    /* GF16mul_1_6x */ {0x00, 0x61, 0xC2, 0xA3, 0xB4, 0xD5, 0x76, 0x17, 0x58, 0x39, 0x9A, 0xFB, 0xEC, 0x8D, 0x2E, 0x4F},
+    /* GF16mul_C_6x */ {0x00, 0x6C, 0xCB, 0xA7, 0xB5, 0xD9, 0x7E, 0x12, 0x5A, 0x36, 0x91, 0xFD, 0xEF, 0x83, 0x24, 0x48},
+    /* GF16mul_3_Ax */ {0x00, 0xA3, 0x76, 0xD5, 0xEC, 0x4F, 0x9A, 0x39, 0xFB, 0x58, 0x8D, 0x2E, 0x17, 0xB4, 0x61, 0xC2},
+    /* GF16mul_B_0x */ {0x00, 0x0B, 0x05, 0x0E, 0x0A, 0x01, 0x0F, 0x04, 0x07, 0x0C, 0x02, 0x09, 0x0D, 0x06, 0x08, 0x03},
+    /* GF16mul_0_Bx */ {0x00, 0xB0, 0x50, 0xE0, 0xA0, 0x10, 0xF0, 0x40, 0x70, 0xC0, 0x20, 0x90, 0xD0, 0x60, 0x80, 0x30},
+    /* GF16mul_2_4x */ {0x00, 0x42, 0x84, 0xC6, 0x38, 0x7A, 0xBC, 0xFE, 0x63, 0x21, 0xE7, 0xA5, 0x5B, 0x19, 0xDF, 0x9D},
+    /* GF16mul_2_6x */ {0x00, 0x62, 0xC4, 0xA6, 0xB8, 0xDA, 0x7C, 0x1E, 0x53, 0x31, 0x97, 0xF5, 0xEB, 0x89, 0x2F, 0x4D},
+};
+
+#undef SHARED_TABLES
+
+#define AES_INLINE static inline __attribute__((always_inline))
+
+AES_INLINE __m128i load(const uint8_t (*block)[16], int index)
+{
+    return _mm_load_si128((const __m128i*)block[index]);
+}
+AES_INLINE __m128i lookup(__m128i table, __m128i index) { return _mm_shuffle_epi8(table, index); }
+AES_INLINE __m128i loNibbles(__m128i s, __m128i mask) { return _mm_and_si128(s, mask); }
+AES_INLINE __m128i hiNibbles(__m128i s, __m128i mask) { return _mm_and_si128(_mm_srli_epi16(s, 4), mask); }
+
+/* The nibble tables of the field arithmetic, loaded once per block. */
+struct GF16Tables {
+    __m128i mask, log, exp, sqr1, invLog;
+};
+
+AES_INLINE GF16Tables loadGF16(const uint8_t (*block)[16])
+{
+    GF16Tables t = {load(block, kCsize), load(block, kLog), load(block, kExp), load(block, kSqr1),
+                    load(block, kInvLog)};
+    return t;
+}
+
+/* x^(sum of two logarithms): sums above 15 get 1 added so that the low nibble is the sum
+ * modulo 15; sums carrying the 0xC0 of a zero operand stay negative and give 0. */
+AES_INLINE __m128i expmod(const GF16Tables& t, __m128i logSum)
+{
+    logSum = _mm_sub_epi8(logSum, _mm_cmpgt_epi8(logSum, t.mask));
+    return lookup(t.exp, logSum);
+}
+
+/* Inverse of every byte (0 for 0) as its two nibble vectors. */
+AES_INLINE void inverse(const GF16Tables& t, __m128i s, __m128i* pLo, __m128i* pHi)
+{
+    __m128i a = hiNibbles(s, t.mask);
+    __m128i b = loNibbles(s, t.mask);
+    __m128i logAB = lookup(t.log, _mm_xor_si128(a, b));
+    __m128i p = expmod(t, _mm_add_epi8(lookup(t.log, b), logAB));   /* b (a + b) */
+    __m128i d = _mm_xor_si128(lookup(t.sqr1, a), p);                 /* 9 a^2 + b (a + b) */
+    __m128i e = lookup(t.invLog, d);                                 /* log D^-1 */
+    *pLo = expmod(t, _mm_add_epi8(logAB, e));                        /* (a + b) D^-1 */
+    *pHi = expmod(t, _mm_add_epi8(lookup(t.log, a), e));             /* a D^-1 */
+}
+
+AES_INLINE __m128i basisChange(__m128i s, __m128i mask, __m128i tableLo, __m128i tableHi)
+{
+    return _mm_xor_si128(lookup(tableLo, loNibbles(s, mask)), lookup(tableHi, hiNibbles(s, mask)));
+}
+
+/* SubBytes (inversion, then the affine map carried into the composite basis) and ShiftRows. */
+AES_INLINE __m128i subBytesShiftRows(const GF16Tables& t, __m128i s, __m128i affineLo, __m128i affineHi,
+                                     __m128i affineCnt, __m128i shiftRows)
+{
+    __m128i lo, hi;
+    inverse(t, s, &lo, &hi);
+    s = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi)), affineCnt);
+    return lookup(s, shiftRows);
+}
+
+AES_INLINE __m128i roundKey(const uint32_t* pKeys, int r)
+{
+    return _mm_load_si128((const __m128i*)(pKeys + 4 * r));
+}
+
+}  // namespace
+
+extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                   const void* /* pTable */)
+{
+    const GF16Tables t = loadGF16(ENCODE_DATA);
+    const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO);
+    const __m128i affineHi = load(ENCODE_DATA, kFwdAffineHI);
+    const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
+    const __m128i shiftRows = load(ENCODE_DATA, kFwdShiftRows);
+    const __m128i mul2Lo = load(ENCODE_DATA, kMul2Lo);
+    const __m128i mul2Hi = load(ENCODE_DATA, kMul2Hi);
+    const __m128i ror = load(ENCODE_DATA, kColumnROR);
+
+    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+    s = basisChange(s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI));
+    s = _mm_xor_si128(s, roundKey(pKeys, 0));
+
+    for (int r = 1; r < rounds; r++) {
+        s = subBytesShiftRows(t, s, affineLo, affineHi, affineCnt, shiftRows);
+        /* MixColumns within each column: 2 s0 + 3 s1 + s2 + s3 = M + R(M + s + R(s + R(s)))
+         * with M = 2 s and R the rotation of every column by one byte. */
+        __m128i m = _mm_xor_si128(lookup(mul2Lo, loNibbles(s, t.mask)), lookup(mul2Hi, hiNibbles(s, t.mask)));
+        __m128i x = _mm_xor_si128(s, lookup(s, ror));
+        x = _mm_xor_si128(_mm_xor_si128(m, s), lookup(x, ror));
+        s = _mm_xor_si128(m, lookup(x, ror));
+        s = _mm_xor_si128(s, roundKey(pKeys, r));
+    }
+    s = subBytesShiftRows(t, s, affineLo, affineHi, affineCnt, shiftRows);
+    s = _mm_xor_si128(s, roundKey(pKeys, rounds));
+
+    s = basisChange(s, t.mask, load(ENCODE_DATA, kTransInvLO), load(ENCODE_DATA, kTransInvHI));
+    _mm_storeu_si128((__m128i*)pOut, s);
+}
+
+extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                   const void* /* pTable */)
+{
+    const GF16Tables t = loadGF16(DECODE_DATA);
+    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO);
+    const __m128i affineHi = load(DECODE_DATA, kInvAffineHI);
+    const __m128i affineCnt = load(DECODE_DATA, kInvAffineCnt);
+    const __m128i shiftRows = load(DECODE_DATA, kInvShiftRows);
+    const __m128i ror = load(DECODE_DATA, kColumnROR);
+
+    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+    s = basisChange(s, t.mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI));
+    s = _mm_xor_si128(s, roundKey(pKeys, rounds));
+
+    const __m128i mulE_Lo = load(DECODE_DATA, kMulE_Lo), mulE_Hi = load(DECODE_DATA, kMulE_Hi);
+    const __m128i mulB_Lo = load(DECODE_DATA, kMulB_Lo), mulB_Hi = load(DECODE_DATA, kMulB_Hi);
+    const __m128i mulD_Lo = load(DECODE_DATA, kMulD_Lo), mulD_Hi = load(DECODE_DATA, kMulD_Hi);
+    const __m128i mul9_Lo = load(DECODE_DATA, kMul9_Lo), mul9_Hi = load(DECODE_DATA, kMul9_Hi);
+    __m128i lo, hi;
+    for (int r = rounds - 1; r > 0; r--) {
+        s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
+        inverse(t, s, &lo, &hi);
+        lo = lookup(lo, shiftRows);
+        hi = lookup(hi, shiftRows);
+        /* InvMixColumns: the sum over k of c_k R^k(s) with c = (0E, 0B, 0D, 09); the nibble
+         * tables commute with R, so it is X0 + R(X1 + R(X2 + R(X3))). */
+        __m128i x3 = _mm_xor_si128(lookup(mul9_Lo, lo), lookup(mul9_Hi, hi));
+        __m128i x2 = _mm_xor_si128(lookup(mulD_Lo, lo), lookup(mulD_Hi, hi));
+        __m128i x1 = _mm_xor_si128(lookup(mulB_Lo, lo), lookup(mulB_Hi, hi));
+        __m128i x0 = _mm_xor_si128(lookup(mulE_Lo, lo), lookup(mulE_Hi, hi));
+        s = _mm_xor_si128(x2, lookup(x3, ror));
+        s = _mm_xor_si128(x1, lookup(s, ror));
+        s = _mm_xor_si128(x0, lookup(s, ror));
+        s = _mm_xor_si128(s, roundKey(pKeys, r));
+    }
+    s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
+    inverse(t, s, &lo, &hi);
+    s = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), shiftRows);
+    s = _mm_xor_si128(s, roundKey(pKeys, 0));
+
+    s = basisChange(s, t.mask, load(DECODE_DATA, kTransInvLO), load(DECODE_DATA, kTransInvHI));
+    _mm_storeu_si128((__m128i*)pOut, s);
+}
+
+extern "C" void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn)
+{
+    const __m128i mask = load(DECODE_DATA, kCsize);
+    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+    s = basisChange(s, mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI));
+    _mm_storeu_si128((__m128i*)pOut, s);
+}

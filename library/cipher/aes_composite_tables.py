@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Derives the nibble tables of aes_block.ssse3.cpp from the field definitions and checks them.
+
+GF(2^4) = GF(2)[x]/(x^4 + x + 1); the composite field is GF(2^4)[y]/(y^2 + y + 9); a byte
+holds a*y + b as (a << 4) | b. T is the isomorphism from the AES field that maps 0x02 to 0x2E,
+given by its two nibble tables. Prints every table as C initialisers."""
+
+
+def gf16_mul(a, b):
+    r = 0
+    for i in range(4):
+        if b >> i & 1:
+            r ^= a << i
+    for i in range(7, 3, -1):
+        if r >> i & 1:
+            r ^= 0b10011 << (i - 4)
+    return r
+
+
+def composite_mul(p, q):
+    a, b, c, d = p >> 4, p & 15, q >> 4, q & 15
+    ac = gf16_mul(a, c)
+    return (ac ^ gf16_mul(a, d) ^ gf16_mul(b, c)) << 4 | (gf16_mul(9, ac) ^ gf16_mul(b, d))
+
+
+def aes_mul(a, b):
+    r = 0
+    while b:
+        if b & 1:
+            r ^= a
+        a <<= 1
+        if a & 0x100:
+            a ^= 0x11B
+        b >>= 1
+    return r
+
+
+TRANS_FWD_LO = [0x00, 0x01, 0x2E, 0x2F, 0x49, 0x48, 0x67, 0x66, 0x43, 0x42, 0x6D, 0x6C, 0x0A, 0x0B, 0x24, 0x25]
+TRANS_FWD_HI = [0x00, 0x35, 0xD0, 0xE5, 0x3D, 0x08, 0xED, 0xD8, 0xE9, 0xDC, 0x39, 0x0C, 0xD4, 0xE1, 0x04, 0x31]
+TRANS_INV_LO = [0x00, 0x01, 0x5C, 0x5D, 0xE0, 0xE1, 0xBC, 0xBD, 0x50, 0x51, 0x0C, 0x0D, 0xB0, 0xB1, 0xEC, 0xED]
+TRANS_INV_HI = [0x00, 0x1F, 0xEE, 0xF1, 0x55, 0x4A, 0xBB, 0xA4, 0x6A, 0x75, 0x84, 0x9B, 0x3F, 0x20, 0xD1, 0xCE]
+
+
+def T(v):
+    return TRANS_FWD_LO[v & 15] ^ TRANS_FWD_HI[v >> 4]
+
+
+def T_inv(v):
+    return TRANS_INV_LO[v & 15] ^ TRANS_INV_HI[v >> 4]
+
+
+def affine_linear(v):
+    """The linear part of the S-box affine map of FIPS-197."""
+    r = 0
+    for i in range(8):
+        bit = 0
+        for k in (0, 4, 5, 6, 7):
+            bit ^= v >> ((i + k) % 8) & 1
+        r |= bit << i
+    return r
+
+
+def main():
+    for u in range(256):
+        assert T_inv(T(u)) == u
+        for v in range(256):
+            assert T(aes_mul(u, v)) == composite_mul(T(u), T(v))
+    affine_inv = [0] * 256
+    for v in range(256):
+        affine_inv[affine_linear(v)] = v
+    log = [0xC0] * 16
+    exp = []
+    e = 1
+    for i in range(15):
+        exp.append(e)
+        log[e] = i
+        e = gf16_mul(e, 2)
+    exp.append(1)
+
+    def mul(c):
+        return [composite_mul(T(c), v) for v in range(16)], [composite_mul(T(c), v << 4) for v in range(16)]
+
+    tables = [
+        ("GF16_logTbl", log), ("GF16_expTbl", exp),
+        ("GF16_sqr1", [gf16_mul(9, gf16_mul(v, v)) for v in range(16)]),
+        ("GF16_invLog", [0xC0 if v == 0 else (15 - log[v]) % 15 for v in range(16)]),
+        ("FwdAffineLO", [T(affine_linear(T_inv(v))) for v in range(16)]),
+        ("FwdAffineHI", [T(affine_linear(T_inv(v << 4))) for v in range(16)]),
+        ("FwdAffineCnt", [T(0x63)] * 16),
+        ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
+        ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
+        ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
+    ]
+    for c, lo, hi in ((0x02, "GF16mul_E_2x", "GF16mul_1_Cx"), (0x0E, "GF16mul_4_2x", "GF16mul_1_6x"),
+                      (0x0B, "GF16mul_C_6x", "GF16mul_3_Ax"), (0x0D, "GF16mul_B_0x", "GF16mul_0_Bx"),
+                      (0x09, "GF16mul_2_4x", "GF16mul_2_6x")):
+        tables += [(lo, mul(c)[0]), (hi, mul(c)[1])]
+    for name, values in tables:
+        print("/* %s */ {%s}," % (name, ", ".join("0x%02X" % x for x in values)))
+
+
+if __name__ == "__main__":
+    main()

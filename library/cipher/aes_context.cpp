@@ -1,0 +1,108 @@
+/* Creation, re-keying and packing of the AES key context. */
+#include <string.h>
+#include "cipher/aes_block.h"
+#include "cipher/aes_context.h"
+#include "cipher/aes_key_schedule.h"
+
+static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
+
+/* This build's block functions; Unpack re-installs them over whatever the image carries. */
+static void installBlockFunctions(cpAesCtx* ctx)
+{
+    ctx->encryptBlock = SafeEncrypt_RIJ128;
+    ctx->decryptBlock = SafeDecrypt_RIJ128;
+}
+
+QelStatusCode qelsAESGetSize(int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    *pSize = AES_CTX_BUFFER_SIZE;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, int ctxSize)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    if (!isAesKeyLength(keyLen))
+        return qelStsLengthErr;
+    cpAesCtx* ctx = cpAesCtxAt(pCtx);
+    /* Compared as an offset so that a negative size cannot wrap the end address around. */
+    intptr_t offset = (intptr_t)((uintptr_t)ctx - (uintptr_t)pCtx);
+    if ((intptr_t)ctxSize < offset + (intptr_t)sizeof(cpAesCtx))
+        return qelStsMemAllocErr;
+
+    memset(ctx, 0, sizeof(cpAesCtx));
+    int index = (keyLen / 4 - 4) / 2;
+    ctx->keyWords = keyLen / 4;
+    ctx->id = AES_CTX_ID;
+    ctx->blockWords = 4;
+    ctx->rounds = rij128nRounds[index];
+    ctx->initDone = 1;
+
+    static const uint8_t zeroKey[32] = {0};
+    ExpandRijndaelKey(pKey ? pKey : zeroKey, ctx->keyWords, 4, ctx->rounds, rij128nKeys[index],
+                      ctx->encRoundKeys, ctx->decRoundKeys);
+    for (int r = 0; r <= ctx->rounds; r++) {
+        TransformNative2Composite((uint8_t*)(ctx->encRoundKeys + 4 * r), (const uint8_t*)(ctx->encRoundKeys + 4 * r));
+        TransformNative2Composite((uint8_t*)(ctx->decRoundKeys + 4 * r), (const uint8_t*)(ctx->decRoundKeys + 4 * r));
+    }
+    installBlockFunctions(ctx);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsAESSetKey(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    cpAesCtx* ctx = cpAesCtxAt(pCtx);
+    if (!cpAesCtxValid(ctx))
+        return qelStsContextMatchErr;
+    if (!isAesKeyLength(keyLen))
+        return qelStsLengthErr;
+    return qelsAESInit(pKey, keyLen, (QelsAESSpec*)ctx, (int)sizeof(cpAesCtx));
+}
+
+QelStatusCode qelsAESPack(const QelsAESSpec* pCtx, uint8_t* pBuffer, int bufSize)
+{
+    if (!pCtx || !pBuffer)
+        return qelStsNullPtrErr;
+    const cpAesCtx* ctx = cpAesCtxAt(pCtx);
+    if (!cpAesCtxValid(ctx))
+        return qelStsContextMatchErr;
+    if (bufSize < AES_CTX_BUFFER_SIZE)
+        return qelStsLengthErr;
+    memcpy(pBuffer, ctx, sizeof(cpAesCtx));
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSize)
+{
+    if (!pCtx || !pBuffer)
+        return qelStsNullPtrErr;
+    if (ctxSize < AES_CTX_BUFFER_SIZE)
+        return qelStsLengthErr;
+    /* The block functions read rounds + 1 round keys: an image must describe an AES key. */
+    int32_t keyWords, rounds;
+    memcpy(&keyWords, pBuffer + offsetof(cpAesCtx, keyWords), sizeof keyWords);
+    memcpy(&rounds, pBuffer + offsetof(cpAesCtx, rounds), sizeof rounds);
+    if ((keyWords != 4 && keyWords != 6 && keyWords != 8) || rounds != rij128nRounds[(keyWords - 4) / 2])
+        return qelStsContextMatchErr;
+
+    cpAesCtx* ctx = cpAesCtxAt(pCtx);
+    memcpy(ctx, pBuffer, sizeof(cpAesCtx));
+    ctx->reserved1 = 0;
+    ctx->reserved2 = 0;
+    installBlockFunctions(ctx);
+    return qelStsNoErr;
+}
+
+int cpAesTeamSize(const cpAesCtx* ctx, int units)
+{
+    int want = ctx->hwFlag == (uint32_t)qelCPUID_AES ? units / 256 : units / 32;
+    if (want < 1)
+        want = 1;
+    int enabled = qelcpGetEnabledNumThreads();
+    return want < enabled ? want : enabled;
+}

@@ -1,0 +1,129 @@
+/* The block functions and the key schedule behind them. */
+#include <cstring>
+#include <set>
+#include "aes_fixture.h"
+#include "cipher/aes_block.h"
+#include "cipher/aes_context.h"
+#include "cipher/aes_key_schedule.h"
+
+using namespace aestest;
+
+namespace {
+
+const cpAesCtx* record(const AesKey& k) { return cpAesCtxAt((const void*)k.ctx); }
+
+struct Fips197Example {
+    const char* key;
+    const char* ciphertext;
+};
+/* FIPS-197 Appendix C: plaintext 00112233...ff under the keys 000102... */
+const Fips197Example kAppendixC[] = {
+    {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+    {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+    {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+};
+
+}  // namespace
+
+TEST(AesBlock, Fips197CipherExamplesThroughTheContext)
+{
+    const Bytes plain = fromHex("00112233445566778899aabbccddeeff");
+    for (const auto& ex : kAppendixC) {
+        AesKey k(fromHex(ex.key));
+        const cpAesCtx* ctx = record(k);
+        uint8_t out[16], back[16];
+        cpAesEncryptBlock(ctx, plain.data(), out);
+        EXPECT_EQ(ex.ciphertext, toHex(out, 16)) << ex.key;
+        cpAesDecryptBlock(ctx, out, back);
+        EXPECT_EQ(toHex(plain), toHex(back, 16)) << ex.key;
+    }
+}
+
+TEST(AesBlock, InPlaceAndUnalignedBuffersGiveTheSameBlock)
+{
+    AesKey k(fromHex(kAppendixC[2].key));
+    const cpAesCtx* ctx = record(k);
+    alignas(16) uint8_t buf[64];
+    const Bytes plain = fromHex("00112233445566778899aabbccddeeff");
+    for (int dir = 0; dir < 2; dir++) {
+        const cpAesBlockFn fn = dir ? ctx->decryptBlock : ctx->encryptBlock;
+        const uint32_t* keys = dir ? ctx->decRoundKeys : ctx->encRoundKeys;
+        uint8_t expect[16];
+        fn(plain.data(), expect, ctx->rounds, keys, nullptr);
+        memcpy(buf + 1, plain.data(), 16);
+        fn(buf + 1, buf + 1, ctx->rounds, keys, nullptr); /* in place, odd address */
+        EXPECT_EQ(toHex(expect, 16), toHex(buf + 1, 16));
+        memcpy(buf + 3, plain.data(), 16);
+        fn(buf + 3, buf + 37, ctx->rounds, keys, nullptr); /* both odd, apart */
+        EXPECT_EQ(toHex(expect, 16), toHex(buf + 37, 16));
+    }
+}
+
+TEST(AesBlock, ZeroStateBytesUnderTheZeroKey)
+{
+    /* An all-zero state meets the inversion's zero case in every byte of the first round. */
+    const struct {
+        int keyLen;
+        const char* ciphertext;
+    } cases[] = {{16, "66e94bd4ef8a2c3b884cfa59ca342b2e"},
+                 {24, "aae06992acbf52a3e8f4a96ec9300bd7"},
+                 {32, "dc95c078a2408989ad48a21492842087"}};
+    for (const auto& c : cases) {
+        AesKey k(Bytes(c.keyLen, 0));
+        uint8_t block[16] = {0};
+        cpAesEncryptBlock(record(k), block, block);
+        EXPECT_EQ(c.ciphertext, toHex(block, 16));
+        cpAesDecryptBlock(record(k), block, block);
+        EXPECT_EQ(std::string(32, '0'), toHex(block, 16));
+    }
+}
+
+TEST(AesBlock, BasisChangeIsAnAdditiveBijection)
+{
+    uint8_t in[16], out[16];
+    memset(in, 0x02, 16);
+    TransformNative2Composite(out, in);
+    for (uint8_t b : Bytes(out, out + 16))
+        EXPECT_EQ(0x2E, b);
+    memset(in, 0x63, 16);
+    TransformNative2Composite(in, in); /* in place */
+    for (uint8_t b : Bytes(in, in + 16))
+        EXPECT_EQ(0xC2, b);
+
+    std::set<uint8_t> images;
+    uint8_t t[256];
+    for (int v = 0; v < 256; v += 16) {
+        for (int i = 0; i < 16; i++)
+            in[i] = (uint8_t)(v + i);
+        TransformNative2Composite(t + v, in);
+    }
+    for (int v = 0; v < 256; v++)
+        images.insert(t[v]);
+    EXPECT_EQ(256u, images.size());
+    for (int u = 0; u < 256; u++)
+        for (int v = 0; v < 256; v++)
+            ASSERT_EQ(t[u ^ v], t[u] ^ t[v]) << u << " " << v;
+}
+
+TEST(AesKeySchedule, Fips197ExpansionExamples)
+{
+    /* FIPS-197 Appendix A: the last expanded word of each example, in memory byte order. */
+    const struct {
+        const char* key;
+        int nk, nr, words;
+        const char* lastWord;
+    } cases[] = {
+        {"2b7e151628aed2a6abf7158809cf4f3c", 4, 10, 44, "b6630ca6"},
+        {"8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b", 6, 12, 52, "01002202"},
+        {"603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", 8, 14, 60, "706c631e"},
+    };
+    for (const auto& c : cases) {
+        uint32_t enc[64] = {0}, dec[64] = {0};
+        ExpandRijndaelKey(fromHex(c.key).data(), c.nk, 4, c.nr, rij128nKeys[(c.nk - 4) / 2], enc, dec);
+        EXPECT_EQ(c.lastWord, toHex((const uint8_t*)(enc + c.words - 1), 4)) << c.key;
+        /* Round keys 0 and Nr are shared; the ones between are InvMixColumns images. */
+        EXPECT_EQ(0, memcmp(enc, dec, 16));
+        EXPECT_EQ(0, memcmp(enc + 4 * c.nr, dec + 4 * c.nr, 16));
+        EXPECT_NE(0, memcmp(enc + 4, dec + 4, 16));
+    }
+}
