@@ -11,7 +11,8 @@ class tbString {
 public:
     static constexpr int npos = -1;
 
-    tbString() { init(); }
+    // No buffer until the first assignment; constant, so static strings need no start-up order.
+    constexpr tbString() : m_data(nullptr), m_length(0), m_capacity(0), m_convError(false) {}
     tbString(const char* text) { init(); assign(text); }
     tbString(const tbString& other) { init(); assign(other); }
     virtual ~tbString() { free(); }
