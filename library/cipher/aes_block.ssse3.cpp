@@ -6,7 +6,14 @@
  * 16-entry table applied to all 16 bytes at once by a byte shuffle whose table is a register.
  * The S-box inversion is computed with nibble logarithms; a zero nibble has the logarithm
  * 0xC0, which keeps the top bit of every sum it enters set, so the exponent shuffle returns 0
- * for it without a branch. The tables come from aes_composite_tables.py. */
+ * for it without a branch.
+ *
+ * The linear steps are merged where the algebra allows, to shorten the chain of dependent
+ * instructions: nibble tables commute with byte permutations, so ShiftRows and the column
+ * rotations of (Inv)MixColumns become one shuffle per term applied to the output of the
+ * S-box tables; encryption takes 2 s from the affine tables multiplied by 2, and the affine
+ * constant, which MixColumns maps to itself, is added once per round. The results are those
+ * of FIPS-197 round by round. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
 
@@ -15,13 +22,15 @@ namespace {
 /* Tables read by both directions come first in each block, at the same indices. */
 enum {
     kTransFwdLO, kTransFwdHI, kTransInvLO, kTransInvHI,
-    kCsize, kLog, kExp, kSqr1, kInvLog, kColumnROR,
+    kCsize, kLog, kExp, kSqr1, kInvLog,
     kShared,
     /* encryption */
-    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdShiftRows, kMul2Lo, kMul2Hi,
+    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
+    kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
     kEncodeCount,
     /* decryption */
-    kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt, kInvShiftRows,
+    kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt,
+    kInvShiftRows, kInvShiftRowsROR1, kInvShiftRowsROR2, kInvShiftRowsROR3,
     kMulE_Lo, kMulE_Hi, kMulB_Lo, kMulB_Hi, kMulD_Lo, kMulD_Hi, kMul9_Lo, kMul9_Hi,
     kDecodeCount
 };
@@ -35,17 +44,20 @@ enum {
     /* GF16_logTbl */ {0xC0, 0x00, 0x01, 0x04, 0x02, 0x08, 0x05, 0x0A, 0x03, 0x0E, 0x09, 0x07, 0x06, 0x0D, 0x0B, 0x0C}, \
     /* GF16_expTbl */ {0x01, 0x02, 0x04, 0x08, 0x03, 0x06, 0x0C, 0x0B, 0x05, 0x0A, 0x07, 0x0E, 0x0F, 0x0D, 0x09, 0x01}, \
     /* GF16_sqr1 */ {0x00, 0x09, 0x02, 0x0B, 0x08, 0x01, 0x0A, 0x03, 0x06, 0x0F, 0x04, 0x0D, 0x0E, 0x07, 0x0C, 0x05}, \
-    /* GF16_invLog */ {0xC0, 0x00, 0x0E, 0x0B, 0x0D, 0x07, 0x0A, 0x05, 0x0C, 0x01, 0x06, 0x08, 0x09, 0x02, 0x04, 0x03}, \
-    /* ColumnROR */ {0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C}
+    /* GF16_invLog */ {0xC0, 0x00, 0x0E, 0x0B, 0x0D, 0x07, 0x0A, 0x05, 0x0C, 0x01, 0x06, 0x08, 0x09, 0x02, 0x04, 0x03}
 
 alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     SHARED_TABLES,
     /* FwdAffineLO */ {0x00, 0x10, 0x22, 0x32, 0x55, 0x45, 0x77, 0x67, 0x82, 0x92, 0xA0, 0xB0, 0xD7, 0xC7, 0xF5, 0xE5},
     /* FwdAffineHI */ {0x00, 0x41, 0x34, 0x75, 0x40, 0x01, 0x74, 0x35, 0x2A, 0x6B, 0x1E, 0x5F, 0x6A, 0x2B, 0x5E, 0x1F},
     /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
+    /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0xFD, 0x3C, 0x36, 0xF7, 0xCB, 0x0A, 0xE7, 0x26, 0x1A, 0xDB, 0xD1, 0x10, 0x2C, 0xED},
+    /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xFE, 0x84, 0x54, 0x2E, 0xAA, 0xD0, 0xC4, 0xBE, 0x3A, 0x40, 0x90, 0xEA, 0x6E, 0x14},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
-    /* GF16mul_E_2x */ {0x00, 0x2E, 0x4F, 0x61, 0x8D, 0xA3, 0xC2, 0xEC, 0x39, 0x17, 0x76, 0x58, 0xB4, 0x9A, 0xFB, 0xD5},
-    /* GF16mul_1_Cx */ {0x00, 0xC1, 0xB2, 0x73, 0x54, 0x95, 0xE6, 0x27, 0xA8, 0x69, 0x1A, 0xDB, 0xFC, 0x3D, 0x4E, 0x8F},
+    /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
+    {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
+    {0x0A, 0x0F, 0x00, 0x05, 0x0E, 0x03, 0x04, 0x09, 0x02, 0x07, 0x08, 0x0D, 0x06, 0x0B, 0x0C, 0x01},
+    {0x0F, 0x00, 0x05, 0x0A, 0x03, 0x04, 0x09, 0x0E, 0x07, 0x08, 0x0D, 0x02, 0x0B, 0x0C, 0x01, 0x06},
 };
 
 alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
@@ -54,6 +66,10 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     /* InvAffineHI */ {0x00, 0x01, 0x34, 0x35, 0x40, 0x41, 0x74, 0x75, 0x3E, 0x3F, 0x0A, 0x0B, 0x7E, 0x7F, 0x4A, 0x4B},
     /* InvAffineCnt */ {0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48},
     /* InvShiftRows */ {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    /* InvShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
+    {0x0D, 0x0A, 0x07, 0x00, 0x01, 0x0E, 0x0B, 0x04, 0x05, 0x02, 0x0F, 0x08, 0x09, 0x06, 0x03, 0x0C},
+    {0x0A, 0x07, 0x00, 0x0D, 0x0E, 0x0B, 0x04, 0x01, 0x02, 0x0F, 0x08, 0x05, 0x06, 0x03, 0x0C, 0x09},
+    {0x07, 0x00, 0x0D, 0x0A, 0x0B, 0x04, 0x01, 0x0E, 0x0F, 0x08, 0x05, 0x02, 0x03, 0x0C, 0x09, 0x06},
     /* GF16mul_4_2x */ {0x00, 0x24, 0x48, 0x6C, 0x83, 0xA7, 0xCB, 0xEF, 0x36, 0x12, 0x7E, 0x5A, 0xB5, 0x91, 0xFD, 0xD9},
     /* GF16mul_1_6x */ {0x00, 0x61, 0xC2, 0xA3, 0xB4, 0xD5, 0x76, 0x17, 0x58, 0x39, 0x9A, 0xFB, 0xEC, 0x8D, 0x2E, 0x4F},
     /* GF16mul_C_6x */ {0x00, 0x6C, 0xCB, 0xA7, 0xB5, 0xD9, 0x7E, 0x12, 0x5A, 0x36, 0x91, 0xFD, 0xEF, 0x83, 0x24, 0x48},
@@ -114,16 +130,6 @@ AES_INLINE __m128i basisChange(__m128i s, __m128i mask, __m128i tableLo, __m128i
     return _mm_xor_si128(lookup(tableLo, loNibbles(s, mask)), lookup(tableHi, hiNibbles(s, mask)));
 }
 
-/* SubBytes (inversion, then the affine map carried into the composite basis) and ShiftRows. */
-AES_INLINE __m128i subBytesShiftRows(const GF16Tables& t, __m128i s, __m128i affineLo, __m128i affineHi,
-                                     __m128i affineCnt, __m128i shiftRows)
-{
-    __m128i lo, hi;
-    inverse(t, s, &lo, &hi);
-    s = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi)), affineCnt);
-    return lookup(s, shiftRows);
-}
-
 AES_INLINE __m128i roundKey(const uint32_t* pKeys, int r)
 {
     return _mm_load_si128((const __m128i*)(pKeys + 4 * r));
@@ -135,30 +141,32 @@ extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
                                    const void* /* pTable */)
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
-    const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO);
-    const __m128i affineHi = load(ENCODE_DATA, kFwdAffineHI);
+    const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
+    const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
     const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
-    const __m128i shiftRows = load(ENCODE_DATA, kFwdShiftRows);
-    const __m128i mul2Lo = load(ENCODE_DATA, kMul2Lo);
-    const __m128i mul2Hi = load(ENCODE_DATA, kMul2Hi);
-    const __m128i ror = load(ENCODE_DATA, kColumnROR);
+    const __m128i shift0 = load(ENCODE_DATA, kFwdShiftRows), shift1 = load(ENCODE_DATA, kFwdShiftRowsROR1);
+    const __m128i shift2 = load(ENCODE_DATA, kFwdShiftRowsROR2), shift3 = load(ENCODE_DATA, kFwdShiftRowsROR3);
 
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
     s = basisChange(s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI));
     s = _mm_xor_si128(s, roundKey(pKeys, 0));
 
+    __m128i lo, hi;
     for (int r = 1; r < rounds; r++) {
-        s = subBytesShiftRows(t, s, affineLo, affineHi, affineCnt, shiftRows);
-        /* MixColumns within each column: 2 s0 + 3 s1 + s2 + s3 = M + R(M + s + R(s + R(s)))
-         * with M = 2 s and R the rotation of every column by one byte. */
-        __m128i m = _mm_xor_si128(lookup(mul2Lo, loNibbles(s, t.mask)), lookup(mul2Hi, hiNibbles(s, t.mask)));
-        __m128i x = _mm_xor_si128(s, lookup(s, ror));
-        x = _mm_xor_si128(_mm_xor_si128(m, s), lookup(x, ror));
-        s = _mm_xor_si128(m, lookup(x, ror));
-        s = _mm_xor_si128(s, roundKey(pKeys, r));
+        inverse(t, s, &lo, &hi);
+        /* a = the S-box output without its constant, m = 2 a; with R the rotation of every
+         * column by one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
+         * s = ShiftRows(a); the constant vector passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
+        __m128i a = _mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi));
+        __m128i m = _mm_xor_si128(lookup(affine2Lo, lo), lookup(affine2Hi, hi));
+        __m128i k = _mm_xor_si128(roundKey(pKeys, r), affineCnt);
+        __m128i x = _mm_xor_si128(lookup(m, shift0), lookup(_mm_xor_si128(m, a), shift1));
+        __m128i y = _mm_xor_si128(lookup(a, shift2), lookup(a, shift3));
+        s = _mm_xor_si128(_mm_xor_si128(x, y), k);
     }
-    s = subBytesShiftRows(t, s, affineLo, affineHi, affineCnt, shiftRows);
-    s = _mm_xor_si128(s, roundKey(pKeys, rounds));
+    inverse(t, s, &lo, &hi);
+    s = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi)), affineCnt);
+    s = _mm_xor_si128(lookup(s, shift0), roundKey(pKeys, rounds));
 
     s = basisChange(s, t.mask, load(ENCODE_DATA, kTransInvLO), load(ENCODE_DATA, kTransInvHI));
     _mm_storeu_si128((__m128i*)pOut, s);
@@ -168,40 +176,32 @@ extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
                                    const void* /* pTable */)
 {
     const GF16Tables t = loadGF16(DECODE_DATA);
-    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO);
-    const __m128i affineHi = load(DECODE_DATA, kInvAffineHI);
+    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
     const __m128i affineCnt = load(DECODE_DATA, kInvAffineCnt);
-    const __m128i shiftRows = load(DECODE_DATA, kInvShiftRows);
-    const __m128i ror = load(DECODE_DATA, kColumnROR);
+    const __m128i shift0 = load(DECODE_DATA, kInvShiftRows), shift1 = load(DECODE_DATA, kInvShiftRowsROR1);
+    const __m128i shift2 = load(DECODE_DATA, kInvShiftRowsROR2), shift3 = load(DECODE_DATA, kInvShiftRowsROR3);
 
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
     s = basisChange(s, t.mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI));
     s = _mm_xor_si128(s, roundKey(pKeys, rounds));
 
-    const __m128i mulE_Lo = load(DECODE_DATA, kMulE_Lo), mulE_Hi = load(DECODE_DATA, kMulE_Hi);
-    const __m128i mulB_Lo = load(DECODE_DATA, kMulB_Lo), mulB_Hi = load(DECODE_DATA, kMulB_Hi);
-    const __m128i mulD_Lo = load(DECODE_DATA, kMulD_Lo), mulD_Hi = load(DECODE_DATA, kMulD_Hi);
-    const __m128i mul9_Lo = load(DECODE_DATA, kMul9_Lo), mul9_Hi = load(DECODE_DATA, kMul9_Hi);
     __m128i lo, hi;
     for (int r = rounds - 1; r > 0; r--) {
         s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
         inverse(t, s, &lo, &hi);
-        lo = lookup(lo, shiftRows);
-        hi = lookup(hi, shiftRows);
-        /* InvMixColumns: the sum over k of c_k R^k(s) with c = (0E, 0B, 0D, 09); the nibble
-         * tables commute with R, so it is X0 + R(X1 + R(X2 + R(X3))). */
-        __m128i x3 = _mm_xor_si128(lookup(mul9_Lo, lo), lookup(mul9_Hi, hi));
-        __m128i x2 = _mm_xor_si128(lookup(mulD_Lo, lo), lookup(mulD_Hi, hi));
-        __m128i x1 = _mm_xor_si128(lookup(mulB_Lo, lo), lookup(mulB_Hi, hi));
-        __m128i x0 = _mm_xor_si128(lookup(mulE_Lo, lo), lookup(mulE_Hi, hi));
-        s = _mm_xor_si128(x2, lookup(x3, ror));
-        s = _mm_xor_si128(x1, lookup(s, ror));
-        s = _mm_xor_si128(x0, lookup(s, ror));
-        s = _mm_xor_si128(s, roundKey(pKeys, r));
+        /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
+         * c = (0E, 0B, 0D, 09): each product from the nibble tables, then one shuffle. */
+        __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulE_Lo), lo), lookup(load(DECODE_DATA, kMulE_Hi), hi));
+        __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulB_Lo), lo), lookup(load(DECODE_DATA, kMulB_Hi), hi));
+        __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulD_Lo), lo), lookup(load(DECODE_DATA, kMulD_Hi), hi));
+        __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kMul9_Lo), lo), lookup(load(DECODE_DATA, kMul9_Hi), hi));
+        __m128i x = _mm_xor_si128(lookup(x0, shift0), lookup(x1, shift1));
+        __m128i y = _mm_xor_si128(lookup(x2, shift2), lookup(x3, shift3));
+        s = _mm_xor_si128(_mm_xor_si128(x, y), roundKey(pKeys, r));
     }
     s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
     inverse(t, s, &lo, &hi);
-    s = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), shiftRows);
+    s = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), shift0);
     s = _mm_xor_si128(s, roundKey(pKeys, 0));
 
     s = basisChange(s, t.mask, load(DECODE_DATA, kTransInvLO), load(DECODE_DATA, kTransInvHI));

@@ -87,6 +87,8 @@ def main():
         ("FwdAffineLO", [T(affine_linear(T_inv(v))) for v in range(16)]),
         ("FwdAffineHI", [T(affine_linear(T_inv(v << 4))) for v in range(16)]),
         ("FwdAffineCnt", [T(0x63)] * 16),
+        ("FwdAffine2xLO", [composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)]),
+        ("FwdAffine2xHI", [composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
@@ -95,6 +97,13 @@ def main():
                       (0x0B, "GF16mul_C_6x", "GF16mul_3_Ax"), (0x0D, "GF16mul_B_0x", "GF16mul_0_Bx"),
                       (0x09, "GF16mul_2_4x", "GF16mul_2_6x")):
         tables += [(lo, mul(c)[0]), (hi, mul(c)[1])]
+    shift_rows = {"FwdShiftRows": [(5 * j) % 16 for j in range(16)], "InvShiftRows": [(13 * j) % 16 for j in range(16)]}
+    column_ror = [(j & ~3) | ((j + 1) & 3) for j in range(16)]
+    for name, order in shift_rows.items():
+        index = list(range(16))
+        for k in range(4):
+            tables.append(("%s then ColumnROR x%d" % (name, k), [order[i] for i in index]))
+            index = [column_ror[i] for i in index]
     for name, values in tables:
         print("/* %s */ {%s}," % (name, ", ".join("0x%02X" % x for x in values)))
 
