@@ -82,6 +82,13 @@ public:
     mutable bool m_convError;
 };
 
+// Name tables of the shape the translations take, built on first use:
+// rounding modes, hints, comparisons and transform flags.
+const tbString* tbRndStr();   // "zero", "near", "finan", "accur"
+const tbString* tbHintStr();  // "none", "fast", "accurate"
+const tbString* tbCmpStr();   // "LT", "LE", "EQ", "GE", "GT"
+const tbString* tbFlagStr();  // "divFwdByN", "divInvByN", "divBySqrtN", "nodivByAny"
+
 // Text from values: appends to the string on the left.
 tbString& operator<<(tbString& text, const tbString& value);
 tbString& operator<<(tbString& text, const char* value);

@@ -85,3 +85,13 @@ TEST(TbNames, EnumAndFlagTranslations)
         EXPECT_EQ(tbString::enumValue(c.text, rnd, rndNames, 2, 3), c.value) << c.text;
     EXPECT_EQ(tbString::enumValue("x", rnd, rndNames, 0, 3), 0);
 }
+
+TEST(TbNames, SharedTables)
+{
+    const int cmp[] = {0, 1, 2, 3, 4};
+    EXPECT_EQ(tbString::enumValue("ge", cmp, tbCmpStr(), 5, 0), 3);
+    EXPECT_STREQ(tbString::enumString(2, cmp, tbHintStr(), 3).c_str(), "accurate");
+    EXPECT_STREQ(tbRndStr()[3].c_str(), "accur");
+    const int flags[] = {1, 2, 4, 8};
+    EXPECT_STREQ(tbString::flagString(9, flags, tbFlagStr(), 4).c_str(), "divFwdByN|nodivByAny");
+}
