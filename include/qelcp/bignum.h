@@ -1,9 +1,73 @@
+/* Signed multi-precision integers (big numbers).
+ *
+ * A big number lives in caller memory: ask qelsBigNumGetSize for the byte count, allocate it
+ * and build the state with qelsBigNumInit. Always pass the same pointer afterwards; the state
+ * lies at that pointer rounded up to a multiple of 4. */
 #ifndef QELCP_BIGNUM_H
 #define QELCP_BIGNUM_H
 
 #include "qelcp/core.h"
 
 QEL_EXTERN_C_BEGIN
+
+/* A 32-bit field; in C++ every 32-bit value is a valid object of the type, so a state holding
+ * some other sign reads back as it was stored. */
+#ifdef __cplusplus
+typedef enum : int32_t {
+#else
+typedef enum {
+#endif
+    qelBigNumNegative = 0,
+    qelBigNumPositive = 1
+} QelsBigNumSGN;
+
+/* Results of qelsCmp_BN and qelsCmpZero_BN. */
+enum {
+    qelCmpEqual = 0,
+    qelCmpGreater = 1,
+    qelCmpLess = 2
+};
+
+typedef struct _cpBigNum _cpBigNum;
+
+/* State: size, construction, access. Capacities are 1 to 512 words of 32 bits. */
+QelStatusCode qelsBigNumGetSize(int length, int* pSize);
+QelStatusCode qelsBigNumInit(int length, _cpBigNum* pBN);
+QelStatusCode qelsSet_BN(QelsBigNumSGN sgn, int length, const uint32_t* pData, _cpBigNum* pBN);
+QelStatusCode qelsGet_BN(QelsBigNumSGN* pSgn, int* pLength, uint32_t* pData, const _cpBigNum* pBN);
+/* Sign, bit length (1 for zero) and the state's own word array; every out pointer is optional. */
+QelStatusCode qelsRef_BN(QelsBigNumSGN* pSgn, int* pBitSize, uint32_t** ppData, const _cpBigNum* pBN);
+/* As qelsRef_BN, but copies the words; every out pointer is optional. */
+QelStatusCode qelsExtGet_BN(QelsBigNumSGN* pSgn, int* pBitSize, uint32_t* pData, const _cpBigNum* pBN);
+/* The capacity in words (not the length in use). */
+QelStatusCode qelsGetSize_BN(const _cpBigNum* pBN, int* pSize);
+QelStatusCode qelsCmp_BN(const _cpBigNum* pA, const _cpBigNum* pB, uint32_t* pResult);
+QelStatusCode qelsCmpZero_BN(const _cpBigNum* pBN, uint32_t* pResult);
+
+/* Hardware-seed random numbers are not offered: after the argument checks these return
+ * qelStsNotSupportedModeErr. */
+QelStatusCode qelsTRNGenRDSEED_BN(_cpBigNum* pRand, int nBits, void* pCtx);
+QelStatusCode qelsTRNGenRDSEED(uint32_t* pRand, int nBits, void* pCtx);
+
+/* Arithmetic. The result may be the same state as either operand. */
+QelStatusCode qelsAdd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR);
+QelStatusCode qelsSub_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR);
+QelStatusCode qelsMul_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR);
+/* R = R + A*B */
+QelStatusCode qelsMAC_BN_I(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR);
+
+/* Truncating division: |A| = |Q|*|B| + |R|, R takes the sign of A. */
+QelStatusCode qelsDiv_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pQ, _cpBigNum* pR);
+/* R = A mod M in [0, M). */
+QelStatusCode qelsMod_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pR);
+/* G = gcd(|A|, |B|). */
+QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG);
+/* Inv = A^-1 mod M. */
+QelStatusCode qelsModInv_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pInv);
+
+/* Big-endian octet strings. */
+QelStatusCode qelsSetOctString_BN(const uint8_t* pStr, int strLen, _cpBigNum* pBN);
+QelStatusCode qelsGetOctString_BN(uint8_t* pStr, int strLen, const _cpBigNum* pBN);
 
 QEL_EXTERN_C_END
 

@@ -1,0 +1,88 @@
+/* The big-number state and what the library's other families need of it. */
+#ifndef QEL_BIGNUM_BN_STATE_H
+#define QEL_BIGNUM_BN_STATE_H
+
+#include "frame/internal.h"
+#include "bignum/bnu.h"
+
+#define BN_ID 0x4249474Eu /* bytes in memory: 'N' 'G' 'I' 'B' */
+#define BN_MAXLEN 512     /* capacity limit in words */
+
+/* Six header fields, then (for states built by qelsBigNumInit) the number and buffer arrays of
+ * room+1 words each. Packed to 4 so that the header keeps the alignment of the caller's pointer
+ * rounded to 4 also where pointers are 8 bytes wide. */
+#pragma pack(push, 4)
+struct _cpBigNum {
+    uint32_t id;
+    QelsBigNumSGN sign;
+    int32_t size;     /* words in use: 1 <= size <= room, top word non-zero unless the value is 0 */
+    int32_t room;     /* capacity in words */
+    uint32_t* number; /* the magnitude, room+1 words */
+    uint32_t* buffer; /* scratch of the operations, room+1 words */
+};
+#pragma pack(pop)
+
+/* The state behind a caller's pointer. */
+QEL_INLINE _cpBigNum* BN_STATE(_cpBigNum* p) { return cpAlignPtr<_cpBigNum>(p, 4); }
+QEL_INLINE const _cpBigNum* BN_STATE(const _cpBigNum* p) { return cpAlignPtr<_cpBigNum>(p, 4); }
+QEL_INLINE bool BN_VALID(const _cpBigNum* s) { return s->id == BN_ID; }
+/* A sign field that is not negative counts as positive. */
+QEL_INLINE bool BN_NEGATIVE(const _cpBigNum* s) { return s->sign == qelBigNumNegative; }
+QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return s->size == 1 && s->number[0] == 0; }
+/* Bit length of the magnitude; 0 for zero. */
+QEL_INLINE int BN_BITS(const _cpBigNum* s) { return 32 * s->size - cpNLZ_BNU(s->number[s->size - 1]); }
+
+/* Trims zero top words down to 1. */
+QEL_INLINE int cpTrimLen_BNU(const uint32_t* a, int n)
+{
+    while (n > 1 && a[n - 1] == 0)
+        n--;
+    return n;
+}
+
+/* Compares two n-word magnitudes from the top: 1 if a > b, -1 if a < b, 0 if equal. */
+QEL_INLINE int cpCmpEq_BNU(const uint32_t* a, const uint32_t* b, int n)
+{
+    for (int i = n - 1; i >= 0; i--)
+        if (a[i] != b[i])
+            return a[i] > b[i] ? 1 : -1;
+    return 0;
+}
+
+/* Compares magnitudes of normalised lengths: the longer is larger. */
+QEL_INLINE int cpCmp_BNU(const uint32_t* a, int nA, const uint32_t* b, int nB)
+{
+    if (nA != nB)
+        return nA > nB ? 1 : -1;
+    return cpCmpEq_BNU(a, b, nA);
+}
+
+extern "C" {
+
+/* Packed image: id, sign, size, room, then the byte offsets of number and buffer from the
+ * state's start (32-bit each), then room words of each array at those offsets. Position
+ * independent. The buffer words are written as zeros: scratch may hold copies of secrets. */
+void cpPackBigNumCtx(const _cpBigNum* pBN, uint8_t* pImage);
+/* Rebuilds a working state at pBN (used as given, not rounded) from an image at a 4-aligned
+ * address. Refuses an image whose id, room, offsets or size are not those of a state of this
+ * library with qelStsContextMatchErr, writing nothing. */
+QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN);
+
+/* Scratch lists: count states of ceil(bits/32) words carved from one piece of memory. */
+typedef struct _cpBigNumListItem {
+    struct _cpBigNumListItem* next;
+    _cpBigNum* bn;
+} BigNumList;
+int cpBigNumListGetSize(int bits, int count);
+BigNumList* cpBigNumListInit(int bits, int count, void* pMem);
+/* Pops the head's state (null when the list is empty) and advances *ppList. */
+_cpBigNum* cpBigNumListGet(BigNumList** ppList);
+
+/* Read-only states holding 1, 2 and 3 (room 1, no extra word: operands only). */
+const _cpBigNum* cpBN_OneRef(void);
+const _cpBigNum* cpBN_TwoRef(void);
+const _cpBigNum* cpBN_ThreeRef(void);
+
+}
+
+#endif

@@ -1,0 +1,117 @@
+/* Helpers of the big-number tests: hex <-> words and a big-number state in test-owned memory. */
+#ifndef QEL_TEST_BN_UTIL_H
+#define QEL_TEST_BN_UTIL_H
+
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "bignum/bn_state.h"
+
+namespace bntest {
+
+using Words = std::vector<uint32_t>;
+
+/* Big-endian hex (8 digits a word; a shorter top word is padded) to little-endian words. */
+inline Words W(std::string hex)
+{
+    if (hex.size() % 8)
+        hex.insert(0, 8 - hex.size() % 8, '0');
+    Words w(hex.size() / 8);
+    for (size_t i = 0; i < w.size(); i++)
+        w[i] = (uint32_t)std::stoul(hex.substr(hex.size() - 8 * (i + 1), 8), nullptr, 16);
+    return w;
+}
+
+/* Little-endian words to big-endian hex, 8 digits a word. */
+inline std::string H(const uint32_t* w, int n)
+{
+    std::string s;
+    char buf[9];
+    for (int i = n - 1; i >= 0; i--) {
+        snprintf(buf, sizeof buf, "%08x", w[i]);
+        s += buf;
+    }
+    return s;
+}
+inline std::string H(const Words& w) { return H(w.data(), (int)w.size()); }
+
+/* A state in its own memory, placed `misalign` bytes past an 8-byte boundary. */
+class BigNum {
+public:
+    explicit BigNum(int room, int misalign = 0)
+    {
+        int bytes = 0;
+        EXPECT_EQ(qelsBigNumGetSize(room, &bytes), qelStsNoErr);
+        mem_.assign(bytes + 16, 0xEE);
+        uintptr_t base = ((uintptr_t)mem_.data() + 7) & ~(uintptr_t)7;
+        p_ = (_cpBigNum*)(base + misalign);
+        EXPECT_EQ(qelsBigNumInit(room, p_), qelStsNoErr);
+    }
+    BigNum(int room, const std::string& value) : BigNum(room) { set(value); }
+
+    _cpBigNum* ptr() { return p_; }
+    _cpBigNum* st() { return BN_STATE(p_); }
+
+    /* Signed hex ("-" for negative). */
+    void set(const std::string& value)
+    {
+        bool neg = !value.empty() && value[0] == '-';
+        Words w = W(neg ? value.substr(1) : value);
+        if (w.empty())
+            w.push_back(0);
+        ASSERT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p_),
+                  qelStsNoErr);
+    }
+    /* The value as signed hex, 8 digits a word; checks the invariants of a written value. */
+    std::string hex()
+    {
+        const _cpBigNum* s = st();
+        EXPECT_GE(s->size, 1);
+        EXPECT_LE(s->size, s->room);
+        EXPECT_TRUE(s->size == 1 || s->number[s->size - 1] != 0) << "size not normalised";
+        bool zero = s->size == 1 && s->number[0] == 0;
+        EXPECT_TRUE(!zero || s->sign == qelBigNumPositive) << "zero must be positive";
+        return (s->sign == qelBigNumNegative ? "-" : "") + H(s->number, s->size);
+    }
+
+private:
+    std::vector<uint8_t> mem_;
+    _cpBigNum* p_;
+};
+
+/* An array with guard words on both sides, to see writes outside [0, n). */
+class Guarded {
+public:
+    explicit Guarded(int n, uint32_t fill = 0xA5A5A5A5u) : v_(n + 2 * G, kGuard)
+    {
+        for (int i = 0; i < n; i++)
+            v_[G + i] = fill;
+        n_ = n;
+    }
+    Guarded(const Words& w) : Guarded((int)w.size())
+    {
+        for (size_t i = 0; i < w.size(); i++)
+            v_[G + i] = w[i];
+    }
+    uint32_t* data() { return v_.data() + G; }
+    uint32_t& operator[](int i) { return v_[G + i]; }
+    std::string hex() { return H(data(), n_); }
+    bool guardsIntact() const
+    {
+        for (int i = 0; i < G; i++)
+            if (v_[i] != kGuard || v_[G + n_ + i] != kGuard)
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr int G = 4;
+    static constexpr uint32_t kGuard = 0x5EC0DE5Eu;
+    std::vector<uint32_t> v_;
+    int n_;
+};
+
+}  // namespace bntest
+
+#endif
