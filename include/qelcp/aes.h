@@ -31,6 +31,42 @@ QelStatusCode qelsAESEncryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, con
 QelStatusCode qelsAESDecryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
                                 const uint8_t* pIV);
 
+/* Segments of 1 to 16 bytes (len a multiple of the segment size); pSrc may equal pDst. CFB
+ * leaves pIV unchanged and may decrypt in parallel; OFB writes its last register back to pIV
+ * so that the next call continues the keystream, and decryption is the same operation. */
+QelStatusCode qelsAESEncryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize,
+                                const QelsAESSpec* pCtx, const uint8_t* pIV);
+QelStatusCode qelsAESDecryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize,
+                                const QelsAESSpec* pCtx, const uint8_t* pIV);
+QelStatusCode qelsAESEncryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize,
+                                const QelsAESSpec* pCtx, uint8_t* pIV);
+QelStatusCode qelsAESDecryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize,
+                                const QelsAESSpec* pCtx, uint8_t* pIV);
+
+/* Any positive length; the low ctrNumBitSize (1 to 128) bits of the big-endian counter block
+ * count and wrap, the bits above stay. pCtrValue is left at the next unused counter (a
+ * partial last block uses one whole value). Decryption is the same operation. */
+QelStatusCode qelsAESEncryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
+                                uint8_t* pCtrValue, int ctrNumBitSize);
+QelStatusCode qelsAESDecryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
+                                uint8_t* pCtrValue, int ctrNumBitSize);
+
+/* XTS-AES with lengths in bits. The key is keyBits 256 or 512: the data key, then the tweak
+ * key. The context API processes runs of one data unit of dataUnitBits bits from startBlock;
+ * a unit that ends inside a block is processed by calls that run to its end. */
+QelStatusCode qelsAES_XTSGetSize(int* pSize);
+QelStatusCode qelsAES_XTSInit(const uint8_t* pKey, int keyBits, int dataUnitBits, void* pCtx, int ctxSize);
+QelStatusCode qelsAES_XTSEncrypt(const uint8_t* pSrc, uint8_t* pDst, int bits, const void* pCtx,
+                                 const uint8_t* pTweak, int startBlock);
+QelStatusCode qelsAES_XTSDecrypt(const uint8_t* pSrc, uint8_t* pDst, int bits, const void* pCtx,
+                                 const uint8_t* pTweak, int startBlock);
+/* The same without a context: both key schedules are built on the stack and wiped. bits is at
+ * most 2^27; the run ends with ciphertext stealing wherever it ends. */
+QelStatusCode qelsAESEncryptXTS_Direct(const uint8_t* pSrc, uint8_t* pDst, int bits, int blockNumber,
+                                       const uint8_t* pTweak, const uint8_t* pKey, int keyBits, int dataUnitBits);
+QelStatusCode qelsAESDecryptXTS_Direct(const uint8_t* pSrc, uint8_t* pDst, int bits, int blockNumber,
+                                       const uint8_t* pTweak, const uint8_t* pKey, int keyBits, int dataUnitBits);
+
 QEL_EXTERN_C_END
 
 #endif

@@ -106,3 +106,8 @@ int cpAesTeamSize(const cpAesCtx* ctx, int units)
     int enabled = qelcpGetEnabledNumThreads();
     return want < enabled ? want : enabled;
 }
+
+void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut)
+{
+    cpAesEncryptBlock((const cpAesCtx*)pCtx, pIn, pOut);
+}

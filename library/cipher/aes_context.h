@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include "frame/internal.h"
 #include "qelcp/aes.h"
+#include "cipher/cipher_stream_modes.h"
 
 #define AES_CTX_ID 0x2052494Au
 #define AES_CTX_ALIGN 16
@@ -60,6 +61,14 @@ QEL_INLINE void cpAesEncryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8
 QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
 {
     ctx->decryptBlock(pIn, pOut, ctx->rounds, ctx->decRoundKeys, NULL);
+}
+
+/* The forward block in the form the shared feedback and counter modes take. */
+void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut);
+QEL_INLINE cpBlockCipher cpAesForwardCipher(const cpAesCtx* ctx)
+{
+    cpBlockCipher c = {cpAesForwardBlock, ctx, AES_BLOCK_SIZE};
+    return c;
 }
 
 /* Threads a parallel AES mode asks for: one per 32 units (256 when the context says the
