@@ -42,7 +42,12 @@ AddressList* pAddressList = nullptr;
 
 void* tbMalloc(int size, int misalign, int shift, tbObject* owner)
 {
-    const int r = misalign % TB_ALIGN_MAX;
+    int r = misalign % TB_ALIGN_MAX;
+    // A negative misalignment may put the user block up to TB_ALIGN_MAX below the base; above
+    // 128 bytes that would reach the stored raw address, so such blocks take the equivalent
+    // positive misalignment (the same address modulo TB_ALIGN_MAX).
+    if (r < 0 && TB_ALIGN_MAX > (int)RAW_LINK)
+        r += TB_ALIGN_MAX;
     size_t total = 0;
     void* raw = rawSize(size, shift, r, &total) ? std::malloc(total) : nullptr;
     if (raw == nullptr) {

@@ -171,6 +171,18 @@ TEST(TbMalloc, Settings)
     char* p = (char*)tbMalloc(10, 300, 0, nullptr);
     EXPECT_EQ(addr(p) % 256, 44u);
     tbFree(p);
+    // Large alignments: a negative misalignment gives the same address modulo the alignment,
+    // and the user block never reaches down to the stored raw address.
+    tbSetAlignMax(4096);
+    for (int misalign : {-4095, -128, -1, 4095}) {
+        p = (char*)tbMalloc(5000, misalign, 0, nullptr);
+        ASSERT_NE(p, nullptr);
+        char* base = baseOf(p);
+        EXPECT_EQ(addr(p) % 4096, (uintptr_t)((misalign % 4096 + 4096) % 4096)) << misalign;
+        EXPECT_GE(p, base - 128 + (int)sizeof(void*)) << misalign;
+        std::memset(p, 0, 5000);
+        tbFree(p);
+    }
     tbSetAlignMax(64);
     EXPECT_EQ(ALIGN_BYTES, 64);
 }
