@@ -6,11 +6,6 @@ tbCStream::tbCStream() : m_colmCount(0), m_lineCount(0), m_checkWidth(0)
         m_colms[i] = "";
 }
 
-tbCStream::~tbCStream()
-{
-    close();
-}
-
 void tbCStream::setNextColm(const tbString& text)
 {
     if (m_colmCount >= MAX_COLMS)
@@ -146,38 +141,6 @@ bool tbCStream::identicalLinesCheck()
     }
     delete[] rows;
     return found;
-}
-
-bool tbCStream::addStream(const tbString& name, bool append)
-{
-    o_stream* out = new o_stream(name, append ? 0x106 : 0x102, true);
-    if (!out->isOpen()) {
-        delete out;
-        return false;
-    }
-    push_back(out);
-    m_opened.push_back(out);
-    return true;
-}
-
-void tbCStream::flush()
-{
-    for (iterator it = begin(); it != end(); ++it)
-        (*it)->flush();
-}
-
-void tbCStream::close()
-{
-    for (tbList<o_stream*>::iterator it = m_opened.begin(); it != m_opened.end(); ++it) {
-        for (iterator mine = begin(); mine != end(); ++mine) {
-            if (*mine == *it) {
-                erase(mine);
-                break;
-            }
-        }
-        delete *it;
-    }
-    m_opened.clear();
 }
 
 tbCStream& operator<<(tbCStream& cs, const tbString& text)

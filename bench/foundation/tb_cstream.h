@@ -8,12 +8,12 @@
 #include "foundation/tb_stream.h"
 #include "foundation/tb_string.h"
 
-class tbCStream : public tbList<o_stream*> {
+class tbCStream : public tbOutputs {
 public:
     enum { MAX_COLMS = 32 };
 
     tbCStream();
-    ~tbCStream() override;
+    ~tbCStream() override {}
 
     void setNextColm(const tbString& text);
     void setColm(int index, const tbString& text);
@@ -33,19 +33,12 @@ public:
     bool identicalLinesCheck();
     static bool identicalColms(const tbString* a, const tbString* b, int n);
 
-    bool addStream(const tbString& name, bool append);
-    void flush();
-    void close();
-
     tbString m_colms[MAX_COLMS];
     int m_colmCount;
     int m_lineCount;
     int m_checkWidth;
     tbStringList m_keptRows[MAX_COLMS];
     tbList<tbString> m_postponed[MAX_COLMS];
-
-private:
-    tbList<o_stream*> m_opened;  // the files this stream opened and closes
 };
 
 // "\n" closes the row; any other text is the next cell.

@@ -99,11 +99,6 @@ OutputLevel tbOutputLevelOfLetter(char letter)
 
 tbOStream::tbOStream() : m_outLevel(MSG_ERROR), m_msgLevel(MSG_PERF) {}
 
-tbOStream::~tbOStream()
-{
-    close();
-}
-
 void tbOStream::setMsgLevel(MessageLevel level)
 {
     m_levelStack.push_front(m_msgLevel);
@@ -128,9 +123,9 @@ bool tbOStream::beginMessage(MessageLevel level)
     return true;
 }
 
-bool tbOStream::addStream(const tbString& name, bool append)
+bool tbOutputs::addStream(const tbString& name, bool append)
 {
-    o_stream* out = new o_stream(name, append ? 0x106 : 0x102, true);
+    o_stream* out = new o_stream(name, TB_OPEN_NAME_AS_IS | TB_OPEN_WRITE | (append ? TB_OPEN_APPEND : 0), true);
     if (!out->isOpen()) {
         delete out;
         return false;
@@ -140,13 +135,13 @@ bool tbOStream::addStream(const tbString& name, bool append)
     return true;
 }
 
-void tbOStream::flush()
+void tbOutputs::flush()
 {
     for (iterator it = begin(); it != end(); ++it)
         (*it)->flush();
 }
 
-void tbOStream::close()
+void tbOutputs::close()
 {
     for (tbList<o_stream*>::iterator it = m_opened.begin(); it != m_opened.end(); ++it) {
         for (iterator mine = begin(); mine != end(); ++mine) {

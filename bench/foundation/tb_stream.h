@@ -76,10 +76,26 @@ typedef int OutputLevel;
 // The mask of one -L letter (E W P I T M D); 0 for any other character.
 OutputLevel tbOutputLevelOfLetter(char letter);
 
-class tbOStream : public tbList<o_stream*> {
+// The files a stream writes to, in the order they were attached. The stream owns and
+// closes the files it opened itself; outputs attached by others stay theirs.
+class tbOutputs : public tbList<o_stream*> {
+public:
+    ~tbOutputs() override { close(); }
+
+    // Opens the name (used unchanged) for writing or appending and attaches it; false, after
+    // the open failure has been reported, when it cannot be opened.
+    bool addStream(const tbString& name, bool append);
+    void flush();
+    void close();
+
+private:
+    tbList<o_stream*> m_opened;
+};
+
+class tbOStream : public tbOutputs {
 public:
     tbOStream();
-    ~tbOStream() override;
+    ~tbOStream() override {}
 
     void setMsgLevel(MessageLevel level);
     void restoreMsgLevel();
@@ -89,16 +105,9 @@ public:
     OutputLevel setOutLevel(OutputLevel mask) { return m_outLevel = mask; }
     bool shows() const { return (m_msgLevel & m_outLevel) != 0; }
 
-    bool addStream(const tbString& name, bool append);
-    void flush();
-    void close();
-
     OutputLevel m_outLevel;
     MessageLevel m_msgLevel;
     tbList<MessageLevel> m_levelStack;
-
-private:
-    tbList<o_stream*> m_opened;  // the outputs this stream opened and closes
 };
 
 tbOStream& operator<<(tbOStream& out, const tbString& text);
