@@ -1,8 +1,11 @@
 #include "frame/internal.h"
 
+/* The area may lie at any address, so the word stores are declared unaligned. */
+typedef volatile uint32_t __attribute__((aligned(1))) cpUnalignedWord;
+
 void PurgeBlock(void* pDst, int length)
 {
-    volatile uint32_t* w = (volatile uint32_t*)pDst;
+    cpUnalignedWord* w = (cpUnalignedWord*)pDst;
     int n = 0;
     for (; n + 4 <= length; n += 4)
         *w++ = 0;
