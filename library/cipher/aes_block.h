@@ -9,6 +9,9 @@ void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uin
                         const void* pTable);
 void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
                         const void* pTable);
+/* The same block functions over `blocks` consecutive blocks, several at a time. */
+void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys);
+void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys);
 /* Each of the 16 bytes from the AES field basis to the composite basis; out may equal in. */
 void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn);
 }

@@ -11,7 +11,7 @@
  * The linear steps are merged where the algebra allows, to shorten the chain of dependent
  * instructions: nibble tables commute with byte permutations, so ShiftRows and the column
  * rotations of (Inv)MixColumns become one shuffle per term applied to the output of the
- * S-box tables; encryption takes 2 s from the affine tables multiplied by 2, and the affine
+ * S-box tables; encryption takes 2 s and 3 s from the affine tables multiplied by 2 and 3, and the affine
  * constant, which MixColumns maps to itself, is added once per round. The results are those
  * of FIPS-197 round by round. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
@@ -25,7 +25,7 @@ enum {
     kCsize, kLog, kExp, kSqr1, kInvLog,
     kShared,
     /* encryption */
-    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
+    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI, kFwdAffine3xLO, kFwdAffine3xHI,
     kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
     kEncodeCount,
     /* decryption */
@@ -53,6 +53,8 @@ alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
     /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0xFD, 0x3C, 0x36, 0xF7, 0xCB, 0x0A, 0xE7, 0x26, 0x1A, 0xDB, 0xD1, 0x10, 0x2C, 0xED},
     /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xFE, 0x84, 0x54, 0x2E, 0xAA, 0xD0, 0xC4, 0xBE, 0x3A, 0x40, 0x90, 0xEA, 0x6E, 0x14},
+    /* FwdAffine3xLO: T(0x03) FwdAffineLO */ {0x00, 0xD1, 0xDF, 0x0E, 0x63, 0xB2, 0xBC, 0x6D, 0x65, 0xB4, 0xBA, 0x6B, 0x06, 0xD7, 0xD9, 0x08},
+    /* FwdAffine3xHI: T(0x03) FwdAffineHI */ {0x00, 0x3B, 0xCA, 0xF1, 0x14, 0x2F, 0xDE, 0xE5, 0xEE, 0xD5, 0x24, 0x1F, 0xFA, 0xC1, 0x30, 0x0B},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
     /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
@@ -135,45 +137,50 @@ AES_INLINE __m128i roundKey(const uint32_t* pKeys, int r)
     return _mm_load_si128((const __m128i*)(pKeys + 4 * r));
 }
 
-}  // namespace
-
-extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                   const void* /* pTable */)
+/* N independent blocks at once: the rounds of the lanes interleave, so their dependency chains
+ * overlap instead of running one after the other. */
+template <int N>
+AES_INLINE void encryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
     const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
+    const __m128i affine3Lo = load(ENCODE_DATA, kFwdAffine3xLO), affine3Hi = load(ENCODE_DATA, kFwdAffine3xHI);
     const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
     const __m128i shift0 = load(ENCODE_DATA, kFwdShiftRows), shift1 = load(ENCODE_DATA, kFwdShiftRowsROR1);
     const __m128i shift2 = load(ENCODE_DATA, kFwdShiftRowsROR2), shift3 = load(ENCODE_DATA, kFwdShiftRowsROR3);
 
-    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
-    s = basisChange(s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI));
-    s = _mm_xor_si128(s, roundKey(pKeys, 0));
+    const __m128i transLo = load(ENCODE_DATA, kTransFwdLO), transHi = load(ENCODE_DATA, kTransFwdHI);
+    for (int i = 0; i < N; i++)
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), roundKey(pKeys, 0));
 
-    __m128i lo, hi;
+    __m128i lo[N], hi[N];
     for (int r = 1; r < rounds; r++) {
-        inverse(t, s, &lo, &hi);
-        /* a = the S-box output without its constant, m = 2 a; with R the rotation of every
-         * column by one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
-         * s = ShiftRows(a); the constant vector passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
-        __m128i a = _mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi));
-        __m128i m = _mm_xor_si128(lookup(affine2Lo, lo), lookup(affine2Hi, hi));
-        __m128i k = _mm_xor_si128(roundKey(pKeys, r), affineCnt);
-        __m128i x = _mm_xor_si128(lookup(m, shift0), lookup(_mm_xor_si128(m, a), shift1));
-        __m128i y = _mm_xor_si128(lookup(a, shift2), lookup(a, shift3));
-        s = _mm_xor_si128(_mm_xor_si128(x, y), k);
+        const __m128i k = _mm_xor_si128(roundKey(pKeys, r), affineCnt);
+        for (int i = 0; i < N; i++) {
+            inverse(t, s[i], &lo[i], &hi[i]);
+            /* a = the S-box output without its constant; with R the rotation of every column by
+             * one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
+             * s = ShiftRows(a); the constant vector passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
+            __m128i a = _mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i]));
+            __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo[i]), lookup(affine2Hi, hi[i]));
+            __m128i a3 = _mm_xor_si128(lookup(affine3Lo, lo[i]), lookup(affine3Hi, hi[i]));
+            __m128i x = _mm_xor_si128(_mm_xor_si128(lookup(a, shift2), lookup(a, shift3)), k);
+            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(a2, shift0), x), lookup(a3, shift1));
+        }
     }
-    inverse(t, s, &lo, &hi);
-    s = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi)), affineCnt);
-    s = _mm_xor_si128(lookup(s, shift0), roundKey(pKeys, rounds));
-
-    s = basisChange(s, t.mask, load(ENCODE_DATA, kTransInvLO), load(ENCODE_DATA, kTransInvHI));
-    _mm_storeu_si128((__m128i*)pOut, s);
+    const __m128i last = roundKey(pKeys, rounds);
+    const __m128i invLo = load(ENCODE_DATA, kTransInvLO), invHi = load(ENCODE_DATA, kTransInvHI);
+    for (int i = 0; i < N; i++) {
+        inverse(t, s[i], &lo[i], &hi[i]);
+        __m128i a = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i])), affineCnt);
+        a = _mm_xor_si128(lookup(a, shift0), last);
+        s[i] = basisChange(a, t.mask, invLo, invHi);
+    }
 }
 
-extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                   const void* /* pTable */)
+template <int N>
+AES_INLINE void decryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
 {
     const GF16Tables t = loadGF16(DECODE_DATA);
     const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
@@ -181,31 +188,87 @@ extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
     const __m128i shift0 = load(DECODE_DATA, kInvShiftRows), shift1 = load(DECODE_DATA, kInvShiftRowsROR1);
     const __m128i shift2 = load(DECODE_DATA, kInvShiftRowsROR2), shift3 = load(DECODE_DATA, kInvShiftRowsROR3);
 
-    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
-    s = basisChange(s, t.mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI));
-    s = _mm_xor_si128(s, roundKey(pKeys, rounds));
+    const __m128i transLo = load(DECODE_DATA, kTransFwdLO), transHi = load(DECODE_DATA, kTransFwdHI);
+    for (int i = 0; i < N; i++)
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), roundKey(pKeys, rounds));
 
-    __m128i lo, hi;
+    __m128i lo[N], hi[N];
     for (int r = rounds - 1; r > 0; r--) {
-        s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
-        inverse(t, s, &lo, &hi);
-        /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
-         * c = (0E, 0B, 0D, 09): each product from the nibble tables, then one shuffle. */
-        __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulE_Lo), lo), lookup(load(DECODE_DATA, kMulE_Hi), hi));
-        __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulB_Lo), lo), lookup(load(DECODE_DATA, kMulB_Hi), hi));
-        __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulD_Lo), lo), lookup(load(DECODE_DATA, kMulD_Hi), hi));
-        __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kMul9_Lo), lo), lookup(load(DECODE_DATA, kMul9_Hi), hi));
-        __m128i x = _mm_xor_si128(lookup(x0, shift0), lookup(x1, shift1));
-        __m128i y = _mm_xor_si128(lookup(x2, shift2), lookup(x3, shift3));
-        s = _mm_xor_si128(_mm_xor_si128(x, y), roundKey(pKeys, r));
+        const __m128i k = roundKey(pKeys, r);
+        for (int i = 0; i < N; i++) {
+            s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
+            inverse(t, s[i], &lo[i], &hi[i]);
+            /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
+             * c = (0E, 0B, 0D, 09): each product from the nibble tables, then one shuffle. */
+            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kMulE_Hi), hi[i]));
+            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kMulB_Hi), hi[i]));
+            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kMulD_Hi), hi[i]));
+            __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kMul9_Hi), hi[i]));
+            __m128i x = _mm_xor_si128(lookup(x0, shift0), lookup(x1, shift1));
+            __m128i y = _mm_xor_si128(lookup(x2, shift2), lookup(x3, shift3));
+            s[i] = _mm_xor_si128(_mm_xor_si128(x, k), y);
+        }
     }
-    s = _mm_xor_si128(basisChange(s, t.mask, affineLo, affineHi), affineCnt);
-    inverse(t, s, &lo, &hi);
-    s = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), shift0);
-    s = _mm_xor_si128(s, roundKey(pKeys, 0));
+    const __m128i first = roundKey(pKeys, 0);
+    const __m128i invLo = load(DECODE_DATA, kTransInvLO), invHi = load(DECODE_DATA, kTransInvHI);
+    for (int i = 0; i < N; i++) {
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
+        inverse(t, s[i], &lo[i], &hi[i]);
+        __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi[i], 4), lo[i]), shift0);
+        s[i] = basisChange(_mm_xor_si128(v, first), t.mask, invLo, invHi);
+    }
+}
 
-    s = basisChange(s, t.mask, load(DECODE_DATA, kTransInvLO), load(DECODE_DATA, kTransInvHI));
+/* Blocks four at a time, then one at a time. */
+template <void (*Lanes4)(__m128i*, int, const uint32_t*), void (*Lanes1)(__m128i*, int, const uint32_t*)>
+AES_INLINE void runBlocks(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+{
+    for (; blocks >= 4; blocks -= 4, pIn += 64, pOut += 64) {
+        __m128i s[4];
+        for (int i = 0; i < 4; i++)
+            s[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
+        Lanes4(s, rounds, pKeys);
+        for (int i = 0; i < 4; i++)
+            _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
+    }
+    for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
+        __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+        Lanes1(&s, rounds, pKeys);
+        _mm_storeu_si128((__m128i*)pOut, s);
+    }
+}
+
+void encrypt4(__m128i* s, int rounds, const uint32_t* pKeys) { encryptLanes<4>(s, rounds, pKeys); }
+void encrypt1(__m128i* s, int rounds, const uint32_t* pKeys) { encryptLanes<1>(s, rounds, pKeys); }
+void decrypt4(__m128i* s, int rounds, const uint32_t* pKeys) { decryptLanes<4>(s, rounds, pKeys); }
+void decrypt1(__m128i* s, int rounds, const uint32_t* pKeys) { decryptLanes<1>(s, rounds, pKeys); }
+
+}  // namespace
+
+extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                   const void* /* pTable */)
+{
+    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+    encryptLanes<1>(&s, rounds, pKeys);
     _mm_storeu_si128((__m128i*)pOut, s);
+}
+
+extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                   const void* /* pTable */)
+{
+    __m128i s = _mm_loadu_si128((const __m128i*)pIn);
+    decryptLanes<1>(&s, rounds, pKeys);
+    _mm_storeu_si128((__m128i*)pOut, s);
+}
+
+extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+{
+    runBlocks<encrypt4, encrypt1>(pIn, pOut, blocks, rounds, pKeys);
+}
+
+extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+{
+    runBlocks<decrypt4, decrypt1>(pIn, pOut, blocks, rounds, pKeys);
 }
 
 extern "C" void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn)

@@ -111,3 +111,8 @@ void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut)
 {
     cpAesEncryptBlock((const cpAesCtx*)pCtx, pIn, pOut);
 }
+
+void cpAesForwardBlocks(const void* pCtx, const uint8_t* pIn, uint8_t* pOut, int blocks)
+{
+    cpAesEncryptBlocks((const cpAesCtx*)pCtx, pIn, pOut, blocks);
+}

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include "frame/internal.h"
 #include "qelcp/aes.h"
+#include "cipher/aes_block.h"
 #include "cipher/cipher_stream_modes.h"
 
 #define AES_CTX_ID 0x2052494Au
@@ -52,8 +53,8 @@ QEL_INLINE cpAesCtx* cpAesCtxAt(void* p) { return cpAlignPtr<cpAesCtx>(p, AES_CT
 QEL_INLINE const cpAesCtx* cpAesCtxAt(const void* p) { return cpAlignPtr<cpAesCtx>(p, AES_CTX_ALIGN); }
 QEL_INLINE bool cpAesCtxValid(const cpAesCtx* ctx) { return ctx->id == AES_CTX_ID; }
 
-/* Every mode and scheme encrypts or decrypts a block only through these two: a build that
- * installs other block functions changes what they pass here and nowhere else. */
+/* Every mode and scheme encrypts or decrypts blocks only through these helpers: a build that
+ * installs other block functions changes what they call here and nowhere else. */
 QEL_INLINE void cpAesEncryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
 {
     ctx->encryptBlock(pIn, pOut, ctx->rounds, ctx->encRoundKeys, NULL);
@@ -63,11 +64,33 @@ QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8
     ctx->decryptBlock(pIn, pOut, ctx->rounds, ctx->decRoundKeys, NULL);
 }
 
+/* Consecutive blocks: this build's block functions also come in a form that runs several
+ * blocks at once, which the helpers use when the context holds them. */
+QEL_INLINE void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
+{
+    if (ctx->encryptBlock == SafeEncrypt_RIJ128) {
+        SafeEncryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->encRoundKeys);
+        return;
+    }
+    for (int i = 0; i < blocks; i++)
+        cpAesEncryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
+}
+QEL_INLINE void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
+{
+    if (ctx->decryptBlock == SafeDecrypt_RIJ128) {
+        SafeDecryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->decRoundKeys);
+        return;
+    }
+    for (int i = 0; i < blocks; i++)
+        cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
+}
+
 /* The forward block in the form the shared feedback and counter modes take. */
 void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut);
+void cpAesForwardBlocks(const void* pCtx, const uint8_t* pIn, uint8_t* pOut, int blocks);
 QEL_INLINE cpBlockCipher cpAesForwardCipher(const cpAesCtx* ctx)
 {
-    cpBlockCipher c = {cpAesForwardBlock, ctx, AES_BLOCK_SIZE};
+    cpBlockCipher c = {cpAesForwardBlock, cpAesForwardBlocks, ctx, AES_BLOCK_SIZE};
     return c;
 }
 

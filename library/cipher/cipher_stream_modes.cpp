@@ -60,12 +60,27 @@ void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
     }
 }
 
+#define CTR_BATCH_BLOCKS 8
+
 void cpProcessCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,
                   int ctrBits)
 {
     const int bs = pCipher->blockSize;
+    int i = 0;
+    if (pCipher->encryptBlocks) {
+        /* Counter blocks first, then one call over all of them. */
+        uint8_t counters[CTR_BATCH_BLOCKS * CP_MAX_BLOCK_SIZE];
+        for (; len - i >= CTR_BATCH_BLOCKS * bs; i += CTR_BATCH_BLOCKS * bs) {
+            for (int j = 0; j < CTR_BATCH_BLOCKS; j++) {
+                memcpy(counters + j * bs, pCounter, (size_t)bs);
+                cpAddToCounter(pCounter, bs, ctrBits, 1);
+            }
+            pCipher->encryptBlocks(pCipher->key, counters, counters, CTR_BATCH_BLOCKS);
+            cpXorBytes(pDst + i, pSrc + i, counters, CTR_BATCH_BLOCKS * bs);
+        }
+    }
     uint8_t k[CP_MAX_BLOCK_SIZE];
-    for (int i = 0; i < len; i += bs) {
+    for (; i < len; i += bs) {
         pCipher->encrypt(pCipher->key, pCounter, k);
         cpXorBytes(pDst + i, pSrc + i, k, len - i < bs ? len - i : bs);
         cpAddToCounter(pCounter, bs, ctrBits, 1);

@@ -9,8 +9,12 @@
 /* out = E(in) for one block of the cipher under pKey; out may equal in. */
 typedef void (*cpBlockEncryptFn)(const void* pKey, const uint8_t* pIn, uint8_t* pOut);
 
+/* The same over consecutive blocks, for ciphers that run several at once. */
+typedef void (*cpBlocksEncryptFn)(const void* pKey, const uint8_t* pIn, uint8_t* pOut, int blocks);
+
 struct cpBlockCipher {
     cpBlockEncryptFn encrypt;
+    cpBlocksEncryptFn encryptBlocks; /* may be null */
     const void* key;
     int blockSize; /* 8 or 16 */
 };
