@@ -68,12 +68,17 @@ void cpPackBigNumCtx(const _cpBigNum* pBN, uint8_t* pImage);
  * library with qelStsContextMatchErr, writing nothing. */
 QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN);
 
-/* Scratch lists: count states of ceil(bits/32) words carved from one piece of memory. */
+/* Scratch lists: count states of ceil(bits/32) words carved from one piece of memory. An item
+ * is this record (at the item's own, unaligned address), then its state at the item's address
+ * rounded up to 4 plus the record's size. */
+#pragma pack(push, 1)
 typedef struct _cpBigNumListItem {
     struct _cpBigNumListItem* next;
     _cpBigNum* bn;
 } BigNumList;
+#pragma pack(pop)
 int cpBigNumListGetSize(int bits, int count);
+/* Returns the head for count >= 1, null otherwise. */
 BigNumList* cpBigNumListInit(int bits, int count, void* pMem);
 /* Pops the head's state (null when the list is empty) and advances *ppList. */
 _cpBigNum* cpBigNumListGet(BigNumList** ppList);
