@@ -253,8 +253,9 @@ TEST(GenericHash, FinalRestartsGetTagKeepsAndTagLengths)
         memset(out, 0xEE, sizeof(out));
         ASSERT_EQ(qelStsNoErr, h.final(out, m.b + 3));
         EXPECT_EQ(toHex(abc, D), toHex(out, D)) << h.name;
-        if (D < 64)
+        if (D < 64) {
             EXPECT_EQ(0xEE, out[D]) << h.name << ": Final writes exactly the digest";
+        }
         ASSERT_EQ(qelStsNoErr, h.final(out, m.b + 3));
         EXPECT_EQ(toHex(empty, D), toHex(out, D)) << h.name << " second Final";
     }

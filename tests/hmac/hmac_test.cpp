@@ -250,7 +250,7 @@ TEST(Hmac, InitLeavesNoKeyMaterialInTheHashState)
             uint8_t img[520];
             h.init(key, c.b);
             h.pack(c.b, img, 520);
-            const int bufferAt = HM_HASH + (h.method ? RS_BLOCK : HS_BLOCK);
+            const int bufferAt = HM_HASH + (h.method ? (int)RS_BLOCK : (int)HS_BLOCK);
             for (int i = 0; i < QEL_HASH_MAX_BLOCK; i++)
                 ASSERT_EQ(0, img[bufferAt + i]) << h.name << " block buffer byte " << i;
         }
