@@ -12,7 +12,8 @@
  * instructions: nibble tables commute with byte permutations, so ShiftRows and the column
  * rotations of (Inv)MixColumns become one shuffle per term applied to the output of the
  * S-box tables; encryption takes 2 s and 3 s from the affine tables multiplied by 2 and 3, and the affine
- * constant, which MixColumns maps to itself, is added once per round. The results are those
+ * constant, which MixColumns maps to itself, is added once per round; decryption carries its
+ * InvMixColumns products through the next round's inverse affine map. The results are those
  * of FIPS-197 round by round. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
@@ -31,7 +32,8 @@ enum {
     /* decryption */
     kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt,
     kInvShiftRows, kInvShiftRowsROR1, kInvShiftRowsROR2, kInvShiftRowsROR3,
-    kMulE_Lo, kMulE_Hi, kMulB_Lo, kMulB_Hi, kMulD_Lo, kMulD_Hi, kMul9_Lo, kMul9_Hi,
+    kInvAffMulE_Lo, kInvAffMulE_Hi, kInvAffMulB_Lo, kInvAffMulB_Hi,
+    kInvAffMulD_Lo, kInvAffMulD_Hi, kInvAffMul9_Lo, kInvAffMul9_Hi,
     kDecodeCount
 };
 
@@ -72,14 +74,17 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     {0x0D, 0x0A, 0x07, 0x00, 0x01, 0x0E, 0x0B, 0x04, 0x05, 0x02, 0x0F, 0x08, 0x09, 0x06, 0x03, 0x0C},
     {0x0A, 0x07, 0x00, 0x0D, 0x0E, 0x0B, 0x04, 0x01, 0x02, 0x0F, 0x08, 0x05, 0x06, 0x03, 0x0C, 0x09},
     {0x07, 0x00, 0x0D, 0x0A, 0x0B, 0x04, 0x01, 0x0E, 0x0F, 0x08, 0x05, 0x02, 0x03, 0x0C, 0x09, 0x06},
-    /* GF16mul_4_2x */ {0x00, 0x24, 0x48, 0x6C, 0x83, 0xA7, 0xCB, 0xEF, 0x36, 0x12, 0x7E, 0x5A, 0xB5, 0x91, 0xFD, 0xD9},
-    /* GF16mul_1_6x */ {0x00, 0x61, 0xC2, 0xA3, 0xB4, 0xD5, 0x76, 0x17, 0x58, 0x39, 0x9A, 0xFB, 0xEC, 0x8D, 0x2E, 0x4F},
-    /* GF16mul_C_6x */ {0x00, 0x6C, 0xCB, 0xA7, 0xB5, 0xD9, 0x7E, 0x12, 0x5A, 0x36, 0x91, 0xFD, 0xEF, 0x83, 0x24, 0x48},
-    /* GF16mul_3_Ax */ {0x00, 0xA3, 0x76, 0xD5, 0xEC, 0x4F, 0x9A, 0x39, 0xFB, 0x58, 0x8D, 0x2E, 0x17, 0xB4, 0x61, 0xC2},
-    /* GF16mul_B_0x */ {0x00, 0x0B, 0x05, 0x0E, 0x0A, 0x01, 0x0F, 0x04, 0x07, 0x0C, 0x02, 0x09, 0x0D, 0x06, 0x08, 0x03},
-    /* GF16mul_0_Bx */ {0x00, 0xB0, 0x50, 0xE0, 0xA0, 0x10, 0xF0, 0x40, 0x70, 0xC0, 0x20, 0x90, 0xD0, 0x60, 0x80, 0x30},
-    /* GF16mul_2_4x */ {0x00, 0x42, 0x84, 0xC6, 0x38, 0x7A, 0xBC, 0xFE, 0x63, 0x21, 0xE7, 0xA5, 0x5B, 0x19, 0xDF, 0x9D},
-    /* GF16mul_2_6x */ {0x00, 0x62, 0xC4, 0xA6, 0xB8, 0xDA, 0x7C, 0x1E, 0x53, 0x31, 0x97, 0xF5, 0xEB, 0x89, 0x2F, 0x4D},
+    /* The InvMixColumns products carried through the next round's inverse affine map L:
+     * L(GF16mul_4_2x), L(GF16mul_1_6x) (0x0E), L(GF16mul_C_6x), L(GF16mul_3_Ax) (0x0B),
+     * L(GF16mul_B_0x), L(GF16mul_0_Bx) (0x0D), L(GF16mul_2_4x), L(GF16mul_2_6x) (0x09). */
+    {0x00, 0x21, 0xC2, 0xE3, 0x58, 0x79, 0x9A, 0xBB, 0x16, 0x37, 0xD4, 0xF5, 0x4E, 0x6F, 0x8C, 0xAD},
+    {0x00, 0x24, 0x48, 0x6C, 0x1E, 0x3A, 0x56, 0x72, 0xC3, 0xE7, 0x8B, 0xAF, 0xDD, 0xF9, 0x95, 0xB1},
+    {0x00, 0xE3, 0x9A, 0x79, 0x4E, 0xAD, 0xD4, 0x37, 0xF5, 0x16, 0x6F, 0x8C, 0xBB, 0x58, 0x21, 0xC2},
+    {0x00, 0x6C, 0x56, 0x3A, 0xDD, 0xB1, 0x8B, 0xE7, 0xAF, 0xC3, 0xF9, 0x95, 0x72, 0x1E, 0x24, 0x48},
+    {0x00, 0xE4, 0x45, 0xA1, 0xB4, 0x50, 0xF1, 0x15, 0x73, 0x97, 0x36, 0xD2, 0xC7, 0x23, 0x82, 0x66},
+    {0x00, 0x0B, 0x41, 0x4A, 0x0A, 0x01, 0x4B, 0x40, 0x75, 0x7E, 0x34, 0x3F, 0x7F, 0x74, 0x3E, 0x35},
+    {0x00, 0x76, 0x2B, 0x5D, 0xB7, 0xC1, 0x9C, 0xEA, 0x12, 0x64, 0x39, 0x4F, 0xA5, 0xD3, 0x8E, 0xF8},
+    {0x00, 0x42, 0x6B, 0x29, 0x89, 0xCB, 0xE2, 0xA0, 0x27, 0x65, 0x4C, 0x0E, 0xAE, 0xEC, 0xC5, 0x87},
 };
 
 #undef SHARED_TABLES
@@ -179,6 +184,9 @@ AES_INLINE void encryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
     }
 }
 
+/* The state between rounds is kept after the next round's inverse affine map (the map is
+ * affine, so it passes through the sums: the products come from tables carried through it,
+ * and the round key is mapped once per round for all lanes). */
 template <int N>
 AES_INLINE void decryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
 {
@@ -189,21 +197,22 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
     const __m128i shift2 = load(DECODE_DATA, kInvShiftRowsROR2), shift3 = load(DECODE_DATA, kInvShiftRowsROR3);
 
     const __m128i transLo = load(DECODE_DATA, kTransFwdLO), transHi = load(DECODE_DATA, kTransFwdHI);
-    for (int i = 0; i < N; i++)
+    for (int i = 0; i < N; i++) {
         s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), roundKey(pKeys, rounds));
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
+    }
 
     __m128i lo[N], hi[N];
     for (int r = rounds - 1; r > 0; r--) {
-        const __m128i k = roundKey(pKeys, r);
+        const __m128i k = _mm_xor_si128(basisChange(roundKey(pKeys, r), t.mask, affineLo, affineHi), affineCnt);
         for (int i = 0; i < N; i++) {
-            s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
             inverse(t, s[i], &lo[i], &hi[i]);
             /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
-             * c = (0E, 0B, 0D, 09): each product from the nibble tables, then one shuffle. */
-            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kMulE_Hi), hi[i]));
-            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kMulB_Hi), hi[i]));
-            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kMulD_Hi), hi[i]));
-            __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kMul9_Hi), hi[i]));
+             * c = (0E, 0B, 0D, 09) and R the rotation of every column by one byte. */
+            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi[i]));
+            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi[i]));
+            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi[i]));
+            __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMul9_Hi), hi[i]));
             __m128i x = _mm_xor_si128(lookup(x0, shift0), lookup(x1, shift1));
             __m128i y = _mm_xor_si128(lookup(x2, shift2), lookup(x3, shift3));
             s[i] = _mm_xor_si128(_mm_xor_si128(x, k), y);
@@ -212,7 +221,6 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
     const __m128i first = roundKey(pKeys, 0);
     const __m128i invLo = load(DECODE_DATA, kTransInvLO), invHi = load(DECODE_DATA, kTransInvHI);
     for (int i = 0; i < N; i++) {
-        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
         inverse(t, s[i], &lo[i], &hi[i]);
         __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi[i], 4), lo[i]), shift0);
         s[i] = basisChange(_mm_xor_si128(v, first), t.mask, invLo, invHi);

@@ -89,10 +89,18 @@ def main():
         ("FwdAffineCnt", [T(0x63)] * 16),
         ("FwdAffine2xLO", [composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)]),
         ("FwdAffine2xHI", [composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
+        ("FwdAffine3xLO", [composite_mul(T(3), T(affine_linear(T_inv(v)))) for v in range(16)]),
+        ("FwdAffine3xHI", [composite_mul(T(3), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
     ]
+    def inv_affine(v):
+        return T(affine_inv[T_inv(v)])
+
+    for c in (0x0E, 0x0B, 0x0D, 0x09):
+        tables += [("InvAffine of T(0x%02X) times v" % c, [inv_affine(composite_mul(T(c), v)) for v in range(16)]),
+                   ("InvAffine of T(0x%02X) times v y" % c, [inv_affine(composite_mul(T(c), v << 4)) for v in range(16)])]
     for c, lo, hi in ((0x02, "GF16mul_E_2x", "GF16mul_1_Cx"), (0x0E, "GF16mul_4_2x", "GF16mul_1_6x"),
                       (0x0B, "GF16mul_C_6x", "GF16mul_3_Ax"), (0x0D, "GF16mul_B_0x", "GF16mul_0_Bx"),
                       (0x09, "GF16mul_2_4x", "GF16mul_2_6x")):
