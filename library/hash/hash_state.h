@@ -38,6 +38,10 @@ enum {
     RS_SIZE = RS_HASH + QEL_HASH_MAX_STATE,
 };
 
+#if defined(__i386__)
+static_assert(HS_SIZE == 228 && RS_SIZE == 220, "generic hash state sizes with 4-byte pointers");
+#endif
+
 QEL_INLINE void* cpLoadPtr(const uint8_t* p) { void* v; memcpy(&v, p, sizeof(v)); return v; }
 QEL_INLINE void cpStorePtr(uint8_t* p, const void* v) { memcpy(p, &v, sizeof(v)); }
 

@@ -14,6 +14,10 @@ enum {
     HM_HASH = HM_OPAD + QEL_HASH_MAX_BLOCK, /* the embedded state, or where its placement starts */
 };
 
+#if defined(__i386__)
+static_assert(HM_HASH + HS_SIZE == 488 && HM_HASH + RS_SIZE == 480, "HMAC context sizes with 4-byte pointers");
+#endif
+
 /* The embedded hash state as HMAC drives it. */
 typedef struct {
     QelStatusCode (*update)(const uint8_t* pSrc, int len, void* pHashState);

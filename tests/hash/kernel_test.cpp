@@ -116,7 +116,7 @@ TEST(HashKernels, Sm3CompressesOnlyWholeBlocksOfItsLength)
     EXPECT_EQ(0, memcmp(h, two, 32));
 }
 
-TEST(HashKernels, Sha1IsThePlainCompressionTheGeneratorRelyOn)
+TEST(HashKernels, Sha1IsThePlainCompressionTheGeneratorReliesOn)
 {
     /* One compression of the block "abc" + 0x80 + zeros + length 24 from the initial value
      * gives the SHA-1 digest of "abc", word by word. */
