@@ -37,6 +37,12 @@ int cpNTZ_BNU(uint32_t x)
 int cpLSR_BNU(uint32_t* r, const uint32_t* a, int n, int nBits)
 {
     int w = nBits / 32, s = nBits % 32, m = n - w;
+    if (m <= 0) {
+        /* everything shifted out (outside the contract, but never outside the arrays) */
+        for (int i = 0; i < n; i++)
+            r[i] = 0;
+        return n;
+    }
     if (s == 0) {
         for (int i = 0; i < m; i++)
             r[i] = a[w + i];

@@ -89,6 +89,9 @@ TEST(WordHelpers, ShiftsAndBitCounts)
         EXPECT_EQ(r[0], c.lo) << c.bits;
         EXPECT_EQ(r[1], c.hi) << c.bits;
     }
+    uint32_t all[2] = {9, 9};
+    EXPECT_EQ(cpLSR_BNU(all, a, 2, 64), 2) << "a shift of every bit clears r";
+    EXPECT_EQ(all[0] | all[1], 0u);
     uint32_t inPlace[3] = {0x89ABCDEFu, 0x01234567u, 0xFFFFFFFFu};
     cpLSR_BNU(inPlace, inPlace, 3, 36);
     EXPECT_EQ(H(inPlace, 3), H(W("000000000fffffffF0123456").data(), 3));
