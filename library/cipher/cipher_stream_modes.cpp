@@ -45,7 +45,7 @@ void cpProcessOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pD
 
 /* Adds k at the bottom of the counter field, byte by byte from the last byte up to the byte
  * that holds the field's top bit; stops early once nothing is left to add. */
-void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
+static inline void addToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
 {
     const int prefixBits = 8 * blockSize - ctrBits;
     const int top = prefixBits / 8;
@@ -58,6 +58,11 @@ void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
         carry = sum >> 8;
         k >>= 8;
     }
+}
+
+void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
+{
+    addToCounter(pCounter, blockSize, ctrBits, k);
 }
 
 #define CTR_BATCH_BLOCKS 8
@@ -73,7 +78,7 @@ void cpProcessCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pD
         for (; len - i >= CTR_BATCH_BLOCKS * bs; i += CTR_BATCH_BLOCKS * bs) {
             for (int j = 0; j < CTR_BATCH_BLOCKS; j++) {
                 memcpy(counters + j * bs, pCounter, (size_t)bs);
-                cpAddToCounter(pCounter, bs, ctrBits, 1);
+                addToCounter(pCounter, bs, ctrBits, 1);
             }
             pCipher->encryptBlocks(pCipher->key, counters, counters, CTR_BATCH_BLOCKS);
             cpXorBytes(pDst + i, pSrc + i, counters, CTR_BATCH_BLOCKS * bs);
@@ -83,6 +88,6 @@ void cpProcessCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pD
     for (; i < len; i += bs) {
         pCipher->encrypt(pCipher->key, pCounter, k);
         cpXorBytes(pDst + i, pSrc + i, k, len - i < bs ? len - i : bs);
-        cpAddToCounter(pCounter, bs, ctrBits, 1);
+        addToCounter(pCounter, bs, ctrBits, 1);
     }
 }
