@@ -2,6 +2,7 @@
 #ifndef QEL_CIPHER_BLOCKS_H
 #define QEL_CIPHER_BLOCKS_H
 
+#include <emmintrin.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -9,6 +10,10 @@
 static inline void cpXorBytes(uint8_t* dst, const uint8_t* a, const uint8_t* b, int n)
 {
     int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_xor_si128(_mm_loadu_si128((const __m128i*)(a + i)), _mm_loadu_si128((const __m128i*)(b + i)));
+        _mm_storeu_si128((__m128i*)(dst + i), x);
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;
         memcpy(&x, a + i, 8);
@@ -20,17 +25,12 @@ static inline void cpXorBytes(uint8_t* dst, const uint8_t* a, const uint8_t* b, 
         dst[i] = a[i] ^ b[i];
 }
 
+/* One whole-vector load and store per block, so that a block just written is read back through
+ * store forwarding (CBC encryption chains through it). */
 static inline void cpXorBlock16(uint8_t* dst, const uint8_t* a, const uint8_t* b)
 {
-    uint64_t a0, a1, b0, b1;
-    memcpy(&a0, a, 8);
-    memcpy(&a1, a + 8, 8);
-    memcpy(&b0, b, 8);
-    memcpy(&b1, b + 8, 8);
-    a0 ^= b0;
-    a1 ^= b1;
-    memcpy(dst, &a0, 8);
-    memcpy(dst + 8, &a1, 8);
+    __m128i x = _mm_xor_si128(_mm_loadu_si128((const __m128i*)a), _mm_loadu_si128((const __m128i*)b));
+    _mm_storeu_si128((__m128i*)dst, x);
 }
 
 #endif
