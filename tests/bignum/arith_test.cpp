@@ -1,21 +1,10 @@
 /* Signed addition, subtraction, multiplication and multiply-accumulate of states. */
 #include "bn_test_util.h"
+#include "reference_vectors.h"
 
 using namespace bntest;
 
 namespace {
-
-struct Vec {
-    const char* op;
-    int n;
-    const char* a;
-    const char* b;
-    const char* c;
-    const char* r;
-};
-const Vec kVectors[] = {
-#include "vectors.inc"
-};
 
 /* Normalised hex as BigNum::hex writes it. */
 std::string norm(const std::string& v)
@@ -35,10 +24,13 @@ using Op = QelStatusCode (*)(const _cpBigNum*, const _cpBigNum*, _cpBigNum*);
 TEST(BigNumArith, AgainstReference)
 {
     const int ROOM = 50;
-    for (const Vec& v : kVectors) {
+    std::vector<const RefVec*> all;
+    for (const char* op : {"badd", "bsub", "bmul", "bmac"})
+        for (const RefVec* v : refVectors(op))
+            all.push_back(v);
+    for (const RefVec* pv : all) {
+        const RefVec& v = *pv;
         std::string op = v.op;
-        if (op[0] != 'b')
-            continue;
         BigNum a(ROOM, v.a), b(ROOM, v.b), r(ROOM, "ffffffff");
         QelStatusCode st;
         if (op == "badd")

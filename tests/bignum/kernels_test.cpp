@@ -1,36 +1,25 @@
 /* Word-array kernels: the offline differential table over sizes 1 to 40, and edge cases. */
 #include "bn_test_util.h"
+#include "reference_vectors.h"
 
 using namespace bntest;
 
-namespace {
-
-struct Vec {
-    const char* op;
-    int n;
-    const char* a;
-    const char* b;
-    const char* c;
-    const char* r;
-};
-const Vec kVectors[] = {
-#include "vectors.inc"
-};
-
-std::vector<const Vec*> vectors(const char* op)
+TEST(Kernels, ReferenceTableCoversEverySize)
 {
-    std::vector<const Vec*> out;
-    for (const Vec& v : kVectors)
-        if (std::string(v.op) == op)
-            out.push_back(&v);
-    return out;
+    for (const char* op : {"add", "sub", "sqr", "mred"}) {
+        std::vector<int> seen(41, 0);
+        for (const RefVec* v : refVectors(op))
+            seen[v->n]++;
+        for (int n = 1; n <= 40; n++)
+            EXPECT_GT(seen[n], 0) << op << " n=" << n;
+    }
+    EXPECT_GE(refVectors("mul").size(), 120u);
+    EXPECT_GE(refVectors("bmac").size(), 40u);
 }
-
-}  // namespace
 
 TEST(Kernels, AddSubAgainstReference)
 {
-    for (const Vec* v : vectors("add")) {
+    for (const RefVec* v : refVectors("add")) {
         Words a = W(v->a), b = W(v->b), r = W(v->r);
         Guarded out(v->n);
         uint32_t carry = cpAdd_BNU(out.data(), a.data(), b.data(), v->n);
@@ -42,7 +31,7 @@ TEST(Kernels, AddSubAgainstReference)
         EXPECT_EQ(cpAdd_BNU(b2.data(), a.data(), b2.data(), v->n), carry);
         EXPECT_EQ(H(b2), H(r.data(), v->n));
     }
-    for (const Vec* v : vectors("sub")) {
+    for (const RefVec* v : refVectors("sub")) {
         Words a = W(v->a), b = W(v->b), r = W(v->r);
         Guarded out(v->n);
         uint32_t borrow = cpSub_BNU(out.data(), a.data(), b.data(), v->n);
@@ -59,7 +48,7 @@ TEST(Kernels, AddSubAgainstReference)
 
 TEST(Kernels, ProductAndSquareAgainstReference)
 {
-    for (const Vec* v : vectors("mul")) {
+    for (const RefVec* v : refVectors("mul")) {
         Words a = W(v->a), b = W(v->b);
         int nA = (int)a.size(), nB = (int)b.size();
         Guarded r(nA + nB); /* arbitrary previous contents must not matter */
@@ -68,7 +57,7 @@ TEST(Kernels, ProductAndSquareAgainstReference)
         EXPECT_EQ(top, r[nA + nB - 1]);
         EXPECT_TRUE(r.guardsIntact());
     }
-    for (const Vec* v : vectors("sqr")) {
+    for (const RefVec* v : refVectors("sqr")) {
         Words a = W(v->a);
         Guarded r(2 * v->n), r2(2 * v->n, 0);
         cpSqrAdc_BNU_school(r.data(), a.data(), v->n);
@@ -83,7 +72,7 @@ TEST(Kernels, ProductAndSquareAgainstReference)
 
 TEST(Kernels, MontgomeryReductionAgainstReference)
 {
-    for (const Vec* v : vectors("mred")) {
+    for (const RefVec* v : refVectors("mred")) {
         Words m = W(v->a), t = W(v->b);
         uint32_t k = (uint32_t)std::stoul(v->c, nullptr, 16);
         Guarded tt(t), r(v->n);
