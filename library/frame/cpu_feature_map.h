@@ -47,27 +47,21 @@ inline QelCpuFeatureMask mapLeaf(const uint32_t regs[4], uint32_t leaf)
     return m;
 }
 
-/* Whether the OS saves the AVX state (XCR0 bits 1 and 2); XGETBV only when OSXSAVE is set. */
+/* Whether the OS saves a register state: leaf 1 ECX has every bit of `leaf1Ecx` (OSXSAVE among
+ * them, so XGETBV is executed only where it exists) and XCR0 has every bit of `xcr0`. */
 template <class Cpuid, class Xgetbv>
-bool avxEnabledByOs(Cpuid cpuid, Xgetbv xgetbv)
+bool osSavesState(Cpuid cpuid, Xgetbv xgetbv, uint32_t leaf1Ecx, uint64_t xcr0)
 {
     uint32_t r[4];
     cpuid(r, 1, 0);
-    if (!(bitSet(r[ECX], 27) && bitSet(r[ECX], 28)))
+    if ((r[ECX] & leaf1Ecx) != leaf1Ecx)
         return false;
-    return (xgetbv() & 0x6) == 0x6;
+    return (xgetbv() & xcr0) == xcr0;
 }
 
-/* Whether the OS saves the AVX-512 state (XCR0 bits 5, 6 and 7). */
-template <class Cpuid, class Xgetbv>
-bool avx512EnabledByOs(Cpuid cpuid, Xgetbv xgetbv)
-{
-    uint32_t r[4];
-    cpuid(r, 1, 0);
-    if (!bitSet(r[ECX], 27))
-        return false;
-    return (xgetbv() & 0xE0) == 0xE0;
-}
+constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
+constexpr uint64_t kXcr0Avx = 0x6;     /* SSE and AVX state */
+constexpr uint64_t kXcr0Avx512 = 0xE0; /* opmask, ZMM0-15 upper halves, ZMM16-31 */
 
 /* The whole detection: cpuid(regs, leaf, subleaf) fills EAX..EDX; xgetbv() returns XCR0. */
 template <class Cpuid, class Xgetbv>
@@ -82,14 +76,14 @@ QelCpuFeatureMask detect(Cpuid cpuid, Xgetbv xgetbv)
     uint32_t l1[4];
     cpuid(l1, 1, 0);
     QelCpuFeatureMask m = mapLeaf(l1, 1);
-    if (bitSet(l1[ECX], 27) && bitSet(l1[ECX], 28) && avxEnabledByOs(cpuid, xgetbv))
+    if ((l1[ECX] & (kOsxsave | kAvx)) == (kOsxsave | kAvx) && osSavesState(cpuid, xgetbv, kOsxsave | kAvx, kXcr0Avx))
         m |= qelAVX_ENABLEDBYOS;
 
     if (maxBasic >= 7) {
         uint32_t l7[4];
         cpuid(l7, 7, 0);
         m |= mapLeaf(l7, 7);
-        if (avx512EnabledByOs(cpuid, xgetbv))
+        if (osSavesState(cpuid, xgetbv, kOsxsave, kXcr0Avx512))
             m |= qelAVX512_ENABLEDBYOS;
         if (bitSet(l1[ECX], 12) && bitSet(l7[EBX], 3) && bitSet(l7[EBX], 5) && bitSet(l7[EBX], 8))
             m |= qelCPUID_AVX2;
