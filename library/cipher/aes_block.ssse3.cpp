@@ -17,6 +17,7 @@
  * of FIPS-197 round by round. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
+#include "cipher/aes_context.h"
 
 namespace {
 
@@ -285,4 +286,38 @@ extern "C" void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn)
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
     s = basisChange(s, mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI));
     _mm_storeu_si128((__m128i*)pOut, s);
+}
+
+void cpAesConvertRoundKeys(cpAesCtx* ctx)
+{
+    for (int r = 0; r <= ctx->rounds; r++) {
+        TransformNative2Composite((uint8_t*)(ctx->encRoundKeys + 4 * r), (const uint8_t*)(ctx->encRoundKeys + 4 * r));
+        TransformNative2Composite((uint8_t*)(ctx->decRoundKeys + 4 * r), (const uint8_t*)(ctx->decRoundKeys + 4 * r));
+    }
+}
+
+void cpAesInstallBlockFunctions(cpAesCtx* ctx)
+{
+    ctx->encryptBlock = SafeEncrypt_RIJ128;
+    ctx->decryptBlock = SafeDecrypt_RIJ128;
+}
+
+void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
+{
+    if (ctx->encryptBlock == SafeEncrypt_RIJ128) {
+        SafeEncryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->encRoundKeys);
+        return;
+    }
+    for (int i = 0; i < blocks; i++)
+        cpAesEncryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
+}
+
+void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
+{
+    if (ctx->decryptBlock == SafeDecrypt_RIJ128) {
+        SafeDecryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->decRoundKeys);
+        return;
+    }
+    for (int i = 0; i < blocks; i++)
+        cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
 }

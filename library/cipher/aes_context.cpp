@@ -1,17 +1,9 @@
 /* Creation, re-keying and packing of the AES key context. */
 #include <string.h>
-#include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
 #include "cipher/aes_key_schedule.h"
 
 static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
-
-/* This build's block functions; Unpack re-installs them over whatever the image carries. */
-static void installBlockFunctions(cpAesCtx* ctx)
-{
-    ctx->encryptBlock = SafeEncrypt_RIJ128;
-    ctx->decryptBlock = SafeDecrypt_RIJ128;
-}
 
 QelStatusCode qelsAESGetSize(int* pSize)
 {
@@ -44,11 +36,8 @@ QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, in
     static const uint8_t zeroKey[32] = {0};
     ExpandRijndaelKey(pKey ? pKey : zeroKey, ctx->keyWords, 4, ctx->rounds, rij128nKeys[index],
                       ctx->encRoundKeys, ctx->decRoundKeys);
-    for (int r = 0; r <= ctx->rounds; r++) {
-        TransformNative2Composite((uint8_t*)(ctx->encRoundKeys + 4 * r), (const uint8_t*)(ctx->encRoundKeys + 4 * r));
-        TransformNative2Composite((uint8_t*)(ctx->decRoundKeys + 4 * r), (const uint8_t*)(ctx->decRoundKeys + 4 * r));
-    }
-    installBlockFunctions(ctx);
+    cpAesConvertRoundKeys(ctx);
+    cpAesInstallBlockFunctions(ctx);
     return qelStsNoErr;
 }
 
@@ -94,7 +83,7 @@ QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSi
     memcpy(ctx, pBuffer, sizeof(cpAesCtx));
     ctx->reserved1 = 0;
     ctx->reserved2 = 0;
-    installBlockFunctions(ctx);
+    cpAesInstallBlockFunctions(ctx); /* this build's own, not the image's code addresses */
     return qelStsNoErr;
 }
 

@@ -6,7 +6,6 @@
 #include <stdint.h>
 #include "frame/internal.h"
 #include "qelcp/aes.h"
-#include "cipher/aes_block.h"
 #include "cipher/cipher_stream_modes.h"
 
 #define AES_CTX_ID 0x2052494Au
@@ -64,26 +63,15 @@ QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8
     ctx->decryptBlock(pIn, pOut, ctx->rounds, ctx->decRoundKeys, NULL);
 }
 
-/* Consecutive blocks: this build's block functions also come in a form that runs several
- * blocks at once, which the helpers use when the context holds them. */
-QEL_INLINE void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
-{
-    if (ctx->encryptBlock == SafeEncrypt_RIJ128) {
-        SafeEncryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->encRoundKeys);
-        return;
-    }
-    for (int i = 0; i < blocks; i++)
-        cpAesEncryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
-}
-QEL_INLINE void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
-{
-    if (ctx->decryptBlock == SafeDecrypt_RIJ128) {
-        SafeDecryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->decRoundKeys);
-        return;
-    }
-    for (int i = 0; i < blocks; i++)
-        cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
-}
+/* What differs between processor builds (aes_block.<level>.cpp): */
+/* the round keys of both schedules (0 to rounds) from the AES basis into the build's form; */
+void cpAesConvertRoundKeys(cpAesCtx* ctx);
+/* the block functions that Init and Unpack install; */
+void cpAesInstallBlockFunctions(cpAesCtx* ctx);
+/* consecutive blocks through the context's block functions, several at a time where the
+ * build has a wider form of the functions the context holds. */
+void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
+void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
 
 /* The forward block in the form the shared feedback and counter modes take. */
 void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut);
