@@ -172,7 +172,7 @@ AES_INLINE void encryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
             __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo[i]), lookup(affine2Hi, hi[i]));
             __m128i a3 = _mm_xor_si128(lookup(affine3Lo, lo[i]), lookup(affine3Hi, hi[i]));
             __m128i x = _mm_xor_si128(_mm_xor_si128(lookup(a, shift2), lookup(a, shift3)), k);
-            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(a2, shift0), x), lookup(a3, shift1));
+            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(a2, shift0), lookup(a3, shift1)), x);
         }
     }
     const __m128i last = roundKey(pKeys, rounds);
