@@ -18,6 +18,7 @@
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
+#include "cipher/cipher_blocks.h"
 
 namespace {
 
@@ -27,15 +28,17 @@ enum {
     kCsize, kLog, kExp, kSqr1, kInvLog,
     kShared,
     /* encryption */
-    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI, kFwdAffine3xLO, kFwdAffine3xHI,
+    kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
     kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
-    kEncodeCount,
+    kFwdTau, kFwdTau3 = kFwdTau + 4, kFwdKeyOrder = kFwdTau3 + 4, kFwdLast = kFwdKeyOrder + 4,
+    kEncodeCount = kFwdLast + 4,
     /* decryption */
     kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt,
     kInvShiftRows, kInvShiftRowsROR1, kInvShiftRowsROR2, kInvShiftRowsROR3,
     kInvAffMulE_Lo, kInvAffMulE_Hi, kInvAffMulB_Lo, kInvAffMulB_Hi,
     kInvAffMulD_Lo, kInvAffMulD_Hi, kInvAffMul9_Lo, kInvAffMul9_Hi,
-    kDecodeCount
+    kInvTau, kInvKeyOrder = kInvTau + 4, kInvLast = kInvKeyOrder + 4,
+    kDecodeCount = kInvLast + 4
 };
 
 #define SHARED_TABLES                                                                                  \
@@ -56,13 +59,29 @@ alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
     /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0xFD, 0x3C, 0x36, 0xF7, 0xCB, 0x0A, 0xE7, 0x26, 0x1A, 0xDB, 0xD1, 0x10, 0x2C, 0xED},
     /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xFE, 0x84, 0x54, 0x2E, 0xAA, 0xD0, 0xC4, 0xBE, 0x3A, 0x40, 0x90, 0xEA, 0x6E, 0x14},
-    /* FwdAffine3xLO: T(0x03) FwdAffineLO */ {0x00, 0xD1, 0xDF, 0x0E, 0x63, 0xB2, 0xBC, 0x6D, 0x65, 0xB4, 0xBA, 0x6B, 0x06, 0xD7, 0xD9, 0x08},
-    /* FwdAffine3xHI: T(0x03) FwdAffineHI */ {0x00, 0x3B, 0xCA, 0xF1, 0x14, 0x2F, 0xDE, 0xE5, 0xEE, 0xD5, 0x24, 0x1F, 0xFA, 0xC1, 0x30, 0x0B},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
     /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
     {0x0A, 0x0F, 0x00, 0x05, 0x0E, 0x03, 0x04, 0x09, 0x02, 0x07, 0x08, 0x0D, 0x06, 0x0B, 0x0C, 0x01},
     {0x0F, 0x00, 0x05, 0x0A, 0x03, 0x04, 0x09, 0x0E, 0x07, 0x08, 0x0D, 0x02, 0x0B, 0x0C, 0x01, 0x06},
+    /* The multi-block form (frame_tables in aes_composite_tables.py): tau_f, tau_f^3, the round
+     * key order P_f and the last ShiftRows from frame f, for f = 0 to 3 each. */
+    {0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00},
+    {0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04},
+    {0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08},
+    {0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C},
+    {0x0F, 0x0C, 0x0D, 0x0E, 0x03, 0x00, 0x01, 0x02, 0x07, 0x04, 0x05, 0x06, 0x0B, 0x08, 0x09, 0x0A},
+    {0x0B, 0x08, 0x09, 0x0A, 0x0F, 0x0C, 0x0D, 0x0E, 0x03, 0x00, 0x01, 0x02, 0x07, 0x04, 0x05, 0x06},
+    {0x07, 0x04, 0x05, 0x06, 0x0B, 0x08, 0x09, 0x0A, 0x0F, 0x0C, 0x0D, 0x0E, 0x03, 0x00, 0x01, 0x02},
+    {0x03, 0x00, 0x01, 0x02, 0x07, 0x04, 0x05, 0x06, 0x0B, 0x08, 0x09, 0x0A, 0x0F, 0x0C, 0x0D, 0x0E},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F},
+    {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    {0x00, 0x09, 0x02, 0x0B, 0x04, 0x0D, 0x06, 0x0F, 0x08, 0x01, 0x0A, 0x03, 0x0C, 0x05, 0x0E, 0x07},
+    {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
+    {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
+    {0x00, 0x09, 0x02, 0x0B, 0x04, 0x0D, 0x06, 0x0F, 0x08, 0x01, 0x0A, 0x03, 0x0C, 0x05, 0x0E, 0x07},
+    {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F},
 };
 
 alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
@@ -86,6 +105,20 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     {0x00, 0x0B, 0x41, 0x4A, 0x0A, 0x01, 0x4B, 0x40, 0x75, 0x7E, 0x34, 0x3F, 0x7F, 0x74, 0x3E, 0x35},
     {0x00, 0x76, 0x2B, 0x5D, 0xB7, 0xC1, 0x9C, 0xEA, 0x12, 0x64, 0x39, 0x4F, 0xA5, 0xD3, 0x8E, 0xF8},
     {0x00, 0x42, 0x6B, 0x29, 0x89, 0xCB, 0xE2, 0xA0, 0x27, 0x65, 0x4C, 0x0E, 0xAE, 0xEC, 0xC5, 0x87},
+    /* The multi-block form: tau_f, the round key order P_f and the last InvShiftRows from
+     * frame f, for f = 0 to 3 each. */
+    {0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08},
+    {0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04},
+    {0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00},
+    {0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08, 0x0D, 0x0E, 0x0F, 0x0C},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F},
+    {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
+    {0x00, 0x09, 0x02, 0x0B, 0x04, 0x0D, 0x06, 0x0F, 0x08, 0x01, 0x0A, 0x03, 0x0C, 0x05, 0x0E, 0x07},
+    {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
+    {0x00, 0x09, 0x02, 0x0B, 0x04, 0x0D, 0x06, 0x0F, 0x08, 0x01, 0x0A, 0x03, 0x0C, 0x05, 0x0E, 0x07},
+    {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F},
 };
 
 #undef SHARED_TABLES
@@ -143,114 +176,188 @@ AES_INLINE __m128i roundKey(const uint32_t* pKeys, int r)
     return _mm_load_si128((const __m128i*)(pKeys + 4 * r));
 }
 
-/* N independent blocks at once: the rounds of the lanes interleave, so their dependency chains
- * overlap instead of running one after the other. */
-template <int N>
-AES_INLINE void encryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
+/* One block, shortest chain first: ShiftRows is merged into the shuffle of every MixColumns
+ * term, so the four terms are independent (the serial modes wait for each block). */
+AES_INLINE void encryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
     const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
-    const __m128i affine3Lo = load(ENCODE_DATA, kFwdAffine3xLO), affine3Hi = load(ENCODE_DATA, kFwdAffine3xHI);
     const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
-    const __m128i shift0 = load(ENCODE_DATA, kFwdShiftRows), shift1 = load(ENCODE_DATA, kFwdShiftRowsROR1);
-    const __m128i shift2 = load(ENCODE_DATA, kFwdShiftRowsROR2), shift3 = load(ENCODE_DATA, kFwdShiftRowsROR3);
 
-    const __m128i transLo = load(ENCODE_DATA, kTransFwdLO), transHi = load(ENCODE_DATA, kTransFwdHI);
-    for (int i = 0; i < N; i++)
-        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), roundKey(pKeys, 0));
-
-    __m128i lo[N], hi[N];
+    *s = _mm_xor_si128(basisChange(*s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI)),
+                       roundKey(pKeys, 0));
+    __m128i lo, hi;
     for (int r = 1; r < rounds; r++) {
         const __m128i k = _mm_xor_si128(roundKey(pKeys, r), affineCnt);
-        for (int i = 0; i < N; i++) {
-            inverse(t, s[i], &lo[i], &hi[i]);
-            /* a = the S-box output without its constant; with R the rotation of every column by
-             * one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
-             * s = ShiftRows(a); the constant vector passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
-            __m128i a = _mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i]));
-            __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo[i]), lookup(affine2Hi, hi[i]));
-            __m128i a3 = _mm_xor_si128(lookup(affine3Lo, lo[i]), lookup(affine3Hi, hi[i]));
-            __m128i x = _mm_xor_si128(_mm_xor_si128(lookup(a, shift2), lookup(a, shift3)), k);
-            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(a2, shift0), lookup(a3, shift1)), x);
-        }
+        inverse(t, *s, &lo, &hi);
+        /* a = the S-box output without its constant; with R the rotation of every column by
+         * one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
+         * s = ShiftRows(a), and 3 s = s + 2 s; the constant vector passes MixColumns
+         * unchanged (2 + 3 + 1 + 1 = 1). */
+        __m128i a = _mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi));
+        __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo), lookup(affine2Hi, hi));
+        __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR2)),
+                                  lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR3)));
+        __m128i y = _mm_xor_si128(lookup(a2, load(ENCODE_DATA, kFwdShiftRows)),
+                                  lookup(_mm_xor_si128(a, a2), load(ENCODE_DATA, kFwdShiftRowsROR1)));
+        *s = _mm_xor_si128(_mm_xor_si128(x, k), y);
     }
-    const __m128i last = roundKey(pKeys, rounds);
-    const __m128i invLo = load(ENCODE_DATA, kTransInvLO), invHi = load(ENCODE_DATA, kTransInvHI);
-    for (int i = 0; i < N; i++) {
-        inverse(t, s[i], &lo[i], &hi[i]);
-        __m128i a = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i])), affineCnt);
-        a = _mm_xor_si128(lookup(a, shift0), last);
-        s[i] = basisChange(a, t.mask, invLo, invHi);
-    }
+    inverse(t, *s, &lo, &hi);
+    __m128i a = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi)), affineCnt);
+    a = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdShiftRows)), roundKey(pKeys, rounds));
+    *s = basisChange(a, t.mask, load(ENCODE_DATA, kTransInvLO), load(ENCODE_DATA, kTransInvHI));
 }
 
 /* The state between rounds is kept after the next round's inverse affine map (the map is
  * affine, so it passes through the sums: the products come from tables carried through it,
- * and the round key is mapped once per round for all lanes). */
-template <int N>
-AES_INLINE void decryptLanes(__m128i* s, int rounds, const uint32_t* pKeys)
+ * and the round key is mapped once per round). */
+AES_INLINE void decryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
 {
     const GF16Tables t = loadGF16(DECODE_DATA);
     const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
     const __m128i affineCnt = load(DECODE_DATA, kInvAffineCnt);
-    const __m128i shift0 = load(DECODE_DATA, kInvShiftRows), shift1 = load(DECODE_DATA, kInvShiftRowsROR1);
-    const __m128i shift2 = load(DECODE_DATA, kInvShiftRowsROR2), shift3 = load(DECODE_DATA, kInvShiftRowsROR3);
+
+    *s = _mm_xor_si128(basisChange(*s, t.mask, load(DECODE_DATA, kTransFwdLO), load(DECODE_DATA, kTransFwdHI)),
+                       roundKey(pKeys, rounds));
+    *s = _mm_xor_si128(basisChange(*s, t.mask, affineLo, affineHi), affineCnt);
+    __m128i lo, hi;
+    for (int r = rounds - 1; r > 0; r--) {
+        const __m128i k = _mm_xor_si128(basisChange(roundKey(pKeys, r), t.mask, affineLo, affineHi), affineCnt);
+        inverse(t, *s, &lo, &hi);
+        /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
+         * c = (0E, 0B, 0D, 09) and R the rotation of every column by one byte. */
+        __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi));
+        __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo), lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi));
+        __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo), lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi));
+        __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMul9_Lo), lo), lookup(load(DECODE_DATA, kInvAffMul9_Hi), hi));
+        __m128i x = _mm_xor_si128(lookup(x0, load(DECODE_DATA, kInvShiftRows)), lookup(x1, load(DECODE_DATA, kInvShiftRowsROR1)));
+        __m128i y = _mm_xor_si128(lookup(x2, load(DECODE_DATA, kInvShiftRowsROR2)), lookup(x3, load(DECODE_DATA, kInvShiftRowsROR3)));
+        *s = _mm_xor_si128(_mm_xor_si128(x, k), y);
+    }
+    inverse(t, *s, &lo, &hi);
+    __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), load(DECODE_DATA, kInvShiftRows));
+    *s = basisChange(_mm_xor_si128(v, roundKey(pKeys, 0)), t.mask, load(DECODE_DATA, kTransInvLO),
+                     load(DECODE_DATA, kTransInvHI));
+}
+
+/* The multi-block form. ShiftRows is left out of the middle rounds: after round r the state
+ * is kept with its bytes in the order P_(r mod 4) (P_0 the identity, each next order one more
+ * ShiftRows undone), so the shuffles of the MixColumns terms become the powers of one column
+ * rotation tau and take the form of a Horner scheme, the round keys are taken in the order of
+ * their round, once per call, and the last round puts the bytes back. The tables and the
+ * proof of the powers are in aes_composite_tables.py. */
+#if defined(__x86_64__)
+enum { kLanes = 4 };
+#else
+enum { kLanes = 4 };
+#endif
+
+struct LaneKeys {
+    __m128i k[15]; /* round 0 to rounds, as the lanes add them */
+};
+
+AES_INLINE void prepareEncryptKeys(LaneKeys* K, int rounds, const uint32_t* pKeys)
+{
+    const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
+    K->k[0] = roundKey(pKeys, 0);
+    for (int r = 1; r < rounds; r++)
+        K->k[r] = lookup(_mm_xor_si128(roundKey(pKeys, r), affineCnt), load(ENCODE_DATA, kFwdKeyOrder + (r & 3)));
+    K->k[rounds] = roundKey(pKeys, rounds);
+}
+
+/* Round r (1 to rounds - 1) reads frame (r - 1) mod 4 and writes frame r mod 4: with A and
+ * 2 A the S-box outputs, MixColumns is 2 A + 3 tau A + tau^2 A + tau^3 A
+ * = C + tau C + tau^3 A for C = 2 A + tau A. */
+template <int N>
+AES_INLINE void encryptLanes(__m128i* s, int rounds, const LaneKeys& K)
+{
+    const GF16Tables t = loadGF16(ENCODE_DATA);
+    const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
+    const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
+
+    const __m128i transLo = load(ENCODE_DATA, kTransFwdLO), transHi = load(ENCODE_DATA, kTransFwdHI);
+    for (int i = 0; i < N; i++)
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), K.k[0]);
+
+    __m128i lo[N], hi[N];
+    for (int r = 1; r < rounds; r++) {
+        const int f = (r - 1) & 3;
+        const __m128i k = K.k[r];
+        for (int i = 0; i < N; i++) {
+            inverse(t, s[i], &lo[i], &hi[i]);
+            __m128i a = _mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i]));
+            __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo[i]), lookup(affine2Hi, hi[i]));
+            __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau3 + f)), k);
+            __m128i c = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau + f)), a2);
+            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(c, load(ENCODE_DATA, kFwdTau + f)), c), x);
+        }
+    }
+    const int f = (rounds - 1) & 3;
+    const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
+    const __m128i invLo = load(ENCODE_DATA, kTransInvLO), invHi = load(ENCODE_DATA, kTransInvHI);
+    for (int i = 0; i < N; i++) {
+        inverse(t, s[i], &lo[i], &hi[i]);
+        __m128i a = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i])), affineCnt);
+        a = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdLast + f)), K.k[rounds]);
+        s[i] = basisChange(a, t.mask, invLo, invHi);
+    }
+}
+
+/* The middle rounds in decryption order: step j = rounds - 1 - r writes frame (j + 1) mod 4;
+ * each round key is mapped through the inverse affine map and put in that order. */
+AES_INLINE void prepareDecryptKeys(LaneKeys* K, int rounds, const uint32_t* pKeys)
+{
+    const __m128i mask = load(DECODE_DATA, kCsize), affineCnt = load(DECODE_DATA, kInvAffineCnt);
+    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
+    K->k[rounds] = roundKey(pKeys, rounds);
+    for (int r = rounds - 1; r > 0; r--) {
+        const __m128i k = _mm_xor_si128(basisChange(roundKey(pKeys, r), mask, affineLo, affineHi), affineCnt);
+        K->k[r] = lookup(k, load(DECODE_DATA, kInvKeyOrder + ((rounds - r) & 3)));
+    }
+    K->k[0] = roundKey(pKeys, 0);
+}
+
+/* InvMixColumns is X0 + tau (X1 + tau (X2 + tau X3)) with X_k the products by 0E, 0B, 0D, 09. */
+template <int N>
+AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
+{
+    const GF16Tables t = loadGF16(DECODE_DATA);
+    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
+    const __m128i affineCnt = load(DECODE_DATA, kInvAffineCnt);
 
     const __m128i transLo = load(DECODE_DATA, kTransFwdLO), transHi = load(DECODE_DATA, kTransFwdHI);
     for (int i = 0; i < N; i++) {
-        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), roundKey(pKeys, rounds));
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), K.k[rounds]);
         s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
     }
 
     __m128i lo[N], hi[N];
     for (int r = rounds - 1; r > 0; r--) {
-        const __m128i k = _mm_xor_si128(basisChange(roundKey(pKeys, r), t.mask, affineLo, affineHi), affineCnt);
+        const int f = (rounds - 1 - r) & 3;
+        const __m128i k = K.k[r];
         for (int i = 0; i < N; i++) {
             inverse(t, s[i], &lo[i], &hi[i]);
-            /* InvMixColumns(InvShiftRows(v)) = the sum over k of R^k(InvShiftRows(c_k v)) with
-             * c = (0E, 0B, 0D, 09) and R the rotation of every column by one byte. */
-            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi[i]));
-            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi[i]));
-            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi[i]));
             __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMul9_Hi), hi[i]));
-            __m128i x = _mm_xor_si128(lookup(x0, shift0), lookup(x1, shift1));
-            __m128i y = _mm_xor_si128(lookup(x2, shift2), lookup(x3, shift3));
-            s[i] = _mm_xor_si128(_mm_xor_si128(x, k), y);
+            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi[i]));
+            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi[i]));
+            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi[i]));
+            __m128i y = _mm_xor_si128(lookup(x3, load(DECODE_DATA, kInvTau + f)), x2);
+            y = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), x1);
+            s[i] = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), _mm_xor_si128(x0, k));
         }
     }
-    const __m128i first = roundKey(pKeys, 0);
+    const int f = (rounds - 1) & 3;
     const __m128i invLo = load(DECODE_DATA, kTransInvLO), invHi = load(DECODE_DATA, kTransInvHI);
     for (int i = 0; i < N; i++) {
         inverse(t, s[i], &lo[i], &hi[i]);
-        __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi[i], 4), lo[i]), shift0);
-        s[i] = basisChange(_mm_xor_si128(v, first), t.mask, invLo, invHi);
+        __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi[i], 4), lo[i]), load(DECODE_DATA, kInvLast + f));
+        s[i] = basisChange(_mm_xor_si128(v, K.k[0]), t.mask, invLo, invHi);
     }
 }
 
-/* Blocks four at a time, then one at a time. */
-template <void (*Lanes4)(__m128i*, int, const uint32_t*), void (*Lanes1)(__m128i*, int, const uint32_t*)>
-AES_INLINE void runBlocks(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
-{
-    for (; blocks >= 4; blocks -= 4, pIn += 64, pOut += 64) {
-        __m128i s[4];
-        for (int i = 0; i < 4; i++)
-            s[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
-        Lanes4(s, rounds, pKeys);
-        for (int i = 0; i < 4; i++)
-            _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
-    }
-    for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
-        __m128i s = _mm_loadu_si128((const __m128i*)pIn);
-        Lanes1(&s, rounds, pKeys);
-        _mm_storeu_si128((__m128i*)pOut, s);
-    }
-}
-
-void encrypt4(__m128i* s, int rounds, const uint32_t* pKeys) { encryptLanes<4>(s, rounds, pKeys); }
-void encrypt1(__m128i* s, int rounds, const uint32_t* pKeys) { encryptLanes<1>(s, rounds, pKeys); }
-void decrypt4(__m128i* s, int rounds, const uint32_t* pKeys) { decryptLanes<4>(s, rounds, pKeys); }
-void decrypt1(__m128i* s, int rounds, const uint32_t* pKeys) { decryptLanes<1>(s, rounds, pKeys); }
+__attribute__((noinline)) void encryptWide(__m128i* s, int rounds, const LaneKeys& K) { encryptLanes<kLanes>(s, rounds, K); }
+__attribute__((noinline)) void decryptWide(__m128i* s, int rounds, const LaneKeys& K) { decryptLanes<kLanes>(s, rounds, K); }
 
 }  // namespace
 
@@ -258,7 +365,7 @@ extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
                                    const void* /* pTable */)
 {
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
-    encryptLanes<1>(&s, rounds, pKeys);
+    encryptOne(&s, rounds, pKeys);
     _mm_storeu_si128((__m128i*)pOut, s);
 }
 
@@ -266,18 +373,45 @@ extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
                                    const void* /* pTable */)
 {
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
-    decryptLanes<1>(&s, rounds, pKeys);
+    decryptOne(&s, rounds, pKeys);
     _mm_storeu_si128((__m128i*)pOut, s);
 }
 
+/* Whole groups of kLanes blocks in the multi-block form, then the rest one at a time. */
 extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
 {
-    runBlocks<encrypt4, encrypt1>(pIn, pOut, blocks, rounds, pKeys);
+    if (blocks >= kLanes) {
+        LaneKeys K;
+        prepareEncryptKeys(&K, rounds, pKeys);
+        for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
+            __m128i s[kLanes];
+            for (int i = 0; i < kLanes; i++)
+                s[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
+            encryptWide(s, rounds, K);
+            for (int i = 0; i < kLanes; i++)
+                _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
+        }
+    }
+    for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
+        SafeEncrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
 }
 
 extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
 {
-    runBlocks<decrypt4, decrypt1>(pIn, pOut, blocks, rounds, pKeys);
+    if (blocks >= kLanes) {
+        LaneKeys K;
+        prepareDecryptKeys(&K, rounds, pKeys);
+        for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
+            __m128i s[kLanes];
+            for (int i = 0; i < kLanes; i++)
+                s[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
+            decryptWide(s, rounds, K);
+            for (int i = 0; i < kLanes; i++)
+                _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
+        }
+    }
+    for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
+        SafeDecrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
 }
 
 extern "C" void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn)
@@ -320,4 +454,84 @@ void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, 
     }
     for (int i = 0; i < blocks; i++)
         cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
+}
+
+void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pCounter,
+                           int ctrBits)
+{
+    if (ctx->encryptBlock != SafeEncrypt_RIJ128) {
+        cpBlockCipher cipher = cpAesForwardCipher(ctx);
+        cpProcessCTR(&cipher, pIn, pOut, blocks * AES_BLOCK_SIZE, pCounter, ctrBits);
+        return;
+    }
+    const int rounds = ctx->rounds;
+    const uint32_t* pKeys = ctx->encRoundKeys;
+    cpCounter16 counter;
+    cpCounter16Load(&counter, pCounter, ctrBits);
+    /* The counter blocks are made in registers, kLanes at a time, and go straight to the lanes. */
+    if (blocks >= kLanes) {
+        LaneKeys K;
+        prepareEncryptKeys(&K, rounds, pKeys);
+        for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
+            __m128i s[kLanes];
+            for (int i = 0; i < kLanes; i++) {
+                s[i] = cpCounter16Block(&counter);
+                cpCounter16Step(&counter);
+            }
+            encryptWide(s, rounds, K);
+            for (int i = 0; i < kLanes; i++) {
+                __m128i x = _mm_xor_si128(s[i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
+                _mm_storeu_si128((__m128i*)(pOut + 16 * i), x);
+            }
+        }
+    }
+    for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
+        __m128i s = cpCounter16Block(&counter);
+        cpCounter16Step(&counter);
+        encryptOne(&s, rounds, pKeys);
+        _mm_storeu_si128((__m128i*)pOut, _mm_xor_si128(s, _mm_loadu_si128((const __m128i*)pIn)));
+    }
+    _mm_storeu_si128((__m128i*)pCounter, cpCounter16Block(&counter));
+}
+
+void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pChain)
+{
+    __m128i prev = _mm_loadu_si128((const __m128i*)pChain);
+    if (ctx->decryptBlock != SafeDecrypt_RIJ128) {
+        for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
+            const __m128i c = _mm_loadu_si128((const __m128i*)pIn);
+            uint8_t p[AES_BLOCK_SIZE];
+            cpAesDecryptBlock(ctx, pIn, p);
+            _mm_storeu_si128((__m128i*)pOut, _mm_xor_si128(_mm_loadu_si128((const __m128i*)p), prev));
+            prev = c;
+        }
+        _mm_storeu_si128((__m128i*)pChain, prev);
+        return;
+    }
+    const int rounds = ctx->rounds;
+    const uint32_t* pKeys = ctx->decRoundKeys;
+    /* Every ciphertext block of a group is read before any output of the group is written, so
+     * out may equal in. */
+    if (blocks >= kLanes) {
+        LaneKeys K;
+        prepareDecryptKeys(&K, rounds, pKeys);
+        for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
+            __m128i c[kLanes], s[kLanes];
+            for (int i = 0; i < kLanes; i++)
+                s[i] = c[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
+            decryptWide(s, rounds, K);
+            _mm_storeu_si128((__m128i*)pOut, _mm_xor_si128(s[0], prev));
+            for (int i = 1; i < kLanes; i++)
+                _mm_storeu_si128((__m128i*)(pOut + 16 * i), _mm_xor_si128(s[i], c[i - 1]));
+            prev = c[kLanes - 1];
+        }
+    }
+    for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
+        const __m128i c = _mm_loadu_si128((const __m128i*)pIn);
+        __m128i s = c;
+        decryptOne(&s, rounds, pKeys);
+        _mm_storeu_si128((__m128i*)pOut, _mm_xor_si128(s, prev));
+        prev = c;
+    }
+    _mm_storeu_si128((__m128i*)pChain, prev);
 }

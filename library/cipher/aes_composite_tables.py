@@ -60,6 +60,46 @@ def affine_linear(v):
     return r
 
 
+def frame_tables(name, order, column_ror, with_tau3):
+    """The byte orders of the multi-block form, which leaves ShiftRows out of the rounds.
+
+    The state after the middle round r is kept as y[j] = x[P_f[j]] with f = r mod 4, P_0 the
+    identity and P_(f+1)[j] = order^-1[P_f[j]]; then the shuffle of every MixColumns term
+    from the S-box output of frame f is the k-th power of one rotation tau_f, the round key
+    enters through P_(f+1), and the last round applies ShiftRows from frame f through
+    fin_f[j] = P_f^-1[order[j]]."""
+    def apply(p, v):
+        return [v[p[j]] for j in range(16)]
+
+    order_inv = [order.index(j) for j in range(16)]
+    terms = [order]
+    index = list(range(16))
+    for k in range(1, 4):
+        index = [column_ror[i] for i in index]
+        terms.append([order[i] for i in index])
+    frame = [list(range(16))]
+    for f in range(4):
+        frame.append([order_inv[frame[f][j]] for j in range(16)])
+    assert frame[4] == frame[0]
+    tau, tau3, fin = [], [], []
+    for f in range(4):
+        inv = [frame[f].index(j) for j in range(16)]
+        nxt = frame[f + 1]
+        powers = [[inv[terms[k][nxt[j]]] for j in range(16)] for k in range(4)]
+        assert powers[0] == list(range(16))
+        w = list(range(16))
+        for k in range(1, 4):
+            w = apply(powers[1], w)
+            assert w == powers[k]
+        tau.append(powers[1])
+        tau3.append(powers[3])
+        fin.append([inv[order[j]] for j in range(16)])
+    return ([("%s frame %d: tau" % (name, f), tau[f]) for f in range(4)] +
+            [("%s frame %d: tau^3" % (name, f), tau3[f]) for f in range(4) if with_tau3] +
+            [("%s frame %d: round key order P" % (name, f), frame[f]) for f in range(4)] +
+            [("%s frame %d: last ShiftRows" % (name, f), fin[f]) for f in range(4)])
+
+
 def main():
     for u in range(256):
         assert T_inv(T(u)) == u
@@ -89,8 +129,6 @@ def main():
         ("FwdAffineCnt", [T(0x63)] * 16),
         ("FwdAffine2xLO", [composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)]),
         ("FwdAffine2xHI", [composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
-        ("FwdAffine3xLO", [composite_mul(T(3), T(affine_linear(T_inv(v)))) for v in range(16)]),
-        ("FwdAffine3xHI", [composite_mul(T(3), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
@@ -112,6 +150,8 @@ def main():
         for k in range(4):
             tables.append(("%s then ColumnROR x%d" % (name, k), [order[i] for i in index]))
             index = [column_ror[i] for i in index]
+    tables += frame_tables("FwdShiftRows", shift_rows["FwdShiftRows"], column_ror, with_tau3=True)
+    tables += frame_tables("InvShiftRows", shift_rows["InvShiftRows"], column_ror, with_tau3=False)
     for name, values in tables:
         print("/* %s */ {%s}," % (name, ", ".join("0x%02X" % x for x in values)))
 

@@ -72,6 +72,13 @@ void cpAesInstallBlockFunctions(cpAesCtx* ctx);
  * build has a wider form of the functions the context holds. */
 void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
 void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
+/* CTR over whole blocks: the 16-byte counter block (big endian, its low ctrBits bits counting
+ * modulo 2^ctrBits) is advanced by one per block and left at the next unused value. */
+void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pCounter,
+                           int ctrBits);
+/* CBC decryption of consecutive blocks: pChain holds the block before the first one (the IV)
+ * and is left at the last ciphertext block; out may equal in. */
+void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pChain);
 
 /* The forward block in the form the shared feedback and counter modes take. */
 void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut);

@@ -7,7 +7,7 @@
 namespace {
 
 struct CtrJob {
-    cpBlockCipher cipher;
+    const cpAesCtx* ctx;
     const uint8_t* src;
     uint8_t* dst;
     const uint8_t* counter0;
@@ -21,7 +21,7 @@ void encryptCounterBlocks(void* pJob, int first, int count, int)
     memcpy(counter, job->counter0, AES_BLOCK_SIZE);
     cpAddToCounter(counter, AES_BLOCK_SIZE, job->ctrBits, (uint64_t)first);
     size_t offset = (size_t)first * AES_BLOCK_SIZE;
-    cpProcessCTR(&job->cipher, job->src + offset, job->dst + offset, count * AES_BLOCK_SIZE, counter, job->ctrBits);
+    cpAesEncryptCTRBlocks(job->ctx, job->src + offset, job->dst + offset, count, counter, job->ctrBits);
 }
 
 QelStatusCode processCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, uint8_t* pCtrValue,
@@ -42,19 +42,21 @@ QelStatusCode processCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const Qels
     uint8_t start[AES_BLOCK_SIZE], counter[AES_BLOCK_SIZE];
     memcpy(start, pCtrValue, AES_BLOCK_SIZE);
     memcpy(counter, pCtrValue, AES_BLOCK_SIZE);
-    CtrJob job = {cpAesForwardCipher(ctx), pSrc, pDst, start, ctrNumBitSize};
+    CtrJob job = {ctx, pSrc, pDst, start, ctrNumBitSize};
     if (blocks > 0) {
         int threads = cpAesTeamSize(ctx, blocks);
         if (threads == 1) {
-            cpProcessCTR(&job.cipher, pSrc, pDst, wholeLen, counter, ctrNumBitSize);
+            cpAesEncryptCTRBlocks(ctx, pSrc, pDst, blocks, counter, ctrNumBitSize);
         } else {
             cpRunTeam(threads, blocks, &job, nullptr, encryptCounterBlocks);
             cpAddToCounter(counter, AES_BLOCK_SIZE, ctrNumBitSize, (uint64_t)blocks);
         }
     }
     /* A partial block uses the next counter value and discards the rest of its keystream. */
-    if (len > wholeLen)
-        cpProcessCTR(&job.cipher, pSrc + wholeLen, pDst + wholeLen, len - wholeLen, counter, ctrNumBitSize);
+    if (len > wholeLen) {
+        cpBlockCipher cipher = cpAesForwardCipher(ctx);
+        cpProcessCTR(&cipher, pSrc + wholeLen, pDst + wholeLen, len - wholeLen, counter, ctrNumBitSize);
+    }
     memcpy(pCtrValue, counter, AES_BLOCK_SIZE);
     return qelStsNoErr;
 }

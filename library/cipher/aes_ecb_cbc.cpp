@@ -55,29 +55,13 @@ void captureChain(void* pJob, int teamSize, int perThread)
         memcpy(job->chain[k], job->src + ((size_t)k * perThread - 1) * AES_BLOCK_SIZE, AES_BLOCK_SIZE);
 }
 
-#define CBC_BATCH_BLOCKS 8
-
 void decryptChain(void* pJob, int first, int count, int thread)
 {
     const BlockJob* job = (const BlockJob*)pJob;
-    const uint8_t* src = job->src + (size_t)first * AES_BLOCK_SIZE;
-    uint8_t* dst = job->dst + (size_t)first * AES_BLOCK_SIZE;
-    uint8_t c[AES_BLOCK_SIZE], saved[CBC_BATCH_BLOCKS][AES_BLOCK_SIZE];
+    const size_t offset = (size_t)first * AES_BLOCK_SIZE;
+    uint8_t c[AES_BLOCK_SIZE];
     memcpy(c, job->chain[thread], AES_BLOCK_SIZE);
-    while (count > 0) {
-        const int n = count < CBC_BATCH_BLOCKS ? count : CBC_BATCH_BLOCKS;
-        /* The ciphertext is the chaining value of the next block: keep it before an in-place
-         * write can overwrite it. */
-        memcpy(saved, src, (size_t)n * AES_BLOCK_SIZE);
-        cpAesDecryptBlocks(job->ctx, saved[0], dst, n);
-        cpXorBlock16(dst, dst, c);
-        for (int i = 1; i < n; i++)
-            cpXorBlock16(dst + AES_BLOCK_SIZE * i, dst + AES_BLOCK_SIZE * i, saved[i - 1]);
-        memcpy(c, saved[n - 1], AES_BLOCK_SIZE);
-        src += (size_t)n * AES_BLOCK_SIZE;
-        dst += (size_t)n * AES_BLOCK_SIZE;
-        count -= n;
-    }
+    cpAesDecryptCBCBlocks(job->ctx, job->src + offset, job->dst + offset, count, c);
 }
 
 QelStatusCode runECB(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, cpTeamWorkFn work)

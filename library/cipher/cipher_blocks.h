@@ -33,4 +33,41 @@ static inline void cpXorBlock16(uint8_t* dst, const uint8_t* a, const uint8_t* b
     _mm_storeu_si128((__m128i*)dst, x);
 }
 
+/* A 16-byte big-endian counter block whose low ctrBits bits (1 to 128) count modulo 2^ctrBits
+ * while the bits above them stay, held as two 64-bit halves. */
+struct cpCounter16 {
+    uint64_t hi, lo, maskHi, maskLo;
+};
+
+static inline uint64_t cpLoadBE64(const uint8_t* p)
+{
+    uint64_t x;
+    memcpy(&x, p, 8);
+    return __builtin_bswap64(x);
+}
+
+static inline void cpCounter16Load(cpCounter16* c, const uint8_t* p, int ctrBits)
+{
+    c->hi = cpLoadBE64(p);
+    c->lo = cpLoadBE64(p + 8);
+    c->maskLo = ctrBits >= 64 ? ~(uint64_t)0 : ((uint64_t)1 << ctrBits) - 1;
+    c->maskHi = ctrBits >= 128 ? ~(uint64_t)0 : ctrBits > 64 ? ((uint64_t)1 << (ctrBits - 64)) - 1 : 0;
+}
+
+/* The counter block as it is stored. */
+static inline __m128i cpCounter16Block(const cpCounter16* c)
+{
+    return _mm_set_epi64x((long long)__builtin_bswap64(c->lo), (long long)__builtin_bswap64(c->hi));
+}
+
+/* Adds 1 to the 128-bit value and keeps the new low bits of the field only: the carry out of
+ * the low half reaches the high half only when the field covers all of the low half. */
+static inline void cpCounter16Step(cpCounter16* c)
+{
+    const uint64_t lo = c->lo + 1;
+    const uint64_t hi = c->hi + (uint64_t)(lo == 0);
+    c->lo = (c->lo & ~c->maskLo) | (lo & c->maskLo);
+    c->hi = (c->hi & ~c->maskHi) | (hi & c->maskHi);
+}
+
 #endif
