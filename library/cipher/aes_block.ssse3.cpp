@@ -29,11 +29,12 @@ enum {
     kShared,
     /* encryption */
     kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
+    kFwdAffineNativeLO, kFwdAffineNativeHI,
     kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
     kFwdTau, kFwdTau3 = kFwdTau + 4, kFwdKeyOrder = kFwdTau3 + 4, kFwdLast = kFwdKeyOrder + 4,
     kEncodeCount = kFwdLast + 4,
     /* decryption */
-    kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt,
+    kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt, kInvAffineTransLO, kInvAffineTransHI,
     kInvShiftRows, kInvShiftRowsROR1, kInvShiftRowsROR2, kInvShiftRowsROR3,
     kInvAffMulE_Lo, kInvAffMulE_Hi, kInvAffMulB_Lo, kInvAffMulB_Hi,
     kInvAffMulD_Lo, kInvAffMulD_Hi, kInvAffMul9_Lo, kInvAffMul9_Hi,
@@ -59,6 +60,8 @@ alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
     /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0xFD, 0x3C, 0x36, 0xF7, 0xCB, 0x0A, 0xE7, 0x26, 0x1A, 0xDB, 0xD1, 0x10, 0x2C, 0xED},
     /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xFE, 0x84, 0x54, 0x2E, 0xAA, 0xD0, 0xC4, 0xBE, 0x3A, 0x40, 0x90, 0xEA, 0x6E, 0x14},
+    /* FwdAffineNativeLO: T^-1 FwdAffineLO */ {0x00, 0x1F, 0xB2, 0xAD, 0xAB, 0xB4, 0x19, 0x06, 0x36, 0x29, 0x84, 0x9B, 0x9D, 0x82, 0x2F, 0x30},
+    /* FwdAffineNativeHI: T^-1 FwdAffineHI */ {0x00, 0x54, 0x11, 0x45, 0x55, 0x01, 0x44, 0x10, 0xE2, 0xB6, 0xF3, 0xA7, 0xB7, 0xE3, 0xA6, 0xF2},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
     /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
@@ -89,6 +92,8 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     /* InvAffineLO */ {0x00, 0x50, 0x36, 0x66, 0x15, 0x45, 0x23, 0x73, 0x82, 0xD2, 0xB4, 0xE4, 0x97, 0xC7, 0xA1, 0xF1},
     /* InvAffineHI */ {0x00, 0x01, 0x34, 0x35, 0x40, 0x41, 0x74, 0x75, 0x3E, 0x3F, 0x0A, 0x0B, 0x7E, 0x7F, 0x4A, 0x4B},
     /* InvAffineCnt */ {0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48},
+    /* InvAffineTransLO: InvAffine of TransFwdLO */ {0x00, 0x50, 0x95, 0xC5, 0x92, 0xC2, 0x07, 0x57, 0x26, 0x76, 0xB3, 0xE3, 0xB4, 0xE4, 0x21, 0x71},
+    /* InvAffineTransHI: InvAffine of TransFwdHI */ {0x00, 0x70, 0x7F, 0x0F, 0xF2, 0x82, 0x8D, 0xFD, 0x98, 0xE8, 0xE7, 0x97, 0x6A, 0x1A, 0x15, 0x65},
     /* InvShiftRows */ {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
     /* InvShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x0D, 0x0A, 0x07, 0x00, 0x01, 0x0E, 0x0B, 0x04, 0x05, 0x02, 0x0F, 0x08, 0x09, 0x06, 0x03, 0x0C},
@@ -247,11 +252,7 @@ AES_INLINE void decryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
  * rotation tau and take the form of a Horner scheme, the round keys are taken in the order of
  * their round, once per call, and the last round puts the bytes back. The tables and the
  * proof of the powers are in aes_composite_tables.py. */
-#if defined(__x86_64__)
 enum { kLanes = 4 };
-#else
-enum { kLanes = 4 };
-#endif
 
 struct LaneKeys {
     __m128i k[15]; /* round 0 to rounds, as the lanes add them */
@@ -263,7 +264,10 @@ AES_INLINE void prepareEncryptKeys(LaneKeys* K, int rounds, const uint32_t* pKey
     K->k[0] = roundKey(pKeys, 0);
     for (int r = 1; r < rounds; r++)
         K->k[r] = lookup(_mm_xor_si128(roundKey(pKeys, r), affineCnt), load(ENCODE_DATA, kFwdKeyOrder + (r & 3)));
-    K->k[rounds] = roundKey(pKeys, rounds);
+    /* The last round works in the AES basis: the basis change is linear and commutes with the
+     * byte order, so it is folded into the affine tables and this key. */
+    K->k[rounds] = basisChange(_mm_xor_si128(roundKey(pKeys, rounds), affineCnt), load(ENCODE_DATA, kCsize),
+                               load(ENCODE_DATA, kTransInvLO), load(ENCODE_DATA, kTransInvHI));
 }
 
 /* Round r (1 to rounds - 1) reads frame (r - 1) mod 4 and writes frame r mod 4: with A and
@@ -294,13 +298,11 @@ AES_INLINE void encryptLanes(__m128i* s, int rounds, const LaneKeys& K)
         }
     }
     const int f = (rounds - 1) & 3;
-    const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
-    const __m128i invLo = load(ENCODE_DATA, kTransInvLO), invHi = load(ENCODE_DATA, kTransInvHI);
+    const __m128i nativeLo = load(ENCODE_DATA, kFwdAffineNativeLO), nativeHi = load(ENCODE_DATA, kFwdAffineNativeHI);
     for (int i = 0; i < N; i++) {
         inverse(t, s[i], &lo[i], &hi[i]);
-        __m128i a = _mm_xor_si128(_mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i])), affineCnt);
-        a = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdLast + f)), K.k[rounds]);
-        s[i] = basisChange(a, t.mask, invLo, invHi);
+        __m128i a = _mm_xor_si128(lookup(nativeLo, lo[i]), lookup(nativeHi, hi[i]));
+        s[i] = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdLast + f)), K.k[rounds]);
     }
 }
 
@@ -310,12 +312,14 @@ AES_INLINE void prepareDecryptKeys(LaneKeys* K, int rounds, const uint32_t* pKey
 {
     const __m128i mask = load(DECODE_DATA, kCsize), affineCnt = load(DECODE_DATA, kInvAffineCnt);
     const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
-    K->k[rounds] = roundKey(pKeys, rounds);
+    /* The first and last rounds fold their basis changes into tables: the first key is mapped
+     * through the inverse affine map, the last one back to the AES basis. */
+    K->k[rounds] = _mm_xor_si128(basisChange(roundKey(pKeys, rounds), mask, affineLo, affineHi), affineCnt);
     for (int r = rounds - 1; r > 0; r--) {
         const __m128i k = _mm_xor_si128(basisChange(roundKey(pKeys, r), mask, affineLo, affineHi), affineCnt);
         K->k[r] = lookup(k, load(DECODE_DATA, kInvKeyOrder + ((rounds - r) & 3)));
     }
-    K->k[0] = roundKey(pKeys, 0);
+    K->k[0] = basisChange(roundKey(pKeys, 0), mask, load(DECODE_DATA, kTransInvLO), load(DECODE_DATA, kTransInvHI));
 }
 
 /* InvMixColumns is X0 + tau (X1 + tau (X2 + tau X3)) with X_k the products by 0E, 0B, 0D, 09. */
@@ -323,14 +327,9 @@ template <int N>
 AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
 {
     const GF16Tables t = loadGF16(DECODE_DATA);
-    const __m128i affineLo = load(DECODE_DATA, kInvAffineLO), affineHi = load(DECODE_DATA, kInvAffineHI);
-    const __m128i affineCnt = load(DECODE_DATA, kInvAffineCnt);
-
-    const __m128i transLo = load(DECODE_DATA, kTransFwdLO), transHi = load(DECODE_DATA, kTransFwdHI);
-    for (int i = 0; i < N; i++) {
+    const __m128i transLo = load(DECODE_DATA, kInvAffineTransLO), transHi = load(DECODE_DATA, kInvAffineTransHI);
+    for (int i = 0; i < N; i++)
         s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), K.k[rounds]);
-        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, affineLo, affineHi), affineCnt);
-    }
 
     __m128i lo[N], hi[N];
     for (int r = rounds - 1; r > 0; r--) {
@@ -338,21 +337,21 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
         const __m128i k = K.k[r];
         for (int i = 0; i < N; i++) {
             inverse(t, s[i], &lo[i], &hi[i]);
-            __m128i x3 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMul9_Hi), hi[i]));
-            __m128i x2 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi[i]));
-            __m128i x1 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi[i]));
-            __m128i x0 = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi[i]));
-            __m128i y = _mm_xor_si128(lookup(x3, load(DECODE_DATA, kInvTau + f)), x2);
-            y = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), x1);
-            s[i] = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), _mm_xor_si128(x0, k));
+            __m128i y = _mm_xor_si128(lookup(load(DECODE_DATA, kInvAffMul9_Lo), lo[i]), lookup(load(DECODE_DATA, kInvAffMul9_Hi), hi[i]));
+            y = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), lookup(load(DECODE_DATA, kInvAffMulD_Lo), lo[i]));
+            y = _mm_xor_si128(y, lookup(load(DECODE_DATA, kInvAffMulD_Hi), hi[i]));
+            y = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), lookup(load(DECODE_DATA, kInvAffMulB_Lo), lo[i]));
+            y = _mm_xor_si128(y, lookup(load(DECODE_DATA, kInvAffMulB_Hi), hi[i]));
+            y = _mm_xor_si128(lookup(y, load(DECODE_DATA, kInvTau + f)), lookup(load(DECODE_DATA, kInvAffMulE_Lo), lo[i]));
+            s[i] = _mm_xor_si128(_mm_xor_si128(y, k), lookup(load(DECODE_DATA, kInvAffMulE_Hi), hi[i]));
         }
     }
     const int f = (rounds - 1) & 3;
     const __m128i invLo = load(DECODE_DATA, kTransInvLO), invHi = load(DECODE_DATA, kTransInvHI);
     for (int i = 0; i < N; i++) {
         inverse(t, s[i], &lo[i], &hi[i]);
-        __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi[i], 4), lo[i]), load(DECODE_DATA, kInvLast + f));
-        s[i] = basisChange(_mm_xor_si128(v, K.k[0]), t.mask, invLo, invHi);
+        __m128i v = _mm_xor_si128(lookup(invLo, lo[i]), lookup(invHi, hi[i]));
+        s[i] = _mm_xor_si128(lookup(v, load(DECODE_DATA, kInvLast + f)), K.k[0]);
     }
 }
 

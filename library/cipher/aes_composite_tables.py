@@ -129,12 +129,22 @@ def main():
         ("FwdAffineCnt", [T(0x63)] * 16),
         ("FwdAffine2xLO", [composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)]),
         ("FwdAffine2xHI", [composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
+        ("FwdAffineNativeLO: T^-1 FwdAffineLO", [affine_linear(T_inv(v)) for v in range(16)]),
+        ("FwdAffineNativeHI: T^-1 FwdAffineHI", [affine_linear(T_inv(v << 4)) for v in range(16)]),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
+        ("InvAffineTransLO: InvAffine of TransFwdLO", [T(affine_inv[v]) for v in range(16)]),
+        ("InvAffineTransHI: InvAffine of TransFwdHI", [T(affine_inv[v << 4]) for v in range(16)]),
     ]
     def inv_affine(v):
         return T(affine_inv[T_inv(v)])
+
+    for v in range(256):
+        fwd_lo = [T(affine_linear(T_inv(x))) for x in range(16)]
+        fwd_hi = [T(affine_linear(T_inv(x << 4))) for x in range(16)]
+        assert T_inv(fwd_lo[v & 15] ^ fwd_hi[v >> 4]) == affine_linear(T_inv(v))
+        assert inv_affine(T(v)) ^ inv_affine(0) == T(affine_inv[v])
 
     for c in (0x0E, 0x0B, 0x0D, 0x09):
         tables += [("InvAffine of T(0x%02X) times v" % c, [inv_affine(composite_mul(T(c), v)) for v in range(16)]),
