@@ -136,7 +136,9 @@ AES_INLINE __m128i load(const uint8_t (*block)[16], int index)
 }
 AES_INLINE __m128i lookup(__m128i table, __m128i index) { return _mm_shuffle_epi8(table, index); }
 AES_INLINE __m128i loNibbles(__m128i s, __m128i mask) { return _mm_and_si128(s, mask); }
-AES_INLINE __m128i hiNibbles(__m128i s, __m128i mask) { return _mm_and_si128(_mm_srli_epi16(s, 4), mask); }
+/* The high nibbles are masked before the shift: the compiler then keeps the two masked halves
+ * and forms their sum with one XOR instead of masking the sum again. */
+AES_INLINE __m128i hiNibbles(__m128i s, __m128i mask) { return _mm_srli_epi16(_mm_andnot_si128(mask, s), 4); }
 
 /* The nibble tables of the field arithmetic, loaded once per block. */
 struct GF16Tables {
