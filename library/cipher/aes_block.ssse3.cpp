@@ -126,6 +126,21 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F},
 };
 
+/* CTR groups of four counter blocks that differ in byte 15 only (ctr_tables in
+ * aes_composite_tables.py): pack, the block increments, the step to the next group, rest,
+ * unpack 0 to 3. */
+enum { kCtrPack, kCtrIncrements, kCtrStep, kCtrRest, kCtrUnpack, kCtrCount = kCtrUnpack + 4 };
+alignas(16) const uint8_t CTR_DATA[kCtrCount][16] = {
+    {0x00, 0x00, 0x00, 0x00, 0x05, 0x05, 0x05, 0x05, 0x0A, 0x0A, 0x0A, 0x0A, 0x0F, 0x0F, 0x0F, 0x0F},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x00},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x04, 0x04},
+    {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+    {0x00, 0x80, 0x80, 0x80, 0x80, 0x05, 0x80, 0x80, 0x80, 0x80, 0x0A, 0x80, 0x80, 0x80, 0x80, 0x0F},
+    {0x01, 0x80, 0x80, 0x80, 0x80, 0x06, 0x80, 0x80, 0x80, 0x80, 0x0B, 0x80, 0x80, 0x80, 0x80, 0x0C},
+    {0x02, 0x80, 0x80, 0x80, 0x80, 0x07, 0x80, 0x80, 0x80, 0x80, 0x08, 0x80, 0x80, 0x80, 0x80, 0x0D},
+    {0x03, 0x80, 0x80, 0x80, 0x80, 0x04, 0x80, 0x80, 0x80, 0x80, 0x09, 0x80, 0x80, 0x80, 0x80, 0x0E},
+};
+
 #undef SHARED_TABLES
 
 #define AES_INLINE static inline __attribute__((always_inline))
@@ -275,37 +290,53 @@ AES_INLINE void prepareEncryptKeys(LaneKeys* K, int rounds, const uint32_t* pKey
 /* Round r (1 to rounds - 1) reads frame (r - 1) mod 4 and writes frame r mod 4: with A and
  * 2 A the S-box outputs, MixColumns is 2 A + 3 tau A + tau^2 A + tau^3 A
  * = C + tau C + tau^3 A for C = 2 A + tau A. */
+AES_INLINE __m128i encryptRound(const GF16Tables& t, __m128i s, __m128i k, int f)
+{
+    __m128i lo, hi;
+    inverse(t, s, &lo, &hi);
+    __m128i a = _mm_xor_si128(lookup(load(ENCODE_DATA, kFwdAffineLO), lo), lookup(load(ENCODE_DATA, kFwdAffineHI), hi));
+    __m128i a2 = _mm_xor_si128(lookup(load(ENCODE_DATA, kFwdAffine2xLO), lo), lookup(load(ENCODE_DATA, kFwdAffine2xHI), hi));
+    __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau3 + f)), k);
+    __m128i c = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau + f)), a2);
+    return _mm_xor_si128(_mm_xor_si128(lookup(c, load(ENCODE_DATA, kFwdTau + f)), c), x);
+}
+
+/* The basis change and round key 0 (k0, in the order of the block), then the first middle round. */
+AES_INLINE __m128i encryptFirstRound(const GF16Tables& t, __m128i s, __m128i k0, __m128i k1)
+{
+    s = _mm_xor_si128(basisChange(s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI)), k0);
+    return encryptRound(t, s, k1, 0);
+}
+
+/* Rounds `first` to `rounds` of N lanes. */
 template <int N>
-AES_INLINE void encryptLanes(__m128i* s, int rounds, const LaneKeys& K)
+AES_INLINE void encryptRoundsFrom(__m128i* s, int first, int rounds, const LaneKeys& K)
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
-    const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
-    const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
-
-    const __m128i transLo = load(ENCODE_DATA, kTransFwdLO), transHi = load(ENCODE_DATA, kTransFwdHI);
-    for (int i = 0; i < N; i++)
-        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), K.k[0]);
-
-    __m128i lo[N], hi[N];
-    for (int r = 1; r < rounds; r++) {
+    for (int r = first; r < rounds; r++) {
         const int f = (r - 1) & 3;
         const __m128i k = K.k[r];
-        for (int i = 0; i < N; i++) {
-            inverse(t, s[i], &lo[i], &hi[i]);
-            __m128i a = _mm_xor_si128(lookup(affineLo, lo[i]), lookup(affineHi, hi[i]));
-            __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo[i]), lookup(affine2Hi, hi[i]));
-            __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau3 + f)), k);
-            __m128i c = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdTau + f)), a2);
-            s[i] = _mm_xor_si128(_mm_xor_si128(lookup(c, load(ENCODE_DATA, kFwdTau + f)), c), x);
-        }
+        for (int i = 0; i < N; i++)
+            s[i] = encryptRound(t, s[i], k, f);
     }
     const int f = (rounds - 1) & 3;
     const __m128i nativeLo = load(ENCODE_DATA, kFwdAffineNativeLO), nativeHi = load(ENCODE_DATA, kFwdAffineNativeHI);
     for (int i = 0; i < N; i++) {
-        inverse(t, s[i], &lo[i], &hi[i]);
-        __m128i a = _mm_xor_si128(lookup(nativeLo, lo[i]), lookup(nativeHi, hi[i]));
+        __m128i lo, hi;
+        inverse(t, s[i], &lo, &hi);
+        __m128i a = _mm_xor_si128(lookup(nativeLo, lo), lookup(nativeHi, hi));
         s[i] = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdLast + f)), K.k[rounds]);
     }
+}
+
+template <int N>
+AES_INLINE void encryptLanes(__m128i* s, int rounds, const LaneKeys& K)
+{
+    const GF16Tables t = loadGF16(ENCODE_DATA);
+    const __m128i transLo = load(ENCODE_DATA, kTransFwdLO), transHi = load(ENCODE_DATA, kTransFwdHI);
+    for (int i = 0; i < N; i++)
+        s[i] = _mm_xor_si128(basisChange(s[i], t.mask, transLo, transHi), K.k[0]);
+    encryptRoundsFrom<N>(s, 1, rounds, K);
 }
 
 /* The middle rounds in decryption order: step j = rounds - 1 - r writes frame (j + 1) mod 4;
@@ -358,6 +389,7 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
 }
 
 __attribute__((noinline)) void encryptWide(__m128i* s, int rounds, const LaneKeys& K) { encryptLanes<kLanes>(s, rounds, K); }
+__attribute__((noinline)) void encryptWideFrom2(__m128i* s, int rounds, const LaneKeys& K) { encryptRoundsFrom<kLanes>(s, 2, rounds, K); }
 __attribute__((noinline)) void decryptWide(__m128i* s, int rounds, const LaneKeys& K) { decryptLanes<kLanes>(s, rounds, K); }
 
 }  // namespace
@@ -457,6 +489,45 @@ void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, 
         cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
 }
 
+namespace {
+
+/* Round 1 of the CTR groups. The columns other than the orbit of byte 15 are the same for the
+ * four blocks and are kept while counter bytes 0 to 14 stay; the four copies of that column
+ * go through one vector. */
+struct CtrFirstRound {
+    __m128i k0, k1;     /* round keys 0 and 1 packed like the column copies */
+    __m128i rest;       /* the shared columns of the round 1 output */
+    uint64_t hi, lo;    /* counter bytes 0 to 14 they belong to (lo without its last byte) */
+    bool valid;
+};
+
+/* Round 1 of kCtrGroups groups of four blocks at once, their column copies side by side. */
+enum { kCtrGroups = 4 };
+
+__attribute__((noinline)) void ctrFirstRound(CtrFirstRound* c, const cpCounter16* counter, const LaneKeys& K,
+                                             __m128i (*s)[kLanes])
+{
+    const GF16Tables t = loadGF16(ENCODE_DATA);
+    const __m128i block = cpCounter16Block(counter);
+    if (!c->valid || c->hi != counter->hi || c->lo != (counter->lo >> 8)) {
+        c->rest = _mm_and_si128(encryptFirstRound(t, block, K.k[0], K.k[1]), load(CTR_DATA, kCtrRest));
+        c->hi = counter->hi;
+        c->lo = counter->lo >> 8;
+        c->valid = true;
+    }
+    __m128i z[kCtrGroups];
+    z[0] = _mm_add_epi8(lookup(block, load(CTR_DATA, kCtrPack)), load(CTR_DATA, kCtrIncrements));
+    for (int g = 1; g < kCtrGroups; g++)
+        z[g] = _mm_add_epi8(z[g - 1], load(CTR_DATA, kCtrStep));
+    for (int g = 0; g < kCtrGroups; g++)
+        z[g] = encryptFirstRound(t, z[g], c->k0, c->k1);
+    for (int g = 0; g < kCtrGroups; g++)
+        for (int m = 0; m < 4; m++)
+            s[g][m] = _mm_or_si128(c->rest, lookup(z[g], load(CTR_DATA, kCtrUnpack + m)));
+}
+
+}  // namespace
+
 void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pCounter,
                            int ctrBits)
 {
@@ -469,11 +540,35 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
     const uint32_t* pKeys = ctx->encRoundKeys;
     cpCounter16 counter;
     cpCounter16Load(&counter, pCounter, ctrBits);
-    /* The counter blocks are made in registers, kLanes at a time, and go straight to the lanes. */
+    /* The counter blocks are made in registers, kLanes at a time, and go straight to the lanes;
+     * kCtrGroups groups whose blocks differ in their last byte only (a field of 8 bits or more
+     * and no carry out of that byte) share the first round. */
+    static_assert(kLanes == 4, "the CTR groups are the four column copies of one vector");
     if (blocks >= kLanes) {
         LaneKeys K;
         prepareEncryptKeys(&K, rounds, pKeys);
-        for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
+        CtrFirstRound first;
+        first.k0 = lookup(K.k[0], load(CTR_DATA, kCtrPack));
+        first.k1 = lookup(K.k[1], load(CTR_DATA, kCtrPack));
+        first.valid = false;
+        const int batch = kCtrGroups * kLanes;
+        while (blocks >= kLanes) {
+            if (blocks >= batch && ctrBits >= 8 && (counter.lo & 0xFF) <= 0xFF - (batch - 1)) {
+                __m128i s[kCtrGroups][kLanes];
+                ctrFirstRound(&first, &counter, K, s);
+                for (int g = 0; g < kCtrGroups; g++) {
+                    encryptWideFrom2(s[g], rounds, K);
+                    for (int i = 0; i < kLanes; i++) {
+                        __m128i x = _mm_xor_si128(s[g][i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
+                        _mm_storeu_si128((__m128i*)(pOut + 16 * i), x);
+                        cpCounter16Step(&counter);
+                    }
+                    blocks -= kLanes;
+                    pIn += 16 * kLanes;
+                    pOut += 16 * kLanes;
+                }
+                continue;
+            }
             __m128i s[kLanes];
             for (int i = 0; i < kLanes; i++) {
                 s[i] = cpCounter16Block(&counter);
@@ -484,6 +579,9 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
                 __m128i x = _mm_xor_si128(s[i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), x);
             }
+            blocks -= kLanes;
+            pIn += 16 * kLanes;
+            pOut += 16 * kLanes;
         }
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {

@@ -100,6 +100,37 @@ def frame_tables(name, order, column_ror, with_tau3):
             [("%s frame %d: last ShiftRows" % (name, f), fin[f]) for f in range(4)])
 
 
+def ctr_tables(order, column_ror):
+    """CTR groups of four counter blocks that differ in byte 15 only. The first middle round
+    reads byte 15 only into the outputs of the tau_0 orbit of position 15 (a column of the
+    frame); the orbit of every position m = 0..3 holds block m's copy of that column: pack
+    gathers it (position tau^i(m) from tau^i(0)), unpack m puts block m's column back in
+    place, rest keeps the other columns, shared by the four blocks."""
+    tau = frame_tables("", order, column_ror, with_tau3=False)[0][1]
+    orbit = [0]
+    while tau[orbit[-1]] != 0:
+        orbit.append(tau[orbit[-1]])
+    assert orbit[-1] == 15 and len(orbit) == 4
+    pack = [None] * 16
+    unpack = [[0x80] * 16 for _ in range(4)]
+    for m in range(4):
+        p = m
+        for q in orbit:
+            pack[p] = q
+            unpack[m][q] = p
+            p = tau[p]
+        assert p == m
+    assert None not in pack
+    inc = [0] * 16
+    for m in range(4):
+        inc[unpack[m][15]] = m
+    step = [4 if x else 0 for x in inc]
+    step[unpack[0][15]] = 4
+    rest = [0 if j in orbit else 0xFF for j in range(16)]
+    return ([("CTR pack", pack), ("CTR block increments", inc), ("CTR group step", step), ("CTR rest", rest)] +
+            [("CTR unpack %d" % m, unpack[m]) for m in range(4)])
+
+
 def main():
     for u in range(256):
         assert T_inv(T(u)) == u
@@ -162,6 +193,7 @@ def main():
             index = [column_ror[i] for i in index]
     tables += frame_tables("FwdShiftRows", shift_rows["FwdShiftRows"], column_ror, with_tau3=True)
     tables += frame_tables("InvShiftRows", shift_rows["InvShiftRows"], column_ror, with_tau3=False)
+    tables += ctr_tables(shift_rows["FwdShiftRows"], column_ror)
     for name, values in tables:
         print("/* %s */ {%s}," % (name, ", ".join("0x%02X" % x for x in values)))
 

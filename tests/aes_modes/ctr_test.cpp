@@ -196,21 +196,23 @@ TEST(AesCtr, NarrowCountersWrapInsideTheirField)
 
 TEST(AesCtr, CounterWidthsAgainstTheModelSeriallyAndWithThreads)
 {
-    AesKey k(pattern(32, 4));
     const uint64_t lows[] = {0x7FFFFFFFFFFFFFFDull, 0xFFFFFFFFFFFFFFFDull, 0xFFFFFFFFFFFFFFC0ull};
-    for (int bits : {1, 8, 12, 32, 64, 96, 128}) {
-        for (uint64_t low : lows) {
-            const Bytes c0 = CounterModel{0x0123456789ABCDEFull, low}.bytes();
-            for (int len : {100 * 16, 100 * 16 + 5, 7}) {
-                const Bytes src = pattern(len, bits);
-                const Bytes expect = modelCtr(k.ctx, src, c0, bits);
-                const Bytes end = CounterModel::from(c0.data()).plus((uint64_t)(len + 15) / 16, bits).bytes();
-                for (int threads : {1, 4}) {
-                    LibraryThreads team(threads);
-                    Bytes ctr = c0, buf = src;
-                    ASSERT_EQ(qelStsNoErr, qelsAESEncryptCTR(buf.data(), buf.data(), len, k.ctx, ctr.data(), bits));
-                    EXPECT_EQ(toHex(expect), toHex(buf)) << bits << " bits, " << len << " bytes, " << threads << " threads";
-                    EXPECT_EQ(toHex(end), toHex(ctr)) << bits << " bits, " << len << " bytes, " << threads << " threads";
+    for (int keyLen : {16, 24, 32}) {
+        AesKey k(pattern((size_t)keyLen, 4));
+        for (int bits : {1, 8, 12, 32, 64, 96, 128}) {
+            for (uint64_t low : lows) {
+                const Bytes c0 = CounterModel{0x0123456789ABCDEFull, low}.bytes();
+                for (int len : {100 * 16, 100 * 16 + 5, 7}) {
+                    const Bytes src = pattern(len, bits);
+                    const Bytes expect = modelCtr(k.ctx, src, c0, bits);
+                    const Bytes end = CounterModel::from(c0.data()).plus((uint64_t)(len + 15) / 16, bits).bytes();
+                    for (int threads : {1, 4}) {
+                        LibraryThreads team(threads);
+                        Bytes ctr = c0, buf = src;
+                        ASSERT_EQ(qelStsNoErr, qelsAESEncryptCTR(buf.data(), buf.data(), len, k.ctx, ctr.data(), bits));
+                        EXPECT_EQ(toHex(expect), toHex(buf)) << keyLen << "-byte key, " << bits << " bits, " << len << " bytes, " << threads << " threads";
+                        EXPECT_EQ(toHex(end), toHex(ctr)) << keyLen << "-byte key, " << bits << " bits, " << len << " bytes, " << threads << " threads";
+                    }
                 }
             }
         }
