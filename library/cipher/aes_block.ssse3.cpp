@@ -128,8 +128,8 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
 
 /* CTR groups of four counter blocks that differ in byte 15 only (ctr_tables in
  * aes_composite_tables.py): pack, the block increments, the step to the next group, rest,
- * unpack 0 to 3. */
-enum { kCtrPack, kCtrIncrements, kCtrStep, kCtrRest, kCtrUnpack, kCtrCount = kCtrUnpack + 4 };
+ * unpack 0 to 3, then for blocks 0 to 3 the round 2 shuffles of A and of 2 A. */
+enum { kCtrPack, kCtrIncrements, kCtrStep, kCtrRest, kCtrUnpack, kCtrSpread = kCtrUnpack + 4, kCtrCount = kCtrSpread + 8 };
 alignas(16) const uint8_t CTR_DATA[kCtrCount][16] = {
     {0x00, 0x00, 0x00, 0x00, 0x05, 0x05, 0x05, 0x05, 0x0A, 0x0A, 0x0A, 0x0A, 0x0F, 0x0F, 0x0F, 0x0F},
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x00},
@@ -139,6 +139,14 @@ alignas(16) const uint8_t CTR_DATA[kCtrCount][16] = {
     {0x01, 0x80, 0x80, 0x80, 0x80, 0x06, 0x80, 0x80, 0x80, 0x80, 0x0B, 0x80, 0x80, 0x80, 0x80, 0x0C},
     {0x02, 0x80, 0x80, 0x80, 0x80, 0x07, 0x80, 0x80, 0x80, 0x80, 0x08, 0x80, 0x80, 0x80, 0x80, 0x0D},
     {0x03, 0x80, 0x80, 0x80, 0x80, 0x04, 0x80, 0x80, 0x80, 0x80, 0x09, 0x80, 0x80, 0x80, 0x80, 0x0E},
+    {0x80, 0x0A, 0x00, 0x0A, 0x0F, 0x80, 0x0F, 0x05, 0x0A, 0x00, 0x80, 0x00, 0x05, 0x0F, 0x05, 0x80},
+    {0x00, 0x0A, 0x80, 0x80, 0x80, 0x05, 0x0F, 0x80, 0x80, 0x80, 0x0A, 0x00, 0x05, 0x80, 0x80, 0x0F},
+    {0x80, 0x0B, 0x01, 0x0B, 0x0C, 0x80, 0x0C, 0x06, 0x0B, 0x01, 0x80, 0x01, 0x06, 0x0C, 0x06, 0x80},
+    {0x01, 0x0B, 0x80, 0x80, 0x80, 0x06, 0x0C, 0x80, 0x80, 0x80, 0x0B, 0x01, 0x06, 0x80, 0x80, 0x0C},
+    {0x80, 0x08, 0x02, 0x08, 0x0D, 0x80, 0x0D, 0x07, 0x08, 0x02, 0x80, 0x02, 0x07, 0x0D, 0x07, 0x80},
+    {0x02, 0x08, 0x80, 0x80, 0x80, 0x07, 0x0D, 0x80, 0x80, 0x80, 0x08, 0x02, 0x07, 0x80, 0x80, 0x0D},
+    {0x80, 0x09, 0x03, 0x09, 0x0E, 0x80, 0x0E, 0x04, 0x09, 0x03, 0x80, 0x03, 0x04, 0x0E, 0x04, 0x80},
+    {0x03, 0x09, 0x80, 0x80, 0x80, 0x04, 0x0E, 0x80, 0x80, 0x80, 0x09, 0x03, 0x04, 0x80, 0x80, 0x0E},
 };
 
 #undef SHARED_TABLES
@@ -389,7 +397,7 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
 }
 
 __attribute__((noinline)) void encryptWide(__m128i* s, int rounds, const LaneKeys& K) { encryptLanes<kLanes>(s, rounds, K); }
-__attribute__((noinline)) void encryptWideFrom2(__m128i* s, int rounds, const LaneKeys& K) { encryptRoundsFrom<kLanes>(s, 2, rounds, K); }
+__attribute__((noinline)) void encryptWideFrom3(__m128i* s, int rounds, const LaneKeys& K) { encryptRoundsFrom<kLanes>(s, 3, rounds, K); }
 __attribute__((noinline)) void decryptWide(__m128i* s, int rounds, const LaneKeys& K) { decryptLanes<kLanes>(s, rounds, K); }
 
 }  // namespace
@@ -491,26 +499,30 @@ void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, 
 
 namespace {
 
-/* Round 1 of the CTR groups. The columns other than the orbit of byte 15 are the same for the
- * four blocks and are kept while counter bytes 0 to 14 stay; the four copies of that column
- * go through one vector. */
-struct CtrFirstRound {
+/* Rounds 1 and 2 of the CTR groups. In round 1 the columns other than the orbit of byte 15
+ * are the same for the four blocks of a group, and the four copies of that column go through
+ * one vector. Round 2 is linear after its S-box, and its input is the shared columns plus one
+ * column of each block: the shared part goes through the round once, and every block adds the
+ * MixColumns of its own column, spread from A and 2 A of the copies. The shared parts are kept
+ * while counter bytes 0 to 14 stay. */
+struct CtrFirstRounds {
     __m128i k0, k1;     /* round keys 0 and 1 packed like the column copies */
-    __m128i rest;       /* the shared columns of the round 1 output */
-    uint64_t hi, lo;    /* counter bytes 0 to 14 they belong to (lo without its last byte) */
+    __m128i shared;     /* round 2 output of the shared columns, round key 2 included */
+    uint64_t hi, lo;    /* counter bytes 0 to 14 it belongs to (lo without its last byte) */
     bool valid;
 };
 
-/* Round 1 of kCtrGroups groups of four blocks at once, their column copies side by side. */
+/* kCtrGroups groups of four blocks at once, their column copies side by side. */
 enum { kCtrGroups = 4 };
 
-__attribute__((noinline)) void ctrFirstRound(CtrFirstRound* c, const cpCounter16* counter, const LaneKeys& K,
-                                             __m128i (*s)[kLanes])
+__attribute__((noinline)) void ctrFirstRounds(CtrFirstRounds* c, const cpCounter16* counter, const LaneKeys& K,
+                                              __m128i (*s)[kLanes])
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i block = cpCounter16Block(counter);
     if (!c->valid || c->hi != counter->hi || c->lo != (counter->lo >> 8)) {
-        c->rest = _mm_and_si128(encryptFirstRound(t, block, K.k[0], K.k[1]), load(CTR_DATA, kCtrRest));
+        const __m128i rest = _mm_and_si128(encryptFirstRound(t, block, K.k[0], K.k[1]), load(CTR_DATA, kCtrRest));
+        c->shared = encryptRound(t, rest, K.k[2], 1);
         c->hi = counter->hi;
         c->lo = counter->lo >> 8;
         c->valid = true;
@@ -519,11 +531,16 @@ __attribute__((noinline)) void ctrFirstRound(CtrFirstRound* c, const cpCounter16
     z[0] = _mm_add_epi8(lookup(block, load(CTR_DATA, kCtrPack)), load(CTR_DATA, kCtrIncrements));
     for (int g = 1; g < kCtrGroups; g++)
         z[g] = _mm_add_epi8(z[g - 1], load(CTR_DATA, kCtrStep));
-    for (int g = 0; g < kCtrGroups; g++)
-        z[g] = encryptFirstRound(t, z[g], c->k0, c->k1);
-    for (int g = 0; g < kCtrGroups; g++)
-        for (int m = 0; m < 4; m++)
-            s[g][m] = _mm_or_si128(c->rest, lookup(z[g], load(CTR_DATA, kCtrUnpack + m)));
+    for (int g = 0; g < kCtrGroups; g++) {
+        __m128i lo, hi;
+        inverse(t, encryptFirstRound(t, z[g], c->k0, c->k1), &lo, &hi);
+        __m128i a = _mm_xor_si128(lookup(load(ENCODE_DATA, kFwdAffineLO), lo), lookup(load(ENCODE_DATA, kFwdAffineHI), hi));
+        __m128i a2 = _mm_xor_si128(lookup(load(ENCODE_DATA, kFwdAffine2xLO), lo), lookup(load(ENCODE_DATA, kFwdAffine2xHI), hi));
+        for (int m = 0; m < 4; m++) {
+            __m128i x = _mm_xor_si128(lookup(a, load(CTR_DATA, kCtrSpread + 2 * m)), lookup(a2, load(CTR_DATA, kCtrSpread + 2 * m + 1)));
+            s[g][m] = _mm_xor_si128(c->shared, x);
+        }
+    }
 }
 
 }  // namespace
@@ -542,12 +559,12 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
     cpCounter16Load(&counter, pCounter, ctrBits);
     /* The counter blocks are made in registers, kLanes at a time, and go straight to the lanes;
      * kCtrGroups groups whose blocks differ in their last byte only (a field of 8 bits or more
-     * and no carry out of that byte) share the first round. */
+     * and no carry out of that byte) share most of the first two rounds. */
     static_assert(kLanes == 4, "the CTR groups are the four column copies of one vector");
     if (blocks >= kLanes) {
         LaneKeys K;
         prepareEncryptKeys(&K, rounds, pKeys);
-        CtrFirstRound first;
+        CtrFirstRounds first;
         first.k0 = lookup(K.k[0], load(CTR_DATA, kCtrPack));
         first.k1 = lookup(K.k[1], load(CTR_DATA, kCtrPack));
         first.valid = false;
@@ -555,9 +572,9 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
         while (blocks >= kLanes) {
             if (blocks >= batch && ctrBits >= 8 && (counter.lo & 0xFF) <= 0xFF - (batch - 1)) {
                 __m128i s[kCtrGroups][kLanes];
-                ctrFirstRound(&first, &counter, K, s);
+                ctrFirstRounds(&first, &counter, K, s);
                 for (int g = 0; g < kCtrGroups; g++) {
-                    encryptWideFrom2(s[g], rounds, K);
+                    encryptWideFrom3(s[g], rounds, K);
                     for (int i = 0; i < kLanes; i++) {
                         __m128i x = _mm_xor_si128(s[g][i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
                         _mm_storeu_si128((__m128i*)(pOut + 16 * i), x);

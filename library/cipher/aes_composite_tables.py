@@ -127,8 +127,31 @@ def ctr_tables(order, column_ror):
     step = [4 if x else 0 for x in inc]
     step[unpack[0][15]] = 4
     rest = [0 if j in orbit else 0xFF for j in range(16)]
+    # Round 2: A, 2 A of the column copies give every block's part of MixColumns in frame 1,
+    # where every orbit of tau_1 meets the column in one position, k steps from p with the
+    # coefficient (2, 3, 1, 1)[k].
+    tau1 = frame_tables("", order, column_ror, with_tau3=False)[1][1]
+    spread = []
+    for m in range(4):
+        from_a, from_2a = [0x80] * 16, [0x80] * 16
+        for p in range(16):
+            q, k = p, 0
+            while q not in orbit:
+                q, k = tau1[q], k + 1
+            assert k < 4
+            coefficient = (2, 3, 1, 1)[k]
+            if coefficient in (1, 3):
+                from_a[p] = unpack[m][q]
+            if coefficient in (2, 3):
+                from_2a[p] = unpack[m][q]
+        spread += [("CTR round 2 block %d from A" % m, from_a), ("CTR round 2 block %d from 2A" % m, from_2a)]
+    for q0 in orbit:
+        cycle = [q0]
+        while tau1[cycle[-1]] != q0:
+            cycle.append(tau1[cycle[-1]])
+        assert len(cycle) == 4 and len(set(cycle) & set(orbit)) == 1
     return ([("CTR pack", pack), ("CTR block increments", inc), ("CTR group step", step), ("CTR rest", rest)] +
-            [("CTR unpack %d" % m, unpack[m]) for m in range(4)])
+            [("CTR unpack %d" % m, unpack[m]) for m in range(4)] + spread)
 
 
 def main():
