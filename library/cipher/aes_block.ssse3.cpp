@@ -8,13 +8,16 @@
  * 0xC0, which keeps the top bit of every sum it enters set, so the exponent shuffle returns 0
  * for it without a branch.
  *
- * The linear steps are merged where the algebra allows, to shorten the chain of dependent
- * instructions: nibble tables commute with byte permutations, so ShiftRows and the column
- * rotations of (Inv)MixColumns become one shuffle per term applied to the output of the
- * S-box tables; encryption takes 2 s and 3 s from the affine tables multiplied by 2 and 3, and the affine
- * constant, which MixColumns maps to itself, is added once per round; decryption carries its
- * InvMixColumns products through the next round's inverse affine map. The results are those
- * of FIPS-197 round by round. The tables come from aes_composite_tables.py. */
+ * The linear steps are merged where the algebra allows: nibble tables commute with byte
+ * permutations, so ShiftRows and the column rotations of (Inv)MixColumns become shuffles
+ * applied to the output of the S-box tables; encryption takes s and 2 s from the affine
+ * tables (3 s = s + 2 s), and the affine constant, which MixColumns maps to itself, is added
+ * once per round; decryption carries its InvMixColumns products through the next round's
+ * inverse affine map. One block at a time (the serial modes) keeps the shortest chain of
+ * dependent instructions, one shuffle per MixColumns term; several blocks at a time keep the
+ * fewest instructions (see the multi-block form below). The results are those of FIPS-197
+ * round by round, up to the byte order of the multi-block form. The tables come from
+ * aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
