@@ -275,11 +275,13 @@ AES_INLINE void decryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
 }
 
 /* The multi-block form. ShiftRows is left out of the middle rounds: after round r the state
- * is kept with its bytes in the order P_(r mod 4) (P_0 the identity, each next order one more
- * ShiftRows undone), so the shuffles of the MixColumns terms become the powers of one column
- * rotation tau and take the form of a Horner scheme, the round keys are taken in the order of
- * their round, once per call, and the last round puts the bytes back. The tables and the
- * proof of the powers are in aes_composite_tables.py. */
+ * is kept with its bytes in the order P_(r mod 4) (P_0 the identity, each next order with one
+ * more ShiftRows left out), so the shuffles of the MixColumns terms become the powers of one
+ * column rotation tau and the terms share their shuffles (three per round instead of four),
+ * the round keys are put in the order of their round once per call, and the last round puts
+ * the bytes back. The tables and the proof of the powers are in aes_composite_tables.py.
+ * Four lanes: eight measured no faster on x86_64 (the rounds are bound by vector operations,
+ * not by latency, from four lanes on) and do not fit the registers of i386. */
 enum { kLanes = 4 };
 
 struct LaneKeys {
