@@ -22,6 +22,7 @@
 #include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
 #include "cipher/cipher_blocks.h"
+#include "frame/internal.h"
 
 namespace {
 
@@ -437,6 +438,7 @@ extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int 
             for (int i = 0; i < kLanes; i++)
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
         }
+        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         SafeEncrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
@@ -455,6 +457,7 @@ extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int 
             for (int i = 0; i < kLanes; i++)
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
         }
+        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         SafeDecrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
@@ -605,6 +608,8 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
             pIn += 16 * kLanes;
             pOut += 16 * kLanes;
         }
+        PurgeBlock(&first, sizeof(first));
+        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
         __m128i s = cpCounter16Block(&counter);
@@ -646,6 +651,7 @@ void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), _mm_xor_si128(s[i], c[i - 1]));
             prev = c[kLanes - 1];
         }
+        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
         const __m128i c = _mm_loadu_si128((const __m128i*)pIn);
