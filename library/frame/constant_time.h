@@ -1,0 +1,115 @@
+/* Constant-time helpers. Every choice in the library that depends on a secret (key bytes,
+ * plaintext, private exponents, residues, padding, tags) goes through these functions: a
+ * condition becomes an all-ones or all-zero mask, and the mask selects, compares or looks up
+ * without a branch and without a secret-dependent address.
+ *
+ *   cpCtBarrier     hides a value from the optimiser so that mask arithmetic is not turned back
+ *                   into a branch
+ *   cpCtMask*       all ones when the condition holds, else zero
+ *   cpCtSelect*     mask ? a : b
+ *   cpCtEqualBytes  all ones when two byte strings are equal (tags, padding); reads every byte
+ *   cpCtLookup*     table[index] read by scanning the whole table
+ *   cpCtWipe        overwrites a secret with zeros (the stores cannot be dropped)
+ *
+ * The public lengths, counts and table sizes may be used for branches and addresses. */
+#ifndef QEL_FRAME_CONSTANT_TIME_H
+#define QEL_FRAME_CONSTANT_TIME_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+#include "frame/internal.h"
+
+/* The value comes back unchanged, but the compiler no longer knows anything about it. */
+QEL_INLINE uint32_t cpCtBarrier32(uint32_t x) { __asm__("" : "+r"(x)); return x; }
+QEL_INLINE uint64_t cpCtBarrier64(uint64_t x)
+{
+#if defined(__x86_64__)
+    __asm__("" : "+r"(x));
+#else
+    uint32_t lo = (uint32_t)x, hi = (uint32_t)(x >> 32);
+    __asm__("" : "+r"(lo), "+r"(hi));
+    x = ((uint64_t)hi << 32) | lo;
+#endif
+    return x;
+}
+
+/* Masks from conditions. */
+QEL_INLINE uint32_t cpCtMaskFromBit32(uint32_t bit) { return 0u - cpCtBarrier32(bit & 1); }
+QEL_INLINE uint32_t cpCtMaskNonZero32(uint32_t x) { return cpCtMaskFromBit32((x | (0u - x)) >> 31); }
+QEL_INLINE uint32_t cpCtMaskZero32(uint32_t x) { return ~cpCtMaskNonZero32(x); }
+QEL_INLINE uint32_t cpCtMaskEq32(uint32_t a, uint32_t b) { return cpCtMaskZero32(a ^ b); }
+/* a < b, unsigned: the borrow of a - b. */
+QEL_INLINE uint32_t cpCtMaskLt32(uint32_t a, uint32_t b)
+{
+    return cpCtMaskFromBit32((uint32_t)(((uint64_t)a - (uint64_t)b) >> 63));
+}
+QEL_INLINE uint64_t cpCtMaskFromBit64(uint64_t bit) { return 0ull - cpCtBarrier64(bit & 1); }
+QEL_INLINE uint64_t cpCtMaskNonZero64(uint64_t x) { return cpCtMaskFromBit64((x | (0ull - x)) >> 63); }
+QEL_INLINE uint64_t cpCtMaskZero64(uint64_t x) { return ~cpCtMaskNonZero64(x); }
+QEL_INLINE uint64_t cpCtMaskEq64(uint64_t a, uint64_t b) { return cpCtMaskZero64(a ^ b); }
+/* Masks of int comparisons, for secret indices and lengths held as int. */
+QEL_INLINE uint32_t cpCtMaskEqInt(int a, int b) { return cpCtMaskEq32((uint32_t)a, (uint32_t)b); }
+QEL_INLINE uint32_t cpCtMaskLtInt(int a, int b)
+{
+    return cpCtMaskFromBit32((uint32_t)(((int64_t)a - (int64_t)b) >> 63) & 1);
+}
+
+/* mask ? a : b, with mask all ones or all zero. */
+QEL_INLINE uint32_t cpCtSelect32(uint32_t mask, uint32_t a, uint32_t b) { return b ^ (mask & (a ^ b)); }
+QEL_INLINE uint64_t cpCtSelect64(uint64_t mask, uint64_t a, uint64_t b) { return b ^ (mask & (a ^ b)); }
+QEL_INLINE uint8_t cpCtSelect8(uint32_t mask, uint8_t a, uint8_t b) { return (uint8_t)cpCtSelect32(mask, a, b); }
+
+/* r[i] = mask ? a[i] : b[i] over n words; r may be a or b. */
+QEL_INLINE void cpCtSelectWords32(uint32_t* r, uint32_t mask, const uint32_t* a, const uint32_t* b, int n)
+{
+    for (int i = 0; i < n; i++) r[i] = cpCtSelect32(mask, a[i], b[i]);
+}
+/* Copies src into dst where mask is all ones; reads and writes every byte either way. */
+QEL_INLINE void cpCtCopyBytes(uint32_t mask, uint8_t* dst, const uint8_t* src, size_t n)
+{
+    for (size_t i = 0; i < n; i++) dst[i] = cpCtSelect8(mask, src[i], dst[i]);
+}
+
+/* All ones when the n bytes of a and b are equal; every byte is read. */
+QEL_INLINE uint32_t cpCtEqualBytes(const void* a, const void* b, size_t n)
+{
+    const uint8_t* x = (const uint8_t*)a;
+    const uint8_t* y = (const uint8_t*)b;
+    uint32_t d = 0;
+    for (size_t i = 0; i < n; i++) d |= (uint32_t)(x[i] ^ y[i]);
+    return cpCtMaskZero32(d);
+}
+
+/* table[index] for a secret index: every entry is read and the wanted one kept by mask. */
+QEL_INLINE uint8_t cpCtLookup8(const uint8_t* table, int count, int index)
+{
+    uint32_t r = 0;
+    for (int i = 0; i < count; i++) r |= table[i] & cpCtMaskEqInt(i, index);
+    return (uint8_t)r;
+}
+QEL_INLINE uint32_t cpCtLookup32(const uint32_t* table, int count, int index)
+{
+    uint32_t r = 0;
+    for (int i = 0; i < count; i++) r |= table[i] & cpCtMaskEqInt(i, index);
+    return r;
+}
+/* Copies entry `index` (of `width` words) of a table of `count` entries into r. */
+QEL_INLINE void cpCtLookupEntry32(uint32_t* r, const uint32_t* table, int count, int width, int index)
+{
+    for (int j = 0; j < width; j++) r[j] = 0;
+    for (int i = 0; i < count; i++) {
+        uint32_t m = cpCtMaskEqInt(i, index);
+        const uint32_t* e = table + (size_t)i * width;
+        for (int j = 0; j < width; j++) r[j] |= e[j] & m;
+    }
+}
+
+/* Overwrites a secret with zeros. */
+QEL_INLINE void cpCtWipe(void* p, size_t n)
+{
+    memset(p, 0, n);
+    __asm__ __volatile__("" : : "r"(p) : "memory");  /* the zeros count as read: not dead stores */
+}
+
+#endif
