@@ -296,6 +296,37 @@ int lxFunc::compareDescr(const tbString& a, const tbString& b)
 
 // ---- Per-argument types ----
 
+namespace {
+
+// 1 for the source roles, 2 for the destination roles, 0 for any other value.
+int sideOf(lxArg arg)
+{
+    if (arg == lxSrc || arg == lxSrc2)
+        return 1;
+    if (arg == lxDst || arg == lxDst2)
+        return 2;
+    return 0;
+}
+
+// The source (side 1) or destination (side 2) answer of a getter of both.
+template <class T>
+T sidePart(const lxFunc& f, void (lxFunc::*get)(T&, T&) const, int side)
+{
+    T both[2];
+    (f.*get)(both[0], both[1]);
+    return both[side - 1];
+}
+
+// Role 0-3: source, second source, destination, second destination.
+lxType roleType(const lxFunc& f, int role)
+{
+    lxType t[4];
+    f.getTypes(t[0], t[1], t[2], t[3]);
+    return t[role];
+}
+
+}  // namespace
+
 void lxFunc::getTypes(lxType& src, lxType& src2, lxType& dst, lxType& dst2) const
 {
     tbString base, t1, t2, t3, descr;
@@ -338,41 +369,18 @@ void lxFunc::updateTypes(lxType& src, lxType& src2, lxType& dst, lxType& dst2) c
     }
 }
 
-lxType lxFunc::srcType() const
-{
-    lxType src, src2, dst, dst2;
-    getTypes(src, src2, dst, dst2);
-    return src;
-}
-
-lxType lxFunc::src2Type() const
-{
-    lxType src, src2, dst, dst2;
-    getTypes(src, src2, dst, dst2);
-    return src2;
-}
-
-lxType lxFunc::dstType() const
-{
-    lxType src, src2, dst, dst2;
-    getTypes(src, src2, dst, dst2);
-    return dst;
-}
-
-lxType lxFunc::dst2Type() const
-{
-    lxType src, src2, dst, dst2;
-    getTypes(src, src2, dst, dst2);
-    return dst2;
-}
+lxType lxFunc::srcType() const { return roleType(*this, 0); }
+lxType lxFunc::src2Type() const { return roleType(*this, 1); }
+lxType lxFunc::dstType() const { return roleType(*this, 2); }
+lxType lxFunc::dst2Type() const { return roleType(*this, 3); }
 
 lxType lxFunc::type(lxArg arg) const
 {
     switch (arg) {
-    case lxSrc: return srcType();
-    case lxSrc2: return src2Type();
-    case lxDst: return dstType();
-    case lxDst2: return dst2Type();
+    case lxSrc: return roleType(*this, 0);
+    case lxSrc2: return roleType(*this, 1);
+    case lxDst: return roleType(*this, 2);
+    case lxDst2: return roleType(*this, 3);
     }
     return lxUndef;
 }
@@ -388,37 +396,17 @@ void lxFunc::getChannelsName(tbString& src, tbString& dst) const
         dst = src;
 }
 
-tbString lxFunc::srcChannelsName() const
-{
-    tbString src, dst;
-    getChannelsName(src, dst);
-    return src;
-}
-
-tbString lxFunc::dstChannelsName() const
-{
-    tbString src, dst;
-    getChannelsName(src, dst);
-    return dst;
-}
+tbString lxFunc::srcChannelsName() const { return sidePart(*this, &lxFunc::getChannelsName, 1); }
+tbString lxFunc::dstChannelsName() const { return sidePart(*this, &lxFunc::getChannelsName, 2); }
 
 tbString lxFunc::channelsName(int kind) const
 {
-    if (kind == 1)
-        return srcChannelsName();
-    if (kind == 2)
-        return dstChannelsName();
-    return tbString("");
+    if (kind != 1 && kind != 2)
+        return tbString("");
+    return sidePart(*this, &lxFunc::getChannelsName, kind);
 }
 
-tbString lxFunc::channelsName(lxArg arg) const
-{
-    if (arg == lxSrc || arg == lxSrc2)
-        return srcChannelsName();
-    if (arg == lxDst || arg == lxDst2)
-        return dstChannelsName();
-    return tbString("");
-}
+tbString lxFunc::channelsName(lxArg arg) const { return channelsName(sideOf(arg)); }
 
 void lxFunc::getChannels(int& src, int& dst) const
 {
@@ -436,27 +424,13 @@ void lxFunc::updateChannels(int& /*src*/, int& dst) const
         dst = 1;
 }
 
-int lxFunc::srcChannels() const
-{
-    int src, dst;
-    getChannels(src, dst);
-    return src;
-}
-
-int lxFunc::dstChannels() const
-{
-    int src, dst;
-    getChannels(src, dst);
-    return dst;
-}
+int lxFunc::srcChannels() const { return sidePart(*this, &lxFunc::getChannels, 1); }
+int lxFunc::dstChannels() const { return sidePart(*this, &lxFunc::getChannels, 2); }
 
 int lxFunc::channels(lxArg arg) const
 {
-    if (arg == lxSrc || arg == lxSrc2)
-        return srcChannels();
-    if (arg == lxDst || arg == lxDst2)
-        return dstChannels();
-    return 1;
+    int side = sideOf(arg);
+    return side ? sidePart(*this, &lxFunc::getChannels, side) : 1;
 }
 
 int lxFunc::channels(int kind) const
@@ -497,27 +471,13 @@ void lxFunc::getPlanes(bool& src, bool& dst) const
 
 void lxFunc::updatePlanes(bool& /*src*/, bool& /*dst*/) const {}
 
-bool lxFunc::srcPlane() const
-{
-    bool src, dst;
-    getPlanes(src, dst);
-    return src;
-}
-
-bool lxFunc::dstPlane() const
-{
-    bool src, dst;
-    getPlanes(src, dst);
-    return dst;
-}
+bool lxFunc::srcPlane() const { return sidePart(*this, &lxFunc::getPlanes, 1); }
+bool lxFunc::dstPlane() const { return sidePart(*this, &lxFunc::getPlanes, 2); }
 
 bool lxFunc::plane(lxArg arg) const
 {
-    if (arg == lxSrc || arg == lxSrc2)
-        return srcPlane();
-    if (arg == lxDst || arg == lxDst2)
-        return dstPlane();
-    return false;
+    int side = sideOf(arg);
+    return side ? sidePart(*this, &lxFunc::getPlanes, side) : false;
 }
 
 bool lxFunc::plane(int kind) const
@@ -535,27 +495,13 @@ void lxFunc::getAlpha(bool& src, bool& dst) const
     dst = tokenAlpha(dstName);
 }
 
-bool lxFunc::srcAlpha() const
-{
-    bool src, dst;
-    getAlpha(src, dst);
-    return src;
-}
-
-bool lxFunc::dstAlpha() const
-{
-    bool src, dst;
-    getAlpha(src, dst);
-    return dst;
-}
+bool lxFunc::srcAlpha() const { return sidePart(*this, &lxFunc::getAlpha, 1); }
+bool lxFunc::dstAlpha() const { return sidePart(*this, &lxFunc::getAlpha, 2); }
 
 bool lxFunc::alpha(lxArg arg) const
 {
-    if (arg == lxSrc || arg == lxSrc2)
-        return srcAlpha();
-    if (arg == lxDst || arg == lxDst2)
-        return dstAlpha();
-    return false;
+    int side = sideOf(arg);
+    return side ? sidePart(*this, &lxFunc::getAlpha, side) : false;
 }
 
 bool lxFunc::alpha(int kind) const
