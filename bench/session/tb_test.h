@@ -93,7 +93,7 @@ public:
 
     // Test data.
     static void* allocate(int size, int align) { return allocate(size, align, nullptr); }
-    static void* allocate(int size, int align, void* owner);
+    static void* allocate(int size, int align, tbObject* owner);
     static void deallocate(void* p) { tbFree(p); }
     static int reserveAllVectors();
     static int resetAllVectors();
@@ -164,8 +164,7 @@ private:
     void construct(tbString funcName, tbString srcPath, tbString tag);
     void dropCacheIterator();
     void measureLine();
-    bool walkCombinations();
-    void runGuarded(OutputLevel& maskToRestore);
+    bool runSteps(OutputLevel& maskToRestore);
 };
 
 // "-- Can't run <what> timing: no program support for function <function>\n" at level 1.

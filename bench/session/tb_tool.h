@@ -132,6 +132,8 @@ public:
     static void writeError();
 
 private:
+    // The failure text that writeError reports (shared by all engines).
+    static tbString& failureText();
     void copyFrom(const tbTool& other);
     void internalFail(int line);
     tbString countLabel() const;
