@@ -36,13 +36,15 @@ void writeError(const tbString& text)
     g_ostrm << MSG_ERROR << text << MSG_RESTORE;
 }
 
-// The open trace steps, to start every combination from the same ones.
+// The open trace steps, to start every combination from the same ones. Kept outside the
+// walk's frame: a trapped fault abandons that frame without running its destructors.
 struct TraceSnapshot {
     tbStringList names;
     tbString indent;
 
-    TraceSnapshot()
+    void take()
     {
+        names.clear();
         for (tbTrace::iterator it = g_trace.begin(); it != g_trace.end(); ++it)
             names.push_back(*it);
         indent = g_trace.m_indent;
@@ -56,11 +58,19 @@ struct TraceSnapshot {
     }
 };
 
+TraceSnapshot& walkTrace()
+{
+    static TraceSnapshot snapshot;
+    return snapshot;
+}
+
 }  // namespace
 
 tbResult tbTest::run()
 {
     OutputLevel mask = g_ostrm.m_outLevel;
+    const MessageLevel level = g_ostrm.m_msgLevel;
+    const int levels = g_ostrm.m_levelStack.size();
     bool ran = true;
     try {
         tsGuarded([&] { ran = runSteps(mask); });
@@ -69,6 +79,10 @@ tbResult tbTest::run()
         tbResetPriority();
         m_currentResult = TB_RES_EXCPTFAIL;
         g_ostrm.setOutLevel(mask);
+        // Message levels pushed by the interrupted steps are dropped.
+        while (g_ostrm.m_levelStack.size() > levels)
+            g_ostrm.m_levelStack.erase(g_ostrm.m_levelStack.begin());
+        g_ostrm.m_msgLevel = level;
         writeError(tbString(e.msg()) + " in " + g_trace.getCurName() + "\n");
     }
     if (!ran)
@@ -130,7 +144,8 @@ bool tbTest::runSteps(OutputLevel& mask)
 void tbTest::loopData()
 {
     m_firstStep = true;
-    const TraceSnapshot trace;
+    TraceSnapshot& trace = walkTrace();
+    trace.take();
     g_cstrm.identicalLinesStart(m_numParmsColm);
     bool prepared = false;
     bool more = false;
