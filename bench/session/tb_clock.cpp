@@ -1,0 +1,6 @@
+#include "session/tb_clock.h"
+
+#include "foundation/cpu_support.h"
+
+tbClockReader qel_StartCpuClocks = qelStartTsc;
+tbClockReader qel_StopCpuClocks = qelStopTsc;
