@@ -6,22 +6,10 @@
 #include <cstring>
 
 #include "foundation/tb_stream.h"
+#include "layer/lxvector_bytes.h"
 #include "session/tb_test.h"
 
 unsigned lxVector::m_seed = 0;
-
-namespace {
-
-// Elements are read through memcpy: a misaligned vector is the point of the exercise.
-template <class T>
-T load(const void* p, int k = 0)
-{
-    T v;
-    std::memcpy(&v, (const char*)p + k * sizeof(T), sizeof(T));
-    return v;
-}
-
-}  // namespace
 
 // ---- Construction and type ----
 
@@ -222,23 +210,23 @@ void lxVector::getElement(const void* p, double& re, double& im) const
     if (p == nullptr)
         return;
     switch (m_type) {
-    case lx8u: re = load<unsigned char>(p); break;
-    case lx16u: re = load<unsigned short>(p); break;
-    case lx32u: re = load<unsigned int>(p); break;
-    case lx64u: re = (double)load<unsigned long long>(p); break;  // 2^63 and above stay positive
-    case lx8s: re = load<signed char>(p); break;
-    case lx16s: re = load<short>(p); break;
-    case lx32s: re = load<int>(p); break;
-    case lx64s: re = (double)load<long long>(p); break;
-    case lx32f: re = load<float>(p); break;
-    case lx64f: re = load<double>(p); break;
-    case lx16uc: re = load<unsigned short>(p); im = load<unsigned short>(p, 1); break;
-    case lx8sc: re = load<signed char>(p); im = load<signed char>(p, 1); break;
-    case lx16sc: re = load<short>(p); im = load<short>(p, 1); break;
-    case lx32sc: re = load<int>(p); im = load<int>(p, 1); break;
-    case lx64sc: re = (double)load<long long>(p); im = (double)load<long long>(p, 1); break;
-    case lx32fc: re = load<float>(p); im = load<float>(p, 1); break;
-    case lx64fc: re = load<double>(p); im = load<double>(p, 1); break;
+    case lx8u: re = lxLoad<unsigned char>(p); break;
+    case lx16u: re = lxLoad<unsigned short>(p); break;
+    case lx32u: re = lxLoad<unsigned int>(p); break;
+    case lx64u: re = (double)lxLoad<unsigned long long>(p); break;  // 2^63 and above stay positive
+    case lx8s: re = lxLoad<signed char>(p); break;
+    case lx16s: re = lxLoad<short>(p); break;
+    case lx32s: re = lxLoad<int>(p); break;
+    case lx64s: re = (double)lxLoad<long long>(p); break;
+    case lx32f: re = lxLoad<float>(p); break;
+    case lx64f: re = lxLoad<double>(p); break;
+    case lx16uc: re = lxLoad<unsigned short>(p); im = lxLoad<unsigned short>(p, 1); break;
+    case lx8sc: re = lxLoad<signed char>(p); im = lxLoad<signed char>(p, 1); break;
+    case lx16sc: re = lxLoad<short>(p); im = lxLoad<short>(p, 1); break;
+    case lx32sc: re = lxLoad<int>(p); im = lxLoad<int>(p, 1); break;
+    case lx64sc: re = (double)lxLoad<long long>(p); im = (double)lxLoad<long long>(p, 1); break;
+    case lx32fc: re = lxLoad<float>(p); im = lxLoad<float>(p, 1); break;
+    case lx64fc: re = lxLoad<double>(p); im = lxLoad<double>(p, 1); break;
     case lxUndef: break;
     }
 }

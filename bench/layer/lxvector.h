@@ -146,6 +146,7 @@ public:
     static unsigned m_seed;  // state of the test-data generator, shared by all vectors
 
 private:
+    void setExtreme(bool max);
     void clearAliases();
     void setAlias();
 };

@@ -2,9 +2,9 @@
 // reproducible pseudo-random generator.
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "layer/lxvector.h"
+#include "layer/lxvector_bytes.h"
 
 namespace {
 
@@ -39,26 +39,20 @@ unsigned long long toUInt64(double x)
     return (unsigned long long)toInt64(x);
 }
 
-template <class T>
-void put(void* p, int k, T v)
-{
-    std::memcpy((char*)p + k * sizeof(T), &v, sizeof(T));
-}
-
 // Component k of the scalars at p (for complex types: the parts in memory order).
 void putScalar(lxType t, void* p, int k, double x)
 {
     switch (t & ~lxComplexFlag) {
     case lx8u:
-    case lx8s: put(p, k, (unsigned char)toInt64(x)); break;
+    case lx8s: lxStore(p, k, (unsigned char)toInt64(x)); break;
     case lx16u:
-    case lx16s: put(p, k, (unsigned short)toInt64(x)); break;
+    case lx16s: lxStore(p, k, (unsigned short)toInt64(x)); break;
     case lx32u:
-    case lx32s: put(p, k, (unsigned int)toInt64(x)); break;
-    case lx64u: put(p, k, toUInt64(x)); break;
-    case lx64s: put(p, k, toInt64(x)); break;
-    case lx32f: put(p, k, (float)x); break;
-    case lx64f: put(p, k, x); break;
+    case lx32s: lxStore(p, k, (unsigned int)toInt64(x)); break;
+    case lx64u: lxStore(p, k, toUInt64(x)); break;
+    case lx64s: lxStore(p, k, toInt64(x)); break;
+    case lx32f: lxStore(p, k, (float)x); break;
+    case lx64f: lxStore(p, k, x); break;
     }
 }
 
@@ -66,15 +60,15 @@ void putScalar64s(lxType t, void* p, int k, long long v)
 {
     switch (t & ~lxComplexFlag) {
     case lx8u:
-    case lx8s: put(p, k, (unsigned char)v); break;
+    case lx8s: lxStore(p, k, (unsigned char)v); break;
     case lx16u:
-    case lx16s: put(p, k, (unsigned short)v); break;
+    case lx16s: lxStore(p, k, (unsigned short)v); break;
     case lx32u:
-    case lx32s: put(p, k, (unsigned int)v); break;
+    case lx32s: lxStore(p, k, (unsigned int)v); break;
     case lx64u:
-    case lx64s: put(p, k, v); break;
-    case lx32f: put(p, k, (float)v); break;
-    case lx64f: put(p, k, (double)v); break;
+    case lx64s: lxStore(p, k, v); break;
+    case lx32f: lxStore(p, k, (float)v); break;
+    case lx64f: lxStore(p, k, (double)v); break;
     }
 }
 
@@ -269,23 +263,18 @@ void lxVector::setConst_64s(long long re, long long im)
         setDataConst_64s(m_pData, m_len, re, im);
 }
 
-void lxVector::setMinValue()
-{
-    if (is64s(m_type)) {
-        setConst_64s(LLONG_MIN, LLONG_MIN);
-    } else {
-        double min = getMinValue(m_type);
-        setConst(min, min);
-    }
-}
+void lxVector::setMinValue() { setExtreme(false); }
+void lxVector::setMaxValue() { setExtreme(true); }
 
-void lxVector::setMaxValue()
+// 64-bit signed extremes exactly; the others through their double value.
+void lxVector::setExtreme(bool max)
 {
     if (is64s(m_type)) {
-        setConst_64s(LLONG_MAX, LLONG_MAX);
+        long long v = max ? LLONG_MAX : LLONG_MIN;
+        setConst_64s(v, v);
     } else {
-        double max = getMaxValue(m_type);
-        setConst(max, max);
+        double v = max ? getMaxValue(m_type) : getMinValue(m_type);
+        setConst(v, v);
     }
 }
 

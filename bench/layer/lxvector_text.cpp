@@ -1,9 +1,9 @@
 // Test-data vectors as one line of text: each element in a fixed-width field, complex
 // elements as " (re,im)".
 #include <cstdio>
-#include <cstring>
 
 #include "layer/lxvector.h"
+#include "layer/lxvector_bytes.h"
 
 tbString Format(unsigned long long*) { return tbString("%24") + tbString::prefixI64() + "u"; }
 tbString Format(long long*) { return tbString("%24") + tbString::prefixI64() + "d"; }
@@ -16,14 +16,6 @@ tbString Format(Qel64sc*)
 
 namespace {
 
-template <class T>
-T load(const void* p, int k)
-{
-    T v;
-    std::memcpy(&v, (const char*)p + k * sizeof(T), sizeof(T));
-    return v;
-}
-
 // n elements at p, each formatted from its one or two components of type C, converted to
 // the argument type A that the format reads.
 template <class C, class A>
@@ -33,9 +25,9 @@ tbString render(const char* format, const void* p, int n, bool complex)
     char piece[128];
     for (int e = 0; e < n; ++e) {
         if (complex)
-            std::snprintf(piece, 128, format, (A)load<C>(p, 2 * e), (A)load<C>(p, 2 * e + 1));
+            std::snprintf(piece, 128, format, (A)lxLoad<C>(p, 2 * e), (A)lxLoad<C>(p, 2 * e + 1));
         else
-            std::snprintf(piece, 64, format, (A)load<C>(p, e));
+            std::snprintf(piece, 64, format, (A)lxLoad<C>(p, e));
         text << piece;
     }
     return text;

@@ -1,5 +1,6 @@
 // Test-data vectors: type, tracked storage, placement, reserved copies, element access.
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -44,7 +45,10 @@ TEST_F(VectorTest, StorageAndAliasesOfEveryType)
         SCOPED_TRACE(text);
         lxVector v(t);
         EXPECT_EQ(s(v.m_func), "_" + text + "_");
-        ASSERT_TRUE(v.createVector(10, SET_ZERO, 0, 0));
+        ASSERT_TRUE(v.createVector(3, 0));
+        ASSERT_TRUE(v.reserveCopy());
+        ASSERT_TRUE(v.createVector(10, SET_ZERO, 0, 0));  // the first block and its copy go
+        EXPECT_EQ(v.getReservedData(), nullptr);
         EXPECT_EQ(v.size(), 10 * bytes[i]);
         EXPECT_EQ(v.objectSize(), v.size());
         EXPECT_EQ(s(v.objectInfo()), "Vector " + text + " len=10");
@@ -174,6 +178,9 @@ TEST_F(VectorTest, ElementAccess)
     empty.getIndex(0, re, im);
     EXPECT_EQ(re, 9.0);
     EXPECT_EQ(empty.getIndex(0), 0.0);
+
+    EXPECT_EQ(MAXABS_32F, 0.4 * std::sqrt(3.4028234663852886e38));  // about 7.38e18
+    EXPECT_EQ(MAXABS_64F, 0.4 * std::sqrt(1.7976931348623157e308));  // about 5.36e153
 
     // Ranges of codes outside the table.
     lxVector odd((lxType)0x308);
