@@ -1,7 +1,7 @@
 /* The shared feedback and counter modes with an 8-byte block, as triple DES will use them. */
 #include <cstring>
 #include "aes_fixture.h"
-#include "cipher/cipher_stream_modes.h"
+#include "cipher/cipher_modes.h"
 
 using namespace aestest;
 
@@ -18,7 +18,25 @@ void toyEncrypt(const void* pKey, const uint8_t* in, uint8_t* out)
 }
 
 const uint8_t kToyKey[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-const cpBlockCipher kToy = {toyEncrypt, nullptr, kToyKey, 8};
+
+void toyBlock(const uint8_t* in, uint8_t* out, int, const void* pKey) { toyEncrypt(pKey, in, out); }
+void toyBlocks(const uint8_t* in, uint8_t* out, int blocks, int, const void* pKey)
+{
+    for (int b = 0; b < blocks; b++)
+        toyEncrypt(pKey, in + 8 * b, out + 8 * b);
+}
+
+cpBlockCipher toyCipher()
+{
+    cpBlockCipher c = {};
+    c.blockSize = 8;
+    c.encKeys = kToyKey;
+    c.encryptBlock = toyBlock;
+    c.encryptBlocks = toyBlocks;
+    return c;
+}
+
+const cpBlockCipher kToy = toyCipher();
 
 }  // namespace
 
@@ -68,7 +86,7 @@ TEST(StreamModes, EightByteCounterKeepsItsPrefix)
 {
     const Bytes plain = pattern(8 * 3 + 5, 3);
     Bytes ctr = fromHex("a5a5a5a5a5a5affe"), out(plain.size());
-    cpProcessCTR(&kToy, plain.data(), out.data(), (int)plain.size(), ctr.data(), 12);
+    cpModeCTR(&kToy, plain.data(), out.data(), (int)plain.size(), ctr.data(), 12);
     const char* counters[] = {"a5a5a5a5a5a5affe", "a5a5a5a5a5a5afff", "a5a5a5a5a5a5a000", "a5a5a5a5a5a5a001"};
     for (int b = 0; b < 4; b++) {
         uint8_t ks[8];
