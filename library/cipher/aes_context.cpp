@@ -3,6 +3,7 @@
 #include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
 #include "cipher/aes_key_schedule.h"
+#include "frame/bytes.h"
 
 static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
 
@@ -80,9 +81,8 @@ QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSi
     if (ctxSize < AES_CTX_BUFFER_SIZE)
         return qelStsLengthErr;
     /* The block functions read rounds + 1 round keys: an image must describe an AES key. */
-    int32_t keyWords, rounds;
-    memcpy(&keyWords, pBuffer + offsetof(cpAesCtx, keyWords), sizeof keyWords);
-    memcpy(&rounds, pBuffer + offsetof(cpAesCtx, rounds), sizeof rounds);
+    const int32_t keyWords = (int32_t)cpLoad32(pBuffer + offsetof(cpAesCtx, keyWords));
+    const int32_t rounds = (int32_t)cpLoad32(pBuffer + offsetof(cpAesCtx, rounds));
     if ((keyWords != 4 && keyWords != 6 && keyWords != 8) || rounds != rij128nRounds[(keyWords - 4) / 2])
         return qelStsContextMatchErr;
 

@@ -6,50 +6,44 @@
 
 namespace {
 
-/* The checks of ECB, CBC, CFB and OFB, in their order: iv only where the mode has one, the
- * unit (segment) size against 1 to 16 only where it is an argument. */
-QelStatusCode checkArgs(const uint8_t* pSrc, const uint8_t* pDst, int len, int unit, const QelsAESSpec* pCtx,
-                        bool hasIV, const uint8_t* pIV, QelStatusCode sizeErr, const cpAesCtx** pAes)
+enum Mode { kEcbEncrypt, kEcbDecrypt, kCbcEncrypt, kCbcDecrypt, kCfbEncrypt, kCfbDecrypt, kOfb };
+
+/* ECB, CBC, CFB and OFB: the checks in their order (iv only where the mode has one, the
+ * segment size only where it is an argument), then the mode over the context's cipher. OFB
+ * passes its iv a second time as pNextIV, the register it writes back. */
+QelStatusCode runMode(Mode mode, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const QelsAESSpec* pCtx,
+                      const uint8_t* pIV, uint8_t* pNextIV = nullptr)
 {
     if (!pCtx)
         return qelStsNullPtrErr;
     const cpAesCtx* ctx = cpAesCtxAt(pCtx);
     if (!cpAesCtxValid(ctx))
         return qelStsContextMatchErr;
-    if (!pSrc || (hasIV && !pIV) || !pDst)
+    if (!pSrc || (mode >= kCbcEncrypt && !pIV) || !pDst)
         return qelStsNullPtrErr;
     if (len <= 0)
         return qelStsLengthErr;
-    if (unit < 1 || unit > AES_BLOCK_SIZE)
-        return sizeErr;
-    if (len % unit)
+    if (segSize < 1 || segSize > AES_BLOCK_SIZE)
+        return mode == kOfb ? qelStsOFBSizeErr : qelStsCFBSizeErr;
+    if (len % segSize)
         return qelStsUnderRunErr;
-    *pAes = ctx;
-    return qelStsNoErr;
-}
 
-QelStatusCode checkBlocks(const uint8_t* pSrc, const uint8_t* pDst, int len, const QelsAESSpec* pCtx, bool hasIV,
-                          const uint8_t* pIV, const cpAesCtx** pAes)
-{
-    return checkArgs(pSrc, pDst, len, AES_BLOCK_SIZE, pCtx, hasIV, pIV, qelStsNoErr, pAes);
-}
-
-/* OFB is its own inverse: both exports run this. */
-QelStatusCode processOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize, const QelsAESSpec* pCtx,
-                         uint8_t* pIV)
-{
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkArgs(pSrc, pDst, len, ofbBlkSize, pCtx, true, pIV, qelStsOFBSizeErr, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
     const cpBlockCipher cipher = cpAesCipher(ctx);
-    cpModeOFB(&cipher, pSrc, pDst, len, ofbBlkSize, pIV);
+    switch (mode) {
+    case kEcbEncrypt: cpModeEncryptECB(&cipher, pSrc, pDst, len); break;
+    case kEcbDecrypt: cpModeDecryptECB(&cipher, pSrc, pDst, len); break;
+    case kCbcEncrypt: cpModeEncryptCBC(&cipher, pSrc, pDst, len, pIV); break;
+    case kCbcDecrypt: return cpModeDecryptCBC(&cipher, pSrc, pDst, len, pIV);
+    case kCfbEncrypt: cpModeEncryptCFB(&cipher, pSrc, pDst, len, segSize, pIV); break;
+    case kCfbDecrypt: return cpModeDecryptCFB(&cipher, pSrc, pDst, len, segSize, pIV);
+    case kOfb: cpModeOFB(&cipher, pSrc, pDst, len, segSize, pNextIV); break;
+    }
     return qelStsNoErr;
 }
 
-/* So is CTR; unlike the other modes it tests all four pointers before the context. */
-QelStatusCode processCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, uint8_t* pCtrValue,
-                         int ctrNumBitSize)
+/* CTR, its own inverse; unlike the other modes it tests all four pointers before the context. */
+QelStatusCode runCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, uint8_t* pCtrValue,
+                     int ctrNumBitSize)
 {
     if (!pSrc || !pDst || !pCtx || !pCtrValue)
         return qelStsNullPtrErr;
@@ -69,92 +63,59 @@ QelStatusCode processCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const Qels
 
 QelStatusCode qelsAESEncryptECB(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkBlocks(pSrc, pDst, len, pCtx, false, nullptr, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    cpModeEncryptECB(&cipher, pSrc, pDst, len);
-    return qelStsNoErr;
+    return runMode(kEcbEncrypt, pSrc, pDst, len, AES_BLOCK_SIZE, pCtx, nullptr);
 }
 
 QelStatusCode qelsAESDecryptECB(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkBlocks(pSrc, pDst, len, pCtx, false, nullptr, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    cpModeDecryptECB(&cipher, pSrc, pDst, len);
-    return qelStsNoErr;
+    return runMode(kEcbDecrypt, pSrc, pDst, len, AES_BLOCK_SIZE, pCtx, nullptr);
 }
 
 QelStatusCode qelsAESEncryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
                                 const uint8_t* pIV)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkBlocks(pSrc, pDst, len, pCtx, true, pIV, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    cpModeEncryptCBC(&cipher, pSrc, pDst, len, pIV);
-    return qelStsNoErr;
+    return runMode(kCbcEncrypt, pSrc, pDst, len, AES_BLOCK_SIZE, pCtx, pIV);
 }
 
 QelStatusCode qelsAESDecryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
                                 const uint8_t* pIV)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkBlocks(pSrc, pDst, len, pCtx, true, pIV, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    return cpModeDecryptCBC(&cipher, pSrc, pDst, len, pIV);
+    return runMode(kCbcDecrypt, pSrc, pDst, len, AES_BLOCK_SIZE, pCtx, pIV);
 }
 
 QelStatusCode qelsAESEncryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize, const QelsAESSpec* pCtx,
                                 const uint8_t* pIV)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkArgs(pSrc, pDst, len, cfbBlkSize, pCtx, true, pIV, qelStsCFBSizeErr, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    cpModeEncryptCFB(&cipher, pSrc, pDst, len, cfbBlkSize, pIV);
-    return qelStsNoErr;
+    return runMode(kCfbEncrypt, pSrc, pDst, len, cfbBlkSize, pCtx, pIV);
 }
 
 QelStatusCode qelsAESDecryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize, const QelsAESSpec* pCtx,
                                 const uint8_t* pIV)
 {
-    const cpAesCtx* ctx = nullptr;
-    QelStatusCode sts = checkArgs(pSrc, pDst, len, cfbBlkSize, pCtx, true, pIV, qelStsCFBSizeErr, &ctx);
-    if (sts != qelStsNoErr)
-        return sts;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    return cpModeDecryptCFB(&cipher, pSrc, pDst, len, cfbBlkSize, pIV);
+    return runMode(kCfbDecrypt, pSrc, pDst, len, cfbBlkSize, pCtx, pIV);
 }
 
+/* OFB is its own inverse: both exports run it and write the last register back to pIV. */
 QelStatusCode qelsAESEncryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize, const QelsAESSpec* pCtx,
                                 uint8_t* pIV)
 {
-    return processOFB(pSrc, pDst, len, ofbBlkSize, pCtx, pIV);
+    return runMode(kOfb, pSrc, pDst, len, ofbBlkSize, pCtx, pIV, pIV);
 }
 
 QelStatusCode qelsAESDecryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize, const QelsAESSpec* pCtx,
                                 uint8_t* pIV)
 {
-    return processOFB(pSrc, pDst, len, ofbBlkSize, pCtx, pIV);
+    return runMode(kOfb, pSrc, pDst, len, ofbBlkSize, pCtx, pIV, pIV);
 }
 
 QelStatusCode qelsAESEncryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
                                 uint8_t* pCtrValue, int ctrNumBitSize)
 {
-    return processCTR(pSrc, pDst, len, pCtx, pCtrValue, ctrNumBitSize);
+    return runCTR(pSrc, pDst, len, pCtx, pCtrValue, ctrNumBitSize);
 }
 
 QelStatusCode qelsAESDecryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx,
                                 uint8_t* pCtrValue, int ctrNumBitSize)
 {
-    return processCTR(pSrc, pDst, len, pCtx, pCtrValue, ctrNumBitSize);
+    return runCTR(pSrc, pDst, len, pCtx, pCtrValue, ctrNumBitSize);
 }

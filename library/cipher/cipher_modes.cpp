@@ -130,6 +130,26 @@ inline void shiftRegister(uint8_t* reg, int blockSize, const uint8_t* segment, i
     memcpy(reg + blockSize - segSize, segment, (size_t)segSize);
 }
 
+/* CFB and OFB: the segment is XORed with the first segSize bytes of E(register), and the
+ * register is shifted by what the mode feeds back: the ciphertext segment (CFB, kept before
+ * the write when decrypting, for in-place calls) or the cipher output (OFB). */
+enum Feedback { kCfbEncrypt, kCfbDecrypt, kOfb };
+
+void runFeedback(const cpBlockCipher* c, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, uint8_t* reg,
+                 Feedback mode)
+{
+    uint8_t k[CP_MAX_BLOCK_SIZE], saved[CP_MAX_BLOCK_SIZE];
+    for (int i = 0; i < len; i += segSize) {
+        c->encryptBlock(reg, k, c->rounds, c->encKeys);
+        if (mode == kCfbDecrypt)
+            memcpy(saved, pSrc + i, (size_t)segSize);
+        cpXorBytes(pDst + i, pSrc + i, k, segSize);
+        const uint8_t* fed = mode == kOfb ? k : mode == kCfbDecrypt ? saved : pDst + i;
+        shiftRegister(reg, c->blockSize, fed, segSize);
+    }
+    cpCtWipe(k, sizeof k);
+}
+
 void decryptCfbShare(void* pJob, int first, int count, int thread)
 {
     const ModeJob* job = (const ModeJob*)pJob;
@@ -236,26 +256,13 @@ QelStatusCode cpModeDecryptCBC(const cpBlockCipher* pCipher, const uint8_t* pSrc
 void cpEncryptCFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                   uint8_t* pRegister)
 {
-    uint8_t k[CP_MAX_BLOCK_SIZE];
-    for (int i = 0; i < len; i += segSize) {
-        pCipher->encryptBlock(pRegister, k, pCipher->rounds, pCipher->encKeys);
-        cpXorBytes(pDst + i, pSrc + i, k, segSize);
-        shiftRegister(pRegister, pCipher->blockSize, pDst + i, segSize);
-    }
-    cpCtWipe(k, sizeof k);
+    runFeedback(pCipher, pSrc, pDst, len, segSize, pRegister, kCfbEncrypt);
 }
 
 void cpDecryptCFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                   uint8_t* pRegister)
 {
-    uint8_t k[CP_MAX_BLOCK_SIZE], c[CP_MAX_BLOCK_SIZE];
-    for (int i = 0; i < len; i += segSize) {
-        pCipher->encryptBlock(pRegister, k, pCipher->rounds, pCipher->encKeys);
-        memcpy(c, pSrc + i, (size_t)segSize); /* before the write, for in-place calls */
-        cpXorBytes(pDst + i, c, k, segSize);
-        shiftRegister(pRegister, pCipher->blockSize, c, segSize);
-    }
-    cpCtWipe(k, sizeof k);
+    runFeedback(pCipher, pSrc, pDst, len, segSize, pRegister, kCfbDecrypt);
 }
 
 void cpModeEncryptCFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
@@ -276,13 +283,7 @@ QelStatusCode cpModeDecryptCFB(const cpBlockCipher* pCipher, const uint8_t* pSrc
 void cpProcessOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                   uint8_t* pRegister)
 {
-    uint8_t k[CP_MAX_BLOCK_SIZE];
-    for (int i = 0; i < len; i += segSize) {
-        pCipher->encryptBlock(pRegister, k, pCipher->rounds, pCipher->encKeys);
-        cpXorBytes(pDst + i, pSrc + i, k, segSize);
-        shiftRegister(pRegister, pCipher->blockSize, k, segSize);
-    }
-    cpCtWipe(k, sizeof k);
+    runFeedback(pCipher, pSrc, pDst, len, segSize, pRegister, kOfb);
 }
 
 void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
