@@ -44,7 +44,8 @@ struct cpBlockCipher {
     cpCipherCbcFn decryptCbc;   /* may be null: decryptBlocks, then the chaining XOR */
     /* ECB, CBC and CFB decryption and CTR run one thread per this many units (blocks, CFB
      * segments), at least one and at most the library's thread count; 0 keeps every mode
-     * on the caller's thread. */
+     * on the caller's thread. Otherwise at least blockSize, so that every share of one-byte
+     * CFB segments starts a whole block into the data. */
     int unitsPerThread;
 };
 

@@ -48,8 +48,10 @@ Bytes xorOf(const Bytes& a, const Bytes& b)
 
 }  // namespace
 
+/* Under ASan the block functions keep their state in instrumented stack frames (and frames may
+ * move to ASan's fake stack), so the search means something only in uninstrumented builds. */
 #if defined(__SANITIZE_ADDRESS__)
-#define RESIDUE_TEST(name) TEST(AesResidue, DISABLED_##name) /* frames live on ASan's fake stack */
+#define RESIDUE_TEST(name) TEST(AesResidue, DISABLED_##name)
 #else
 #define RESIDUE_TEST(name) TEST(AesResidue, name)
 #endif
