@@ -20,9 +20,8 @@
  * aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
-#include "cipher/aes_context.h"
 #include "cipher/cipher_blocks.h"
-#include "frame/internal.h"
+#include "frame/constant_time.h"
 
 namespace {
 
@@ -438,7 +437,7 @@ extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int 
             for (int i = 0; i < kLanes; i++)
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
         }
-        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
+        cpCtWipe(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         SafeEncrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
@@ -449,15 +448,16 @@ extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int 
     if (blocks >= kLanes) {
         LaneKeys K;
         prepareDecryptKeys(&K, rounds, pKeys);
+        __m128i s[kLanes];
         for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
-            __m128i s[kLanes];
             for (int i = 0; i < kLanes; i++)
                 s[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
             decryptWide(s, rounds, K);
             for (int i = 0; i < kLanes; i++)
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), s[i]);
         }
-        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
+        cpCtWipe(s, sizeof s); /* the last plaintext blocks */
+        cpCtWipe(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         SafeDecrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
@@ -471,38 +471,25 @@ extern "C" void TransformNative2Composite(uint8_t* pOut, const uint8_t* pIn)
     _mm_storeu_si128((__m128i*)pOut, s);
 }
 
-void cpAesConvertRoundKeys(cpAesCtx* ctx)
+extern "C" void ConvertRoundKeys_RIJ128(uint32_t* pEncKeys, uint32_t* pDecKeys, int rounds)
 {
-    for (int r = 0; r <= ctx->rounds; r++) {
-        TransformNative2Composite((uint8_t*)(ctx->encRoundKeys + 4 * r), (const uint8_t*)(ctx->encRoundKeys + 4 * r));
-        TransformNative2Composite((uint8_t*)(ctx->decRoundKeys + 4 * r), (const uint8_t*)(ctx->decRoundKeys + 4 * r));
+    for (int r = 0; r <= rounds; r++) {
+        TransformNative2Composite((uint8_t*)(pEncKeys + 4 * r), (const uint8_t*)(pEncKeys + 4 * r));
+        TransformNative2Composite((uint8_t*)(pDecKeys + 4 * r), (const uint8_t*)(pDecKeys + 4 * r));
     }
 }
 
-void cpAesInstallBlockFunctions(cpAesCtx* ctx)
+/* The S-box as the block functions compute it: into the composite basis, the inversion, and
+ * the affine map with its way back to the AES basis folded into the tables; then the constant. */
+extern "C" uint32_t SubWord_RIJ128(uint32_t w)
 {
-    ctx->encryptBlock = SafeEncrypt_RIJ128;
-    ctx->decryptBlock = SafeDecrypt_RIJ128;
-}
-
-void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
-{
-    if (ctx->encryptBlock == SafeEncrypt_RIJ128) {
-        SafeEncryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->encRoundKeys);
-        return;
-    }
-    for (int i = 0; i < blocks; i++)
-        cpAesEncryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
-}
-
-void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks)
-{
-    if (ctx->decryptBlock == SafeDecrypt_RIJ128) {
-        SafeDecryptBlocks_RIJ128(pIn, pOut, blocks, ctx->rounds, ctx->decRoundKeys);
-        return;
-    }
-    for (int i = 0; i < blocks; i++)
-        cpAesDecryptBlock(ctx, pIn + 16 * i, pOut + 16 * i);
+    const GF16Tables t = loadGF16(ENCODE_DATA);
+    __m128i s = basisChange(_mm_cvtsi32_si128((int)w), t.mask, load(ENCODE_DATA, kTransFwdLO),
+                            load(ENCODE_DATA, kTransFwdHI));
+    __m128i lo, hi;
+    inverse(t, s, &lo, &hi);
+    s = _mm_xor_si128(lookup(load(ENCODE_DATA, kFwdAffineNativeLO), lo), lookup(load(ENCODE_DATA, kFwdAffineNativeHI), hi));
+    return (uint32_t)_mm_cvtsi128_si32(s) ^ 0x63636363u;
 }
 
 namespace {
@@ -553,16 +540,9 @@ __attribute__((noinline)) void ctrFirstRounds(CtrFirstRounds* c, const cpCounter
 
 }  // namespace
 
-void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pCounter,
-                           int ctrBits)
+extern "C" void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
+                                      uint8_t* pCounter, int ctrBits)
 {
-    if (ctx->encryptBlock != SafeEncrypt_RIJ128) {
-        cpBlockCipher cipher = cpAesForwardCipher(ctx);
-        cpProcessCTR(&cipher, pIn, pOut, blocks * AES_BLOCK_SIZE, pCounter, ctrBits);
-        return;
-    }
-    const int rounds = ctx->rounds;
-    const uint32_t* pKeys = ctx->encRoundKeys;
     cpCounter16 counter;
     cpCounter16Load(&counter, pCounter, ctrBits);
     /* The counter blocks are made in registers, kLanes at a time, and go straight to the lanes;
@@ -577,14 +557,14 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
         first.k1 = lookup(K.k[1], load(CTR_DATA, kCtrPack));
         first.valid = false;
         const int batch = kCtrGroups * kLanes;
+        __m128i groups[kCtrGroups][kLanes], s[kLanes];
         while (blocks >= kLanes) {
             if (blocks >= batch && ctrBits >= 8 && (counter.lo & 0xFF) <= 0xFF - (batch - 1)) {
-                __m128i s[kCtrGroups][kLanes];
-                ctrFirstRounds(&first, &counter, K, s);
+                ctrFirstRounds(&first, &counter, K, groups);
                 for (int g = 0; g < kCtrGroups; g++) {
-                    encryptWideFrom3(s[g], rounds, K);
+                    encryptWideFrom3(groups[g], rounds, K);
                     for (int i = 0; i < kLanes; i++) {
-                        __m128i x = _mm_xor_si128(s[g][i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
+                        __m128i x = _mm_xor_si128(groups[g][i], _mm_loadu_si128((const __m128i*)(pIn + 16 * i)));
                         _mm_storeu_si128((__m128i*)(pOut + 16 * i), x);
                         cpCounter16Step(&counter);
                     }
@@ -594,7 +574,6 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
                 }
                 continue;
             }
-            __m128i s[kLanes];
             for (int i = 0; i < kLanes; i++) {
                 s[i] = cpCounter16Block(&counter);
                 cpCounter16Step(&counter);
@@ -608,8 +587,10 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
             pIn += 16 * kLanes;
             pOut += 16 * kLanes;
         }
-        PurgeBlock(&first, sizeof(first));
-        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
+        cpCtWipe(groups, sizeof groups); /* keystream */
+        cpCtWipe(s, sizeof s);
+        cpCtWipe(&first, sizeof(first));
+        cpCtWipe(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
         __m128i s = cpCounter16Block(&counter);
@@ -620,29 +601,17 @@ void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
     _mm_storeu_si128((__m128i*)pCounter, cpCounter16Block(&counter));
 }
 
-void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pChain)
+extern "C" void SafeDecryptCBC_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
+                                      uint8_t* pChain)
 {
     __m128i prev = _mm_loadu_si128((const __m128i*)pChain);
-    if (ctx->decryptBlock != SafeDecrypt_RIJ128) {
-        for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
-            const __m128i c = _mm_loadu_si128((const __m128i*)pIn);
-            uint8_t p[AES_BLOCK_SIZE];
-            cpAesDecryptBlock(ctx, pIn, p);
-            _mm_storeu_si128((__m128i*)pOut, _mm_xor_si128(_mm_loadu_si128((const __m128i*)p), prev));
-            prev = c;
-        }
-        _mm_storeu_si128((__m128i*)pChain, prev);
-        return;
-    }
-    const int rounds = ctx->rounds;
-    const uint32_t* pKeys = ctx->decRoundKeys;
     /* Every ciphertext block of a group is read before any output of the group is written, so
      * out may equal in. */
     if (blocks >= kLanes) {
         LaneKeys K;
         prepareDecryptKeys(&K, rounds, pKeys);
+        __m128i c[kLanes], s[kLanes];
         for (; blocks >= kLanes; blocks -= kLanes, pIn += 16 * kLanes, pOut += 16 * kLanes) {
-            __m128i c[kLanes], s[kLanes];
             for (int i = 0; i < kLanes; i++)
                 s[i] = c[i] = _mm_loadu_si128((const __m128i*)(pIn + 16 * i));
             decryptWide(s, rounds, K);
@@ -651,7 +620,8 @@ void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOu
                 _mm_storeu_si128((__m128i*)(pOut + 16 * i), _mm_xor_si128(s[i], c[i - 1]));
             prev = c[kLanes - 1];
         }
-        PurgeBlock(&K, sizeof(K)); /* round keys and values derived from them */
+        cpCtWipe(s, sizeof s); /* the last blocks before the chaining XOR */
+        cpCtWipe(&K, sizeof(K)); /* round keys and values derived from them */
     }
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16) {
         const __m128i c = _mm_loadu_si128((const __m128i*)pIn);

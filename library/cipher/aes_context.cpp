@@ -1,9 +1,17 @@
 /* Creation, re-keying and packing of the AES key context. */
 #include <string.h>
+#include "cipher/aes_block.h"
 #include "cipher/aes_context.h"
 #include "cipher/aes_key_schedule.h"
+#include "frame/bytes.h"
 
 static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
+
+static void installBlockFunctions(cpAesCtx* ctx)
+{
+    ctx->encryptBlock = SafeEncrypt_RIJ128;
+    ctx->decryptBlock = SafeDecrypt_RIJ128;
+}
 
 QelStatusCode qelsAESGetSize(int* pSize)
 {
@@ -36,8 +44,8 @@ QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, in
     static const uint8_t zeroKey[32] = {0};
     ExpandRijndaelKey(pKey ? pKey : zeroKey, ctx->keyWords, 4, ctx->rounds, rij128nKeys[index],
                       ctx->encRoundKeys, ctx->decRoundKeys);
-    cpAesConvertRoundKeys(ctx);
-    cpAesInstallBlockFunctions(ctx);
+    ConvertRoundKeys_RIJ128(ctx->encRoundKeys, ctx->decRoundKeys, ctx->rounds);
+    installBlockFunctions(ctx);
     return qelStsNoErr;
 }
 
@@ -73,9 +81,8 @@ QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSi
     if (ctxSize < AES_CTX_BUFFER_SIZE)
         return qelStsLengthErr;
     /* The block functions read rounds + 1 round keys: an image must describe an AES key. */
-    int32_t keyWords, rounds;
-    memcpy(&keyWords, pBuffer + offsetof(cpAesCtx, keyWords), sizeof keyWords);
-    memcpy(&rounds, pBuffer + offsetof(cpAesCtx, rounds), sizeof rounds);
+    const int32_t keyWords = (int32_t)cpLoad32(pBuffer + offsetof(cpAesCtx, keyWords));
+    const int32_t rounds = (int32_t)cpLoad32(pBuffer + offsetof(cpAesCtx, rounds));
     if ((keyWords != 4 && keyWords != 6 && keyWords != 8) || rounds != rij128nRounds[(keyWords - 4) / 2])
         return qelStsContextMatchErr;
 
@@ -83,25 +90,58 @@ QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSi
     memcpy(ctx, pBuffer, sizeof(cpAesCtx));
     ctx->reserved1 = 0;
     ctx->reserved2 = 0;
-    cpAesInstallBlockFunctions(ctx); /* this build's own, not the image's code addresses */
+    installBlockFunctions(ctx); /* this build's own, not the image's code addresses */
     return qelStsNoErr;
+}
+
+/* The build's block functions in the form of the shared modes. Init and Unpack install this
+ * build's functions in every context, so the modes call them directly. */
+static void encryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const void* pKeys)
+{
+    SafeEncrypt_RIJ128(pIn, pOut, rounds, (const uint32_t*)pKeys, NULL);
+}
+static void decryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const void* pKeys)
+{
+    SafeDecrypt_RIJ128(pIn, pOut, rounds, (const uint32_t*)pKeys, NULL);
+}
+static void encryptBlocks(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys)
+{
+    SafeEncryptBlocks_RIJ128(pIn, pOut, blocks, rounds, (const uint32_t*)pKeys);
+}
+static void decryptBlocks(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys)
+{
+    SafeDecryptBlocks_RIJ128(pIn, pOut, blocks, rounds, (const uint32_t*)pKeys);
+}
+static void encryptCtr(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys,
+                       uint8_t* pCounter, int ctrBits)
+{
+    SafeEncryptCTR_RIJ128(pIn, pOut, blocks, rounds, (const uint32_t*)pKeys, pCounter, ctrBits);
+}
+static void decryptCbc(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys,
+                       uint8_t* pChain)
+{
+    SafeDecryptCBC_RIJ128(pIn, pOut, blocks, rounds, (const uint32_t*)pKeys, pChain);
+}
+
+cpBlockCipher cpAesCipher(const cpAesCtx* ctx)
+{
+    cpBlockCipher c;
+    c.blockSize = AES_BLOCK_SIZE;
+    c.rounds = ctx->rounds;
+    c.encKeys = ctx->encRoundKeys;
+    c.decKeys = ctx->decRoundKeys;
+    c.encryptBlock = encryptBlock;
+    c.decryptBlock = decryptBlock;
+    c.encryptBlocks = encryptBlocks;
+    c.decryptBlocks = decryptBlocks;
+    c.encryptCtr = encryptCtr;
+    c.decryptCbc = decryptCbc;
+    c.unitsPerThread = ctx->hwFlag == (uint32_t)qelCPUID_AES ? 256 : 32;
+    return c;
 }
 
 int cpAesTeamSize(const cpAesCtx* ctx, int units)
 {
-    int want = ctx->hwFlag == (uint32_t)qelCPUID_AES ? units / 256 : units / 32;
-    if (want < 1)
-        want = 1;
-    int enabled = qelcpGetEnabledNumThreads();
-    return want < enabled ? want : enabled;
-}
-
-void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut)
-{
-    cpAesEncryptBlock((const cpAesCtx*)pCtx, pIn, pOut);
-}
-
-void cpAesForwardBlocks(const void* pCtx, const uint8_t* pIn, uint8_t* pOut, int blocks)
-{
-    cpAesEncryptBlocks((const cpAesCtx*)pCtx, pIn, pOut, blocks);
+    const cpBlockCipher c = cpAesCipher(ctx);
+    return cpCipherTeamSize(&c, units);
 }

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include "frame/internal.h"
 #include "qelcp/aes.h"
-#include "cipher/cipher_stream_modes.h"
+#include "cipher/cipher_modes.h"
 
 #define AES_CTX_ID 0x2052494Au
 #define AES_CTX_ALIGN 16
@@ -63,34 +63,12 @@ QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8
     ctx->decryptBlock(pIn, pOut, ctx->rounds, ctx->decRoundKeys, NULL);
 }
 
-/* What differs between processor builds (aes_block.<level>.cpp): */
-/* the round keys of both schedules (0 to rounds) from the AES basis into the build's form; */
-void cpAesConvertRoundKeys(cpAesCtx* ctx);
-/* the block functions that Init and Unpack install; */
-void cpAesInstallBlockFunctions(cpAesCtx* ctx);
-/* consecutive blocks through the context's block functions, several at a time where the
- * build has a wider form of the functions the context holds. */
-void cpAesEncryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
-void cpAesDecryptBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks);
-/* CTR over whole blocks: the 16-byte counter block (big endian, its low ctrBits bits counting
- * modulo 2^ctrBits) is advanced by one per block and left at the next unused value. */
-void cpAesEncryptCTRBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pCounter,
-                           int ctrBits);
-/* CBC decryption of consecutive blocks: pChain holds the block before the first one (the IV)
- * and is left at the last ciphertext block; out may equal in. */
-void cpAesDecryptCBCBlocks(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut, int blocks, uint8_t* pChain);
+/* The context as the modes of cipher_modes.h take a block cipher: the build's block functions
+ * over its schedules, and the team rule of the parallel modes (one thread per 32 units, 256
+ * when the context says the processor has AES instructions). */
+cpBlockCipher cpAesCipher(const cpAesCtx* ctx);
 
-/* The forward block in the form the shared feedback and counter modes take. */
-void cpAesForwardBlock(const void* pCtx, const uint8_t* pIn, uint8_t* pOut);
-void cpAesForwardBlocks(const void* pCtx, const uint8_t* pIn, uint8_t* pOut, int blocks);
-QEL_INLINE cpBlockCipher cpAesForwardCipher(const cpAesCtx* ctx)
-{
-    cpBlockCipher c = {cpAesForwardBlock, cpAesForwardBlocks, ctx, AES_BLOCK_SIZE};
-    return c;
-}
-
-/* Threads a parallel AES mode asks for: one per 32 units (256 when the context says the
- * processor has AES instructions), at least 1, at most the library's thread count. */
+/* Threads a parallel AES mode asks for under that rule, for `units` units. */
 int cpAesTeamSize(const cpAesCtx* ctx, int units);
 
 #endif

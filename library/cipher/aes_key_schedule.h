@@ -7,11 +7,6 @@
 extern const int rij128nKeys[3];   /* words generated for Nk = 4, 6, 8, indexed by (Nk - 4) / 2 */
 extern const int rij128nRounds[3]; /* rounds for the same index */
 extern const uint32_t RconTbl[29];
-extern const uint8_t RijEncSbox[256];
-
-/* The word whose byte i is table[byte i of x], after one read of every 64-byte line of the
- * table, so that the lines are cached whatever x is. */
-uint32_t Touch_SubsDword_8uT(uint32_t x, const uint8_t* pTable, int tableSize);
 
 /* Generates nKeys words of the encryption schedule from the Nk key words and derives the
  * decryption schedule of the equivalent inverse cipher (InvMixColumns on round keys 1 to Nr - 1).

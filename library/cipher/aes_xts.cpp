@@ -4,6 +4,8 @@
 #include <string.h>
 #include "cipher/aes_context.h"
 #include "cipher/cipher_blocks.h"
+#include "frame/bytes.h"
+#include "frame/constant_time.h"
 
 #define XTS_CTX_ID 0x4B617393u
 #define XTS_BATCH_BLOCKS 32
@@ -25,14 +27,12 @@ static_assert(sizeof(cpAesXtsCtx) == 1136, "the 32-bit record takes 1136 bytes")
  * made from the bit shifted out, not by a branch on it. */
 void mulAlpha(uint8_t* t)
 {
-    uint64_t lo, hi;
-    memcpy(&lo, t, 8);
-    memcpy(&hi, t + 8, 8);
-    const uint64_t reduce = 0x87 & (0 - (hi >> 63));
+    uint64_t lo = cpLoad64(t), hi = cpLoad64(t + 8);
+    const uint64_t reduce = 0x87 & cpCtMaskFromBit64(hi >> 63);
     hi = (hi << 1) | (lo >> 63);
     lo = (lo << 1) ^ reduce;
-    memcpy(t, &lo, 8);
-    memcpy(t + 8, &hi, 8);
+    cpStore64(t, lo);
+    cpStore64(t + 8, hi);
 }
 
 /* One ECB call over n blocks with the data key; the arguments are valid by construction. */
@@ -108,9 +108,9 @@ void xtsRun(const cpAesCtx* key, bool encrypt, uint8_t* t, const uint8_t* src, u
         ecb(key, encrypt, y, y, 1);
         cpXorBlock16(dst, y, second);
     }
-    PurgeBlock(tweaks, sizeof tweaks);
-    PurgeBlock(buffer, sizeof buffer);
-    PurgeBlock(t, AES_BLOCK_SIZE);
+    cpCtWipe(tweaks, sizeof tweaks);
+    cpCtWipe(buffer, sizeof buffer);
+    cpCtWipe(t, AES_BLOCK_SIZE);
 }
 
 QelStatusCode contextRun(const uint8_t* pSrc, uint8_t* pDst, int bits, const void* pCtx, const uint8_t* pTweak,
@@ -173,8 +173,8 @@ QelStatusCode directRun(const uint8_t* pSrc, uint8_t* pDst, int bits, int blockN
             mulAlpha(t);
         xtsRun(&key, encrypt, t, pSrc, pDst, bits, XTS_BATCH_BLOCKS);
     }
-    PurgeBlock(&key, (int)sizeof key);
-    PurgeBlock(t, AES_BLOCK_SIZE);
+    cpCtWipe(&key, sizeof key);
+    cpCtWipe(t, AES_BLOCK_SIZE);
     return sts;
 }
 

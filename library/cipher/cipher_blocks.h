@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #include <stdint.h>
 #include <string.h>
+#include "frame/bytes.h"
 
 /* dst = a XOR b over n bytes; dst may equal a or b. */
 static inline void cpXorBytes(uint8_t* dst, const uint8_t* a, const uint8_t* b, int n)
@@ -14,13 +15,8 @@ static inline void cpXorBytes(uint8_t* dst, const uint8_t* a, const uint8_t* b, 
         __m128i x = _mm_xor_si128(_mm_loadu_si128((const __m128i*)(a + i)), _mm_loadu_si128((const __m128i*)(b + i)));
         _mm_storeu_si128((__m128i*)(dst + i), x);
     }
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        memcpy(&x, a + i, 8);
-        memcpy(&y, b + i, 8);
-        x ^= y;
-        memcpy(dst + i, &x, 8);
-    }
+    for (; i + 8 <= n; i += 8)
+        cpStore64(dst + i, cpLoad64(a + i) ^ cpLoad64(b + i));
     for (; i < n; i++)
         dst[i] = a[i] ^ b[i];
 }
@@ -39,13 +35,6 @@ struct cpCounter16 {
     uint64_t hi, lo, maskHi, maskLo;
 };
 
-static inline uint64_t cpLoadBE64(const uint8_t* p)
-{
-    uint64_t x;
-    memcpy(&x, p, 8);
-    return __builtin_bswap64(x);
-}
-
 static inline void cpCounter16Load(cpCounter16* c, const uint8_t* p, int ctrBits)
 {
     c->hi = cpLoadBE64(p);
@@ -57,7 +46,7 @@ static inline void cpCounter16Load(cpCounter16* c, const uint8_t* p, int ctrBits
 /* The counter block as it is stored. */
 static inline __m128i cpCounter16Block(const cpCounter16* c)
 {
-    return _mm_set_epi64x((long long)__builtin_bswap64(c->lo), (long long)__builtin_bswap64(c->hi));
+    return _mm_set_epi64x((long long)cpSwap64(c->lo), (long long)cpSwap64(c->hi));
 }
 
 /* Adds 1 to the 128-bit value and keeps the new low bits of the field only: the carry out of

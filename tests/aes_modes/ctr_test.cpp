@@ -1,7 +1,7 @@
 /* Counter mode: published vectors, counter widths against a 128-bit model, threads. */
 #include <cstring>
 #include "aes_fixture.h"
-#include "cipher/cipher_stream_modes.h"
+#include "cipher/cipher_modes.h"
 
 using namespace aestest;
 
