@@ -36,7 +36,7 @@ TEST(BigNumImage, PackAndUnpack)
     /* unpacked elsewhere: arrays at the implied offsets, the value equal */
     std::vector<uint32_t> mem(bytes / 4 + 2, 0x77777777u);
     _cpBigNum* y = (_cpBigNum*)mem.data();
-    ASSERT_EQ(cpUnpackBigNumCtx(at, y), qelStsNoErr);
+    ASSERT_EQ(cpUnpackBigNumCtx(at, y, 3), qelStsNoErr);
     uint32_t* number = y->number;
     uint32_t* buffer = y->buffer;
     EXPECT_EQ((uint8_t*)number, (uint8_t*)y + H0);
@@ -74,7 +74,7 @@ TEST(BigNumImage, UnpackRefusesForeignImages)
         std::vector<uint32_t> img = good;
         img[b.word] = b.value;
         std::vector<uint32_t> out(bytes / 4 + 1, 0x77777777u);
-        EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)out.data()), qelStsContextMatchErr)
+        EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)out.data(), 3), qelStsContextMatchErr)
             << "word " << b.word << " = " << b.value;
         EXPECT_EQ(out, std::vector<uint32_t>(bytes / 4 + 1, 0x77777777u)) << "nothing written";
     }
