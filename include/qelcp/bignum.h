@@ -2,7 +2,25 @@
  *
  * A big number lives in caller memory: ask qelsBigNumGetSize for the byte count, allocate it
  * and build the state with qelsBigNumInit. Always pass the same pointer afterwards; the state
- * lies at that pointer rounded up to a multiple of 4. */
+ * lies at that pointer rounded up to a multiple of 4.
+ *
+ * Operands (the const arguments) are only read, never written, so a state may be shared by
+ * threads as an operand and may lie in read-only memory.
+ *
+ * Timing: every export here runs in variable time. Do not pass values through them whose
+ * timing must not leak (private exponents, private keys, nonces) expecting constant time:
+ *  - lengths: operations work on normalised lengths, found by trimming zero top words and by
+ *    counting leading zero bits with branches, so bit lengths show in the timing;
+ *  - qelsSetOctString_BN skips leading zero bytes; qelsGetOctString_BN counts the bits;
+ *  - qelsAdd_BN, qelsSub_BN: branch on the signs and on which magnitude is larger, and stop
+ *    propagating a borrow where it dies out;
+ *  - qelsMul_BN, qelsMAC_BN_I: product lengths from the counted bit lengths; the accumulation
+ *    branches on the signs and on the comparison of magnitudes;
+ *  - qelsCmp_BN, qelsCmpZero_BN: stop at the first differing word;
+ *  - qelsDiv_BN, qelsMod_BN, qelsGcd_BN, qelsModInv_BN: quotient estimates, corrections and
+ *    Euclid steps depend on the values.
+ * The constant-time work of the modular code uses the word kernels (add, subtract, product,
+ * square, Montgomery reduction), whose time depends on the word counts alone. */
 #ifndef QELCP_BIGNUM_H
 #define QELCP_BIGNUM_H
 

@@ -41,8 +41,10 @@ static QelStatusCode addSigned(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigN
             carry = cpInc_BNU(pr + nS, L + nS, nL - nS, carry);
         len = nL;
         if (carry) {
-            if (nL >= room)
+            if (nL >= room) {
+                cpSettleAfterError_BN(r);
                 return qelStsOutOfRangeErr;
+            }
             pr[nL] = carry;
             len = nL + 1;
         }
@@ -101,11 +103,12 @@ QelStatusCode qelsMul_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR
         return qelStsNoErr;
     }
     int room = r->room;
-    /* The product has bitsA+bitsB-1 or bitsA+bitsB bits; this admits nA+nB <= room+1. */
+    /* The product has bitsA+bitsB-1 or bitsA+bitsB bits; this admits nA+nB <= room+1, the
+     * words the kernel writes. The lengths come from the bits, not from the sizes. */
     if (32 * room < bitsA + bitsB - 1)
         return qelStsOutOfRangeErr;
 
-    int nA = a->size, nB = b->size;
+    int nA = (bitsA + 31) / 32, nB = (bitsB + 31) / 32;
     bool negR = BN_NEGATIVE(a) != BN_NEGATIVE(b);
     bool square = a == b;
     /* The kernels need a result array apart from both operands: an operand that is the
@@ -133,8 +136,10 @@ QelStatusCode qelsMul_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR
         cpMulAdc_BNU_school(pr, opA, nA, opB, nB);
 
     int len = cpTrimLen_BNU(pr, (bitsA + bitsB + 31) / 32);
-    if (len > room)
-        return qelStsOutOfRangeErr; /* the product lies in all room+1 words; R is not meaningful */
+    if (len > room) {
+        cpSettleAfterError_BN(r); /* the product lies in all room+1 words */
+        return qelStsOutOfRangeErr;
+    }
     r->size = len;
     r->sign = signOf(negR);
     return qelStsNoErr;
@@ -157,6 +162,8 @@ QelStatusCode qelsMAC_BN_I(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* 
     int nP = (bitsA + bitsB + 31) / 32;
     if (nP > room)
         return qelStsOutOfRangeErr;
+    /* The kernels write nA+nB <= nP+1 <= room+1 words; the lengths come from the bits. */
+    int nA = (bitsA + 31) / 32, nB = (bitsB + 31) / 32;
 
     /* R as a room-word magnitude; the product P, built in R's scratch, likewise. A or B may be
      * R itself: the product reads number and writes buffer. */
@@ -165,9 +172,9 @@ QelStatusCode qelsMAC_BN_I(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* 
     for (int i = r->size; i < room; i++)
         pr[i] = 0;
     if (a == b)
-        cpSqrAdc_BNU_school(pp, a->number, a->size);
+        cpSqrAdc_BNU_school(pp, a->number, nA);
     else
-        cpMulAdc_BNU_school(pp, a->number, a->size, b->number, b->size);
+        cpMulAdc_BNU_school(pp, a->number, nA, b->number, nB);
     for (int i = nP; i < room; i++)
         pp[i] = 0;
 
@@ -175,11 +182,11 @@ QelStatusCode qelsMAC_BN_I(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* 
     bool negR = BN_NEGATIVE(r);
     if (negP == negR) {
         if (cpAdd_BNU(pr, pr, pp, room)) {
-            r->size = room; /* the low room words of the sum; R is not meaningful */
+            cpSettleAfterError_BN(r); /* R holds the low room words of the sum */
             return qelStsOutOfRangeErr;
         }
     } else {
-        int order = cpCmpEq_BNU(pr, pp, room);
+        int order = cpOrderSameLen_BNU(pr, pp, room);
         if (order > 0)
             cpSub_BNU(pr, pr, pp, room);
         else {

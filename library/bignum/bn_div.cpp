@@ -1,7 +1,8 @@
 /* Truncating division with quotient and remainder, and the least non-negative residue. The
- * dividend is worked on in its own state's buffer; the divisor is normalised in place and
- * restored before the call returns. */
+ * operands are only read: the dividend is copied into the remainder's buffer when it fits there
+ * (into a stack array, wiped afterwards, when it does not) and divided in that copy. */
 #include "bignum/bn_state.h"
+#include "frame/constant_time.h"
 
 static void copyWords(uint32_t* dst, const uint32_t* src, int n)
 {
@@ -9,17 +10,31 @@ static void copyWords(uint32_t* dst, const uint32_t* src, int n)
         dst[i] = src[i];
 }
 
+/* Work space for an nA-word dividend: nA+1 words of R's buffer, else the caller's local array. */
+static uint32_t* dividendCopy(_cpBigNum* r, const uint32_t* a, int nA, uint32_t* local)
+{
+    uint32_t* x = r->room >= nA ? r->buffer : local;
+    copyWords(x, a, nA);
+    return x;
+}
+
+static void dropDividendCopy(uint32_t* x, int nA, uint32_t* local)
+{
+    if (x == local)
+        cpCtWipe(local, 4 * (size_t)(nA + 1));
+}
+
 QelStatusCode qelsDiv_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pQ, _cpBigNum* pR)
 {
     if (!pA || !pB || !pQ || !pR)
         return qelStsNullPtrErr;
     const _cpBigNum* a = BN_STATE(pA);
-    _cpBigNum* b = (_cpBigNum*)BN_STATE(pB); /* its number array is shifted and restored */
+    const _cpBigNum* b = BN_STATE(pB);
     _cpBigNum* q = BN_STATE(pQ);
     _cpBigNum* r = BN_STATE(pR);
     if (!BN_VALID(a) || !BN_VALID(b) || !BN_VALID(q) || !BN_VALID(r))
         return qelStsContextMatchErr;
-    /* The quotient is written while B and the remainder are still needed. */
+    /* The quotient is written while B is still read, and Q and R receive different values. */
     if (q == b || q == r)
         return qelStsBadArgErr;
     if (BN_IS_ZERO(b))
@@ -28,22 +43,25 @@ QelStatusCode qelsDiv_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pQ
         return qelStsOutOfRangeErr;
     if (a->size - b->size > q->room)
         return qelStsOutOfRangeErr;
-
-    bool negA = BN_NEGATIVE(a), negB = BN_NEGATIVE(b);
-    uint32_t* x = a->buffer;
-    copyWords(x, a->number, a->size);
-    int nQ = 0;
-    int len = cpDiv_BNU32(q->number, &nQ, x, a->size, b->number, b->size);
-    /* A quotient one word longer than the capacity test admits still lies inside Q's room+1
-     * words, but Q cannot hold it as a value. */
-    if (nQ > q->room)
+    int nA = cpTrimLen_BNU(a->number, a->size);
+    int nB = cpTrimLen_BNU(b->number, b->size);
+    /* The quotient has nA-nB+1 words exactly when the top nB words of A are at least B. */
+    if (nA - nB + 1 > q->room && nA >= nB && cpOrderSameLen_BNU(a->number + nA - nB, b->number, nB) >= 0)
         return qelStsOutOfRangeErr;
 
+    bool negA = BN_NEGATIVE(a), negB = BN_NEGATIVE(b);
+    uint32_t local[BN_MAXLEN + 1];
+    uint32_t* x = dividendCopy(r, a->number, nA, local);
+    int nQ = 0;
+    /* Q may be A: A is no longer read. Q has room for the nA-nB+1 digits the kernel writes. */
+    int len = cpDiv_BNU32(q->number, &nQ, x, nA, b->number, nB);
     copyWords(r->number, x, len);
+    dropDividendCopy(x, nA, local);
+
     q->size = nQ;
-    q->sign = (negA == negB || (nQ == 1 && q->number[0] == 0)) ? qelBigNumPositive : qelBigNumNegative;
+    q->sign = (negA == negB || BN_IS_ZERO(q)) ? qelBigNumPositive : qelBigNumNegative;
     r->size = len;
-    r->sign = (negA && !(len == 1 && r->number[0] == 0)) ? qelBigNumNegative : qelBigNumPositive;
+    r->sign = (negA && !BN_IS_ZERO(r)) ? qelBigNumNegative : qelBigNumPositive;
     return qelStsNoErr;
 }
 
@@ -52,7 +70,7 @@ QelStatusCode qelsMod_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pR
     if (!pA || !pM || !pR)
         return qelStsNullPtrErr;
     const _cpBigNum* a = BN_STATE(pA);
-    _cpBigNum* m = (_cpBigNum*)BN_STATE(pM); /* its number array is shifted and restored */
+    const _cpBigNum* m = BN_STATE(pM);
     _cpBigNum* r = BN_STATE(pR);
     if (!BN_VALID(a) || !BN_VALID(m) || !BN_VALID(r))
         return qelStsContextMatchErr;
@@ -70,22 +88,23 @@ QelStatusCode qelsMod_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pR
     }
 
     bool negA = BN_NEGATIVE(a);
-    uint32_t* x = a->buffer;
-    copyWords(x, a->number, a->size);
-    int len = cpDiv_BNU32(nullptr, nullptr, x, a->size, m->number, m->size);
+    int nM = cpTrimLen_BNU(m->number, m->size);
+    uint32_t local[BN_MAXLEN + 1];
+    uint32_t* x = dividendCopy(r, a->number, nA, local);
+    int len = cpDiv_BNU32(nullptr, nullptr, x, nA, m->number, nM);
 
+    int written = len;
     if (!negA || (len == 1 && x[0] == 0)) {
         copyWords(r->number, x, len);
-        r->size = len;
     } else {
-        /* M - r, formed from the words of M and of the remainder still in A's buffer, so that
-         * R may be M itself. */
-        int nM = m->size;
+        /* M - r, formed from the words of M and of the remainder copy, so that R may be M. */
         uint32_t borrow = cpSub_BNU(r->number, m->number, x, len);
         if (nM > len)
             cpDec_BNU(r->number + len, m->number + len, nM - len, borrow);
-        r->size = cpTrimLen_BNU(r->number, nM);
+        written = nM;
     }
+    dropDividendCopy(x, nA, local);
+    r->size = cpTrimLen_BNU(r->number, written);
     r->sign = qelBigNumPositive;
     return qelStsNoErr;
 }

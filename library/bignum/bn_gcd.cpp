@@ -2,6 +2,7 @@
  * in 64-bit arithmetic and applied to the whole numbers as one 2x2 matrix of single-word
  * cofactors; a long division steps in when the top words settle no quotient. Variable time. */
 #include "bignum/bn_state.h"
+#include "frame/constant_time.h"
 
 uint32_t cpGcd_BNU(uint32_t a, uint32_t b)
 {
@@ -27,7 +28,7 @@ static void zeroWords(uint32_t* dst, int n)
         dst[i] = 0;
 }
 
-/* G = the magnitude words[0..n) */
+/* G = the magnitude words[0..n); every word of G's room is written. */
 static void setResult(_cpBigNum* g, const uint32_t* words, int n)
 {
     zeroWords(g->number, g->room);
@@ -38,9 +39,7 @@ static void setResult(_cpBigNum* g, const uint32_t* words, int n)
 
 static void setWordResult(_cpBigNum* g, uint32_t w)
 {
-    g->number[0] = w;
-    g->size = 1;
-    g->sign = qelBigNumPositive;
+    setResult(g, &w, 1);
 }
 
 /* dst = |m| * src over n words, the top word dropped. */
@@ -58,7 +57,7 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
     _cpBigNum* g = BN_STATE(pG);
     if (!BN_VALID(a) || !BN_VALID(b) || !BN_VALID(g))
         return qelStsContextMatchErr;
-    /* G supplies two temporaries and the operands' buffers hold the working numbers. */
+    /* G's arrays hold temporaries while A and B are still read. */
     if (g == a || g == b)
         return qelStsBadArgErr;
     if ((a->size < b->size ? a->size : b->size) > g->room)
@@ -88,14 +87,18 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
         return qelStsNoErr;
     }
 
+    /* The operands are only read: the working numbers live in two local arrays (wiped before
+     * returning) and G's two arrays hold the temporaries of the matrix steps. */
     int nX = x->size, nY = y->size;
-    uint32_t* X = x->buffer;
-    uint32_t* Y = y->buffer;
+    const int cap = nX + 1;
+    uint32_t localX[BN_MAXLEN + 1], localY[BN_MAXLEN + 1];
+    uint32_t* X = localX;
+    uint32_t* Y = localY;
     uint32_t* T1 = g->buffer;
     uint32_t* T2 = g->number;
-    zeroWords(X, x->room);
+    zeroWords(X, cap);
     copyWords(X, x->number, nX);
-    zeroWords(Y, y->room);
+    zeroWords(Y, cap);
     copyWords(Y, y->number, nY);
     zeroWords(T1, g->room);
     zeroWords(T2, g->room);
@@ -120,14 +123,11 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
         }
 
         if (m12 == 0) {
-            /* Division step: (X, Y) = (Y, X mod Y). */
+            /* Division step: (X, Y) = (Y, X mod Y); the remainder replaces X's low words. */
             int len = cpDiv_BNU32(nullptr, nullptr, X, nX, Y, nY);
-            zeroWords(T1, g->room);
-            copyWords(T1, X, len);
-            zeroWords(X, x->room);
-            copyWords(X, Y, nY);
-            zeroWords(Y, y->room);
-            copyWords(Y, T1, nY);
+            uint32_t* t = X;
+            X = Y;
+            Y = t;
             nX = nY;
             nY = len;
         } else {
@@ -173,11 +173,14 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
 
         nX = cpTrimLen_BNU(X, nX);
         nY = cpTrimLen_BNU(Y, nY);
-        if (nY == 1 && Y[0] == 0) {
-            setResult(g, X, nX);
-            return qelStsNoErr;
-        }
+        if (nY == 1 && Y[0] == 0)
+            break;
     }
-    setWordResult(g, cpGcd_BNU(X[0], Y[0]));
+    if (nX > 1)
+        setResult(g, X, nX);
+    else
+        setWordResult(g, cpGcd_BNU(X[0], Y[0]));
+    cpCtWipe(localX, 4 * (size_t)cap);
+    cpCtWipe(localY, 4 * (size_t)cap);
     return qelStsNoErr;
 }

@@ -1,6 +1,7 @@
 /* Packed, position-independent images of big-number states. */
 #include <string.h>
 #include "bignum/bn_state.h"
+#include "frame/bytes.h"
 
 /* Image header: id, sign, size, room, offset of number, offset of buffer (32 bits each). */
 enum { IMG_ID, IMG_SIGN, IMG_SIZE, IMG_ROOM, IMG_NUMBER, IMG_BUFFER, IMG_WORDS };
@@ -23,14 +24,19 @@ void cpPackBigNumCtx(const _cpBigNum* pBN, uint8_t* pImage)
     memset(img + bufferOffset(room), 0, 4 * (size_t)room);
 }
 
-QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN)
+QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN, int room)
 {
     uint32_t hdr[IMG_WORDS];
     memcpy(hdr, pImage, sizeof hdr);
-    int32_t size = (int32_t)hdr[IMG_SIZE], room = (int32_t)hdr[IMG_ROOM];
-    /* Offsets and room come from caller bytes: accept only what this library's layout gives. */
-    if (hdr[IMG_ID] != BN_ID || room < 1 || room > BN_MAXLEN || size < 1 || size > room ||
-        (int32_t)hdr[IMG_NUMBER] != numberOffset() || (int32_t)hdr[IMG_BUFFER] != bufferOffset(room))
+    int32_t size = (int32_t)hdr[IMG_SIZE];
+    /* Every field comes from caller bytes: accept only the layout this library writes for a
+     * state of the destination's room, with a normalised size. */
+    if (hdr[IMG_ID] != BN_ID || room < 1 || room > BN_MAXLEN || (int32_t)hdr[IMG_ROOM] != room ||
+        size < 1 || size > room || (int32_t)hdr[IMG_NUMBER] != numberOffset() ||
+        (int32_t)hdr[IMG_BUFFER] != bufferOffset(room))
+        return qelStsContextMatchErr;
+    const uint8_t* number = pImage + numberOffset();
+    if (size > 1 && cpLoad32(number + 4 * (size_t)(size - 1)) == 0)
         return qelStsContextMatchErr;
 
     uint8_t* base = (uint8_t*)pBN;
@@ -39,7 +45,7 @@ QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN)
     pBN->room = room;
     pBN->number = (uint32_t*)(base + numberOffset());
     pBN->buffer = (uint32_t*)(base + bufferOffset(room));
-    memcpy(pBN->number, pImage + numberOffset(), 4 * (size_t)room);
+    memcpy(pBN->number, number, 4 * (size_t)room);
     memcpy(pBN->buffer, pImage + bufferOffset(room), 4 * (size_t)room);
     pBN->number[room] = 0; /* the extra words are not in the image */
     pBN->buffer[room] = 0;

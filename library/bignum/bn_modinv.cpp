@@ -1,11 +1,13 @@
 /* Modular inverse by the extended Euclidean algorithm. Only non-negative cofactors are kept
- * (their signs alternate and follow from the position in the loop), and the modulus's own array
- * serves as the first remainder; it is rebuilt from the final values before returning.
+ * (their signs alternate and follow from the position in the loop), and the modulus's array
+ * serves as the first remainder; it is rebuilt from the final values before returning (the
+ * exported operation hands the kernel a copy of the modulus, never the operand itself).
  *
  * Invariants, with A and M the values on entry: M = Cu*V + Cv*U, U = -Cu*A and V = Cv*A
  * (mod M), 0 <= Cu, Cv <= M. So U = 1 gives the inverse M - Cu and V = 1 gives Cv.
  * Variable time by design. */
 #include "bignum/bn_state.h"
+#include "frame/constant_time.h"
 
 /* R = R + S*T over L words; returns R's trimmed length, or 0 when the sum does not fit. */
 static int accumulate(uint32_t* R, const uint32_t* S, int nS, const uint32_t* T, int nT, int L)
@@ -85,7 +87,7 @@ QelStatusCode qelsModInv_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum*
     if (!pA || !pM || !pInv)
         return qelStsNullPtrErr;
     const _cpBigNum* a = BN_STATE(pA);
-    _cpBigNum* m = (_cpBigNum*)BN_STATE(pM); /* its number array is work space, restored */
+    const _cpBigNum* m = BN_STATE(pM);
     _cpBigNum* inv = BN_STATE(pInv);
     if (!BN_VALID(a) || !BN_VALID(m) || !BN_VALID(inv))
         return qelStsContextMatchErr;
@@ -103,9 +105,23 @@ QelStatusCode qelsModInv_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum*
     if (cpCmp_BNU(a->number, nA, m->number, nM) >= 0)
         return qelStsScaleRangeErr;
 
-    int len = cpModInv_BNU(inv->number, a->number, nA, m->number, nM, inv->buffer, a->buffer, m->buffer);
-    if (len == 0)
+    /* The operands are only read: the remainders and the second cofactor live in local arrays
+     * (wiped before returning), the first cofactor in Inv's number, the quotients in its buffer. */
+    uint32_t u[BN_MAXLEN + 1], v[BN_MAXLEN + 1], cof[BN_MAXLEN];
+    for (int i = 0; i < nM; i++)
+        u[i] = m->number[i];
+    int len = cpModInv_BNU(inv->number, a->number, nA, u, nM, inv->buffer, v, cof);
+    cpCtWipe(u, 4 * (size_t)(nM + 1));
+    cpCtWipe(v, 4 * (size_t)(nA + 1));
+    cpCtWipe(cof, 4 * (size_t)nM);
+    if (len == 0) {
+        /* No inverse: Inv has held cofactors; it is left as zero, a valid operand. */
+        for (int i = 0; i < nM; i++)
+            inv->number[i] = 0;
+        inv->size = 1;
+        inv->sign = qelBigNumPositive;
         return qelStsBadModulusErr;
+    }
     inv->sign = qelBigNumPositive;
     inv->size = len;
     return qelStsNoErr;

@@ -40,8 +40,9 @@ QEL_INLINE int cpTrimLen_BNU(const uint32_t* a, int n)
     return n;
 }
 
-/* Compares two n-word magnitudes from the top: 1 if a > b, -1 if a < b, 0 if equal. */
-QEL_INLINE int cpCmpEq_BNU(const uint32_t* a, const uint32_t* b, int n)
+/* The order of two magnitudes of the same n words, compared from the top: 1 if a > b, -1 if
+ * a < b, 0 if equal. */
+QEL_INLINE int cpOrderSameLen_BNU(const uint32_t* a, const uint32_t* b, int n)
 {
     for (int i = n - 1; i >= 0; i--)
         if (a[i] != b[i])
@@ -54,7 +55,16 @@ QEL_INLINE int cpCmp_BNU(const uint32_t* a, int nA, const uint32_t* b, int nB)
 {
     if (nA != nB)
         return nA > nB ? 1 : -1;
-    return cpCmpEq_BNU(a, b, nA);
+    return cpOrderSameLen_BNU(a, b, nA);
+}
+
+/* After a failure found once R was partly written (a carry or a product that does not fit):
+ * R becomes a valid operand again, size 1 and positive, its value not meaningful. A size above
+ * a zero top word would make later capacity tests undercount. */
+QEL_INLINE void cpSettleAfterError_BN(_cpBigNum* r)
+{
+    r->size = 1;
+    r->sign = qelBigNumPositive;
 }
 
 extern "C" {
@@ -63,10 +73,12 @@ extern "C" {
  * state's start (32-bit each), then room words of each array at those offsets. Position
  * independent. The buffer words are written as zeros: scratch may hold copies of secrets. */
 void cpPackBigNumCtx(const _cpBigNum* pBN, uint8_t* pImage);
-/* Rebuilds a working state at pBN (used as given, not rounded) from an image at a 4-aligned
- * address. Refuses an image whose id, room, offsets or size are not those of a state of this
- * library with qelStsContextMatchErr, writing nothing. */
-QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN);
+/* Rebuilds a working state at pBN (used as given, not rounded), memory for a state of the given
+ * room, from an image at a 4-aligned address. Refuses with qelStsContextMatchErr, writing
+ * nothing, an image whose id or offsets are not this library's, whose room is not the given
+ * one, or whose size is outside 1..room or not normalised (a zero top word). Words above the
+ * size are copied as they are: they carry no value, and operations may leave them non-zero. */
+QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN, int room);
 
 /* Scratch lists: count states of ceil(bits/32) words carved from one piece of memory. An item
  * is this record (at the item's own, unaligned address), then its state at the item's address

@@ -84,14 +84,16 @@ int cpFromOctStr_BNU32(uint32_t* a, const uint8_t* str, int len);
 /* ---- division, gcd, inverse (variable time: never on secrets that need constant time) ---- */
 
 /* Long division of x by y (y not zero). Leading zero words of both are ignored. x needs one
- * word above its trimmed length; y is normalised in place and restored. The remainder replaces
- * the low words of x and its length (at least 1) is returned; with q given, the quotient and its
- * trimmed length (through pnQ) are written too. q, x and y are distinct arrays. */
-int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, uint32_t* y, int nY);
+ * word above its trimmed length; y is only read. The remainder replaces the low words of x
+ * (the words above it up to x's length become zero) and its length (at least 1) is returned;
+ * with q given, the quotient (nX-nY+1 words written) and its trimmed length (through pnQ) are
+ * written too. q and x are distinct arrays, neither overlapping y. */
+int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, const uint32_t* y, int nY);
 /* gcd of two words; gcd(a, 0) = a. */
 uint32_t cpGcd_BNU(uint32_t a, uint32_t b);
 /* inv = a^-1 mod m by extended Euclid. Returns the inverse's length, 0 when a and m share a
- * factor. m (nM+1 words) is work space and holds m again on return; a is copied into bufA
+ * factor. m (nM+1 words) is work space and holds m again on return, so it must be a private
+ * copy (never a shared or read-only modulus); a is copied into bufA
  * (nA+1 words); bufInv holds the quotients (max(nM, nA) words); bufM is a cofactor (nM words).
  * a must not be zero and m must exceed 1. */
 int cpModInv_BNU(uint32_t* inv, const uint32_t* a, int nA, uint32_t* m, int nM,

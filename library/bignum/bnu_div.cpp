@@ -1,26 +1,20 @@
 /* Long division of word arrays (Knuth's algorithm D). Variable time by design: the quotient
- * estimates, corrections and add-backs depend on the operands. */
+ * estimates, corrections and add-backs depend on the operands.
+ *
+ * The divisor is never shifted. Each quotient digit is estimated from the top words of the
+ * divisor and of the current remainder window as if both were shifted left until the divisor's
+ * top bit is set; shifting both by the same amount leaves the digit unchanged, so the estimate
+ * keeps Knuth's guarantee (the true digit or one above) while the multiply-subtract runs on the
+ * unshifted numbers. */
 #include "bignum/bn_state.h"
 
-/* Shifts n words left by s (0 < s < 32) from the top down; returns the bits shifted out. */
-static uint32_t shiftLeft(uint32_t* a, int n, int s)
+/* The top word of (hi:lo) << s, for 0 <= s < 32. */
+static inline uint32_t shiftedTop(uint32_t hi, uint32_t lo, int s)
 {
-    uint32_t out = a[n - 1] >> (32 - s);
-    for (int k = n - 1; k > 0; k--)
-        a[k] = (a[k] << s) | (a[k - 1] >> (32 - s));
-    a[0] <<= s;
-    return out;
+    return s ? (hi << s) | (lo >> (32 - s)) : hi;
 }
 
-/* Shifts n words right by s (0 < s < 32), taking `in` as the word above a[n-1]. */
-static void shiftRight(uint32_t* a, int n, int s, uint32_t in)
-{
-    for (int k = 0; k < n - 1; k++)
-        a[k] = (a[k] >> s) | (a[k + 1] << (32 - s));
-    a[n - 1] = (a[n - 1] >> s) | (in << (32 - s));
-}
-
-int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, uint32_t* y, int nY)
+int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, const uint32_t* y, int nY)
 {
     nY = cpTrimLen_BNU(y, nY);
     nX = cpTrimLen_BNU(x, nX);
@@ -51,25 +45,25 @@ int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, uint32_t* y, int nY)
     }
 
     const int n = nY, m = nX - nY;
-    /* Normalise: the divisor's top bit set; the dividend's overflow goes to x[nX]. */
     const int s = cpNLZ_BNU32(y[n - 1]);
-    if (s) {
-        x[nX] = shiftLeft(x, nX, s);
-        shiftLeft(y, n, s);
-    } else {
-        x[nX] = 0;
-    }
-    const uint64_t ytop = y[n - 1], ynext = y[n - 2];
+    const uint64_t ytop = shiftedTop(y[n - 1], y[n - 2], s);
+    const uint64_t ynext = shiftedTop(y[n - 2], n > 2 ? y[n - 3] : 0, s);
     const uint64_t BASE = (uint64_t)1 << 32;
+    x[nX] = 0;
 
     for (int i = m; i >= 0; i--) {
+        /* The window x[i..i+n] is below y * 2^32; its top three words, shifted by s. */
+        uint32_t* w = x + i;
+        uint32_t u2 = shiftedTop(w[n], w[n - 1], s);
+        uint32_t u1 = shiftedTop(w[n - 1], w[n - 2], s);
+        uint32_t u0 = shiftedTop(w[n - 2], n > 2 ? w[n - 3] : 0, s);
         /* Estimate from the top two words; a full 64-bit quotient, as it can reach 2^32+1. */
-        uint64_t u = ((uint64_t)x[i + n] << 32) | x[i + n - 1];
+        uint64_t u = ((uint64_t)u2 << 32) | u1;
         uint64_t qh = u / ytop;
         uint64_t rh = u - qh * ytop;
         /* At most two corrections leave the estimate at the true digit or one above. The
          * product qh*ynext is only formed once qh < 2^32, so it fits 64 bits. */
-        while (qh >= BASE || qh * ynext > ((rh << 32) | x[i + n - 2])) {
+        while (qh >= BASE || qh * ynext > ((rh << 32) | u0)) {
             qh--;
             rh += ytop;
             if (rh >= BASE)
@@ -77,22 +71,18 @@ int cpDiv_BNU32(uint32_t* q, int* pnQ, uint32_t* x, int nX, uint32_t* y, int nY)
         }
         uint32_t qd = (uint32_t)qh;
 
-        uint32_t borrow = cpSubMulDgt_BNU32(x + i, y, n, qd);
-        x[i + n] -= borrow;
-        if (x[i + n]) {
+        uint32_t borrow = cpSubMulDgt_BNU32(w, y, n, qd);
+        w[n] -= borrow;
+        if (w[n]) {
             /* The digit was one too large: add the divisor back once. */
             qd--;
-            x[i + n] += cpAdd_BNU32(x + i, y, x + i, n);
+            w[n] += cpAdd_BNU32(w, y, w, n);
         }
         if (q)
             q[i] = qd;
     }
 
-    if (s) {
-        shiftRight(x, nX, s, x[nX]);
-        shiftRight(y, n, s, 0);
-    }
     if (q)
         *pnQ = cpTrimLen_BNU(q, m + 1);
-    return cpTrimLen_BNU(x, nX);
+    return cpTrimLen_BNU(x, n);
 }

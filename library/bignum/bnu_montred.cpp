@@ -2,6 +2,7 @@
  * multiple of m, then a final subtraction of m chosen by a mask, never by a branch. Sizes 4 to
  * 16 digits run as straight-line code (the same steps, unrolled per size). */
 #include "bignum/bnu.h"
+#include "frame/constant_time.h"
 #include "frame/internal.h"
 
 QEL_INLINE void montRedSteps(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t k)
@@ -32,10 +33,7 @@ QEL_INLINE void montRedSteps(uint32_t* r, uint32_t* t, const uint32_t* m, int n,
         b >>= 32; /* 0 or -1 */
     }
     uint32_t noBorrow = ((uint32_t)b & 1) ^ 1;
-    uint32_t mask = 0u - (noBorrow | e);
-#pragma GCC unroll 16
-    for (int j = 0; j < n; j++)
-        r[j] = (r[j] & mask) | (y[j] & ~mask);
+    cpCtSelectWords32(r, cpCtMaskFromBit32(noBorrow | e), r, y, n);
 }
 
 template <int N>

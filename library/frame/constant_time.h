@@ -52,7 +52,8 @@ QEL_INLINE uint64_t cpCtMaskEq64(uint64_t a, uint64_t b) { return cpCtMaskZero64
 QEL_INLINE uint32_t cpCtMaskEqInt(int a, int b) { return cpCtMaskEq32((uint32_t)a, (uint32_t)b); }
 QEL_INLINE uint32_t cpCtMaskLtInt(int a, int b)
 {
-    return cpCtMaskFromBit32((uint32_t)(((int64_t)a - (int64_t)b) >> 63) & 1);
+    /* the sign of the exact 64-bit difference, taken with an unsigned (defined) shift */
+    return cpCtMaskFromBit32((uint32_t)((uint64_t)((int64_t)a - (int64_t)b) >> 63));
 }
 
 /* mask ? a : b, with mask all ones or all zero. */

@@ -3,7 +3,10 @@
 #define QEL_TEST_BN_UTIL_H
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "bignum/bn_state.h"
@@ -78,6 +81,41 @@ public:
 private:
     std::vector<uint8_t> mem_;
     _cpBigNum* p_;
+};
+
+/* A state holding a value on pages of its own that are then made read-only: any write to it,
+ * its number or its buffer faults. The bytes are kept to show they stay as they were. */
+class ReadOnlyBigNum {
+public:
+    ReadOnlyBigNum(int room, const std::string& value)
+    {
+        int bytes = 0;
+        EXPECT_EQ(qelsBigNumGetSize(room, &bytes), qelStsNoErr);
+        long page = sysconf(_SC_PAGESIZE);
+        len_ = ((size_t)bytes + page - 1) / page * page;
+        mem_ = mmap(nullptr, len_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(mem_, MAP_FAILED);
+        p_ = (_cpBigNum*)mem_;
+        EXPECT_EQ(qelsBigNumInit(room, p_), qelStsNoErr);
+        bool neg = !value.empty() && value[0] == '-';
+        Words w = W(neg ? value.substr(1) : value);
+        EXPECT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p_),
+                  qelStsNoErr);
+        copy_.assign((uint8_t*)mem_, (uint8_t*)mem_ + len_);
+        EXPECT_EQ(mprotect(mem_, len_, PROT_READ), 0);
+    }
+    ~ReadOnlyBigNum() { munmap(mem_, len_); }
+    ReadOnlyBigNum(const ReadOnlyBigNum&) = delete;
+    ReadOnlyBigNum& operator=(const ReadOnlyBigNum&) = delete;
+
+    const _cpBigNum* ptr() const { return p_; }
+    bool unchanged() const { return memcmp(mem_, copy_.data(), len_) == 0; }
+
+private:
+    void* mem_;
+    size_t len_;
+    _cpBigNum* p_;
+    std::vector<uint8_t> copy_;
 };
 
 /* An array with guard words on both sides, to see writes outside [0, n). */

@@ -36,7 +36,7 @@ TEST(BigNumImage, PackAndUnpack)
     /* unpacked elsewhere: arrays at the implied offsets, the value equal */
     std::vector<uint32_t> mem(bytes / 4 + 2, 0x77777777u);
     _cpBigNum* y = (_cpBigNum*)mem.data();
-    ASSERT_EQ(cpUnpackBigNumCtx(at, y), qelStsNoErr);
+    ASSERT_EQ(cpUnpackBigNumCtx(at, y, 3), qelStsNoErr);
     uint32_t* number = y->number;
     uint32_t* buffer = y->buffer;
     EXPECT_EQ((uint8_t*)number, (uint8_t*)y + H0);
@@ -67,6 +67,7 @@ TEST(BigNumImage, UnpackRefusesForeignImages)
         {3, 0}, {3, 513},          /* room outside 1..512 */
         {3, 4},                    /* room that does not match the offsets */
         {2, 0}, {2, 4},            /* size outside 1..room */
+        {2, 3},                    /* size above a zero top word */
         {4, H0 + 4}, {4, 0xFFFFFF00u}, /* number offset */
         {5, H0}, {5, 0x7FFFFFF0u}, /* buffer offset */
     };
@@ -74,10 +75,42 @@ TEST(BigNumImage, UnpackRefusesForeignImages)
         std::vector<uint32_t> img = good;
         img[b.word] = b.value;
         std::vector<uint32_t> out(bytes / 4 + 1, 0x77777777u);
-        EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)out.data()), qelStsContextMatchErr)
+        EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)out.data(), 3), qelStsContextMatchErr)
             << "word " << b.word << " = " << b.value;
         EXPECT_EQ(out, std::vector<uint32_t>(bytes / 4 + 1, 0x77777777u)) << "nothing written";
     }
+    /* the destination's room must be the image's */
+    for (int room : {2, 4, 0, 513}) {
+        std::vector<uint32_t> out(bytes / 4 + 1, 0x77777777u);
+        EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)good.data(), (_cpBigNum*)out.data(), room), qelStsContextMatchErr)
+            << "room " << room;
+        EXPECT_EQ(out, std::vector<uint32_t>(bytes / 4 + 1, 0x77777777u)) << "nothing written";
+    }
+    /* a room-512 image offered to the memory of a room-8 state */
+    BigNum big(512, "1");
+    int bigBytes = 0, smallBytes = 0;
+    qelsBigNumGetSize(512, &bigBytes);
+    qelsBigNumGetSize(8, &smallBytes);
+    std::vector<uint32_t> img(bigBytes / 4 + 1);
+    cpPackBigNumCtx(big.st(), (uint8_t*)img.data());
+    std::vector<uint8_t> small(smallBytes, 0x77);
+    EXPECT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)small.data(), 8), qelStsContextMatchErr);
+    EXPECT_EQ(small, std::vector<uint8_t>(smallBytes, 0x77));
+}
+
+TEST(BigNumImage, WordsAboveTheSizeRoundTrip)
+{
+    /* they carry no value and operations may leave them set (A + (-A) writes word 0 only) */
+    BigNum a(3, "-123456789abcdef0"), na(3, "123456789abcdef0"), r(3, "111111112222222233333333");
+    ASSERT_EQ(qelsAdd_BN(a.ptr(), na.ptr(), r.ptr()), qelStsNoErr);
+    int bytes = 0;
+    qelsBigNumGetSize(3, &bytes);
+    std::vector<uint32_t> img(bytes / 4 + 1), out(bytes / 4 + 1);
+    cpPackBigNumCtx(r.st(), (uint8_t*)img.data());
+    ASSERT_EQ(cpUnpackBigNumCtx((uint8_t*)img.data(), (_cpBigNum*)out.data(), 3), qelStsNoErr);
+    _cpBigNum* u = (_cpBigNum*)out.data();
+    EXPECT_EQ(H(u->number, 3), H(r.st()->number, 3));
+    EXPECT_EQ(u->size, 1);
 }
 
 TEST(BigNumList, CarveAndPop)

@@ -1,0 +1,185 @@
+/* Tables of the constant-time helpers and the byte helpers. Their freedom from secret-dependent
+ * branches and addresses is checked under valgrind (tests/constant_time). */
+#include <gtest/gtest.h>
+#include <cstring>
+#include "frame/bytes.h"
+#include "frame/constant_time.h"
+
+namespace {
+const uint32_t ONES = 0xFFFFFFFFu;
+}
+
+TEST(ConstantTime, Masks)
+{
+    struct { uint32_t a, b; } cases[] = {
+        {0, 0}, {0, 1}, {1, 0}, {5, 5}, {0x7FFFFFFFu, 0x80000000u}, {0x80000000u, 0x7FFFFFFFu},
+        {0xFFFFFFFFu, 0}, {0, 0xFFFFFFFFu}, {0xFFFFFFFEu, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.a << " " << c.b);
+        EXPECT_EQ(cpCtMaskEq32(c.a, c.b), c.a == c.b ? ONES : 0);
+        EXPECT_EQ(cpCtMaskLt32(c.a, c.b), c.a < c.b ? ONES : 0);
+        EXPECT_EQ(cpCtMaskNonZero32(c.a), c.a ? ONES : 0);
+        EXPECT_EQ(cpCtMaskZero32(c.a), c.a ? 0 : ONES);
+        EXPECT_EQ(cpCtMaskFromBit32(c.a), (c.a & 1) ? ONES : 0) << "only the low bit counts";
+        uint64_t a64 = ((uint64_t)c.a << 32) | c.b, b64 = ((uint64_t)c.b << 32) | c.a;
+        EXPECT_EQ(cpCtMaskEq64(a64, b64), a64 == b64 ? ~0ull : 0);
+        EXPECT_EQ(cpCtMaskNonZero64(a64), a64 ? ~0ull : 0);
+        EXPECT_EQ(cpCtMaskZero64(a64), a64 ? 0 : ~0ull);
+        EXPECT_EQ(cpCtMaskFromBit64(a64), (a64 & 1) ? ~0ull : 0);
+    }
+    EXPECT_EQ(cpCtMaskNonZero64(1ull << 63), ~0ull);
+    EXPECT_EQ(cpCtMaskNonZero64(1ull << 32), ~0ull) << "a high half alone";
+    const int ints[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (int a : ints)
+        for (int b : ints) {
+            EXPECT_EQ(cpCtMaskEqInt(a, b), a == b ? ONES : 0) << a << " " << b;
+            EXPECT_EQ(cpCtMaskLtInt(a, b), a < b ? ONES : 0) << a << " " << b;
+        }
+}
+
+TEST(ConstantTime, Select)
+{
+    EXPECT_EQ(cpCtSelect32(ONES, 0x12345678u, 0x9ABCDEF0u), 0x12345678u);
+    EXPECT_EQ(cpCtSelect32(0, 0x12345678u, 0x9ABCDEF0u), 0x9ABCDEF0u);
+    EXPECT_EQ(cpCtSelect64(~0ull, 1ull << 63, 7), 1ull << 63);
+    EXPECT_EQ(cpCtSelect64(0, 1ull << 63, 7), 7u);
+    EXPECT_EQ(cpCtSelect8(ONES, 0xAB, 0xCD), 0xAB);
+    EXPECT_EQ(cpCtSelect8(0, 0xAB, 0xCD), 0xCD);
+
+    uint32_t a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8}, r[4];
+    cpCtSelectWords32(r, ONES, a, b, 4);
+    EXPECT_EQ(memcmp(r, a, sizeof r), 0);
+    cpCtSelectWords32(r, 0, a, b, 4);
+    EXPECT_EQ(memcmp(r, b, sizeof r), 0);
+    cpCtSelectWords32(b, ONES, a, b, 3); /* in place, three of four words */
+    EXPECT_EQ(b[0], 1u);
+    EXPECT_EQ(b[2], 3u);
+    EXPECT_EQ(b[3], 8u);
+
+    uint8_t dst[5] = {9, 9, 9, 9, 9};
+    const uint8_t src[5] = {1, 2, 3, 4, 5};
+    cpCtCopyBytes(0, dst, src, 5);
+    EXPECT_EQ(dst[0], 9);
+    cpCtCopyBytes(ONES, dst, src, 4);
+    EXPECT_EQ(memcmp(dst, src, 4), 0);
+    EXPECT_EQ(dst[4], 9);
+}
+
+TEST(ConstantTime, EqualBytes)
+{
+    uint8_t x[33], y[33];
+    for (int i = 0; i < 33; i++)
+        x[i] = y[i] = (uint8_t)(7 * i + 3);
+    EXPECT_EQ(cpCtEqualBytes(x, y, 33), ONES);
+    EXPECT_EQ(cpCtEqualBytes(x, y, 0), ONES) << "empty strings are equal";
+    for (int pos : {0, 1, 16, 31, 32})
+        for (uint8_t bit : {0x01, 0x80}) {
+            y[pos] ^= bit;
+            EXPECT_EQ(cpCtEqualBytes(x, y, 33), 0u) << pos;
+            EXPECT_EQ(cpCtEqualBytes(x, y, (size_t)pos), ONES) << "bytes before " << pos;
+            y[pos] ^= bit;
+        }
+}
+
+TEST(ConstantTime, Lookup)
+{
+    uint8_t t8[256];
+    uint32_t t32[17], entries[5 * 4];
+    for (int i = 0; i < 256; i++)
+        t8[i] = (uint8_t)(255 - i);
+    for (int i = 0; i < 17; i++)
+        t32[i] = 0x10001u * (uint32_t)(i + 1);
+    for (int i = 0; i < 20; i++)
+        entries[i] = (uint32_t)(i / 4 * 10 + i % 4);
+    for (int i : {0, 1, 100, 254, 255})
+        EXPECT_EQ(cpCtLookup8(t8, 256, i), t8[i]);
+    for (int i = 0; i < 17; i++)
+        EXPECT_EQ(cpCtLookup32(t32, 17, i), t32[i]);
+    for (int i = 0; i < 5; i++) {
+        uint32_t r[4] = {99, 99, 99, 99};
+        cpCtLookupEntry32(r, entries, 5, 4, i);
+        for (int j = 0; j < 4; j++)
+            EXPECT_EQ(r[j], (uint32_t)(10 * i + j));
+    }
+    /* an index outside the table matches no entry: zero, never a read outside */
+    EXPECT_EQ(cpCtLookup8(t8, 256, 256), 0);
+    EXPECT_EQ(cpCtLookup32(t32, 17, -1), 0u);
+    uint32_t r[4] = {1, 1, 1, 1};
+    cpCtLookupEntry32(r, entries, 5, 4, 5);
+    EXPECT_EQ(r[0] | r[1] | r[2] | r[3], 0u);
+}
+
+TEST(ConstantTime, BarrierAndWipe)
+{
+    EXPECT_EQ(cpCtBarrier32(0xCAFEF00Du), 0xCAFEF00Du);
+    EXPECT_EQ(cpCtBarrier64(0xFEDCBA9876543210ull), 0xFEDCBA9876543210ull);
+    uint8_t buf[19];
+    memset(buf, 0xA5, sizeof buf);
+    cpCtWipe(buf + 1, 17);
+    EXPECT_EQ(buf[0], 0xA5);
+    for (int i = 1; i < 18; i++)
+        EXPECT_EQ(buf[i], 0) << i;
+    EXPECT_EQ(buf[18], 0xA5);
+    cpCtWipe(buf, 0);
+    EXPECT_EQ(buf[0], 0xA5);
+}
+
+TEST(Bytes, LoadsStoresAndSwaps)
+{
+    uint8_t b[17];
+    for (int i = 0; i < 17; i++)
+        b[i] = (uint8_t)(i + 1);
+    /* every offset, so unaligned addresses are covered */
+    for (int off = 0; off < 8; off++) {
+        uint32_t le = 0, be = 0;
+        uint64_t le64 = 0, be64 = 0;
+        for (int k = 0; k < 4; k++) {
+            le |= (uint32_t)b[off + k] << (8 * k);
+            be = (be << 8) | b[off + k];
+        }
+        for (int k = 0; k < 8; k++) {
+            le64 |= (uint64_t)b[off + k] << (8 * k);
+            be64 = (be64 << 8) | b[off + k];
+        }
+        EXPECT_EQ(cpLoad32(b + off), le);
+        EXPECT_EQ(cpLoadBE32(b + off), be);
+        EXPECT_EQ(cpLoad64(b + off), le64);
+        EXPECT_EQ(cpLoadBE64(b + off), be64);
+
+        uint8_t s[16] = {};
+        cpStoreBE32(s + off, be);
+        EXPECT_EQ(memcmp(s + off, b + off, 4), 0);
+        cpStore32(s + off, le);
+        EXPECT_EQ(memcmp(s + off, b + off, 4), 0);
+        cpStoreBE64(s + off, be64);
+        EXPECT_EQ(memcmp(s + off, b + off, 8), 0);
+        memset(s, 0, sizeof s);
+        cpStore64(s + off, le64);
+        EXPECT_EQ(memcmp(s + off, b + off, 8), 0);
+        EXPECT_EQ(s[(off + 8) % 16], 0) << "nothing past the word";
+    }
+    EXPECT_EQ(cpSwap32(0x11223344u), 0x44332211u);
+    EXPECT_EQ(cpSwap64(0x1122334455667788ull), 0x8877665544332211ull);
+}
+
+TEST(Bytes, Rotations)
+{
+    struct { int n; uint32_t l, r; } c32[] = {
+        {0, 0x80000001u, 0x80000001u}, {1, 0x00000003u, 0xC0000000u}, {4, 0x00000018u, 0x18000000u},
+        {31, 0xC0000000u, 0x00000003u}, {32, 0x80000001u, 0x80000001u},
+    };
+    for (auto& c : c32) {
+        EXPECT_EQ(cpRotL32(0x80000001u, c.n), c.l) << c.n;
+        EXPECT_EQ(cpRotR32(0x80000001u, c.n), c.r) << c.n;
+    }
+    struct { int n; uint64_t l, r; } c64[] = {
+        {0, 0x8000000000000001ull, 0x8000000000000001ull}, {1, 3, 0xC000000000000000ull},
+        {32, 0x0000000180000000ull, 0x0000000180000000ull}, {63, 0xC000000000000000ull, 3},
+        {64, 0x8000000000000001ull, 0x8000000000000001ull},
+    };
+    for (auto& c : c64) {
+        EXPECT_EQ(cpRotL64(0x8000000000000001ull, c.n), c.l) << c.n;
+        EXPECT_EQ(cpRotR64(0x8000000000000001ull, c.n), c.r) << c.n;
+    }
+}

@@ -1,0 +1,58 @@
+# qel_ct_test(NAME [SOURCES ...] [LIBS ...])
+#   A constant-time check program (plain main over tests/support/ct/ct_check.h; SOURCES default
+#   to every .cpp of the calling folder) run under valgrind's memcheck, which fails the test on
+#   any branch or memory address depending on bytes the program marked secret. Host builds with
+#   valgrind and its headers only: absent in the i386 target and where valgrind is missing.
+#   Valgrind cannot run sanitized code, so in a sanitizer build the program, and an optimised
+#   copy of each library archive of LIBS (NAME_static, rebuilt from NAME_objs), are compiled
+#   without the sanitizers.
+find_program(QEL_VALGRIND valgrind)
+find_path(QEL_VALGRIND_INCLUDE valgrind/memcheck.h)
+
+# A copy of the archive `lib` (NAME_static) compiled without sanitizers: sets ${out}.
+function(qel_ct_plain_library lib out)
+  string(REGEX REPLACE "_static$" "" base ${lib})
+  if(NOT TARGET ${base}_ct_plain)
+    get_target_property(srcs ${base}_objs SOURCES)
+    get_target_property(incs ${base}_objs INCLUDE_DIRECTORIES)
+    get_target_property(opts ${base}_objs COMPILE_OPTIONS)
+    get_target_property(defs ${base}_objs COMPILE_DEFINITIONS)
+    add_library(${base}_ct_plain STATIC EXCLUDE_FROM_ALL ${srcs})
+    set_target_properties(${base}_ct_plain PROPERTIES INCLUDE_DIRECTORIES "${incs}"
+                          COMPILE_OPTIONS "${opts};-fno-sanitize=all" COMPILE_DEFINITIONS "${defs}")
+    target_include_directories(${base}_ct_plain INTERFACE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/library)
+    target_link_options(${base}_ct_plain INTERFACE -fopenmp -fno-sanitize=all)
+    add_dependencies(${base}_ct_plain qel_generated)
+  endif()
+  set(${out} ${base}_ct_plain PARENT_SCOPE)
+endfunction()
+
+function(qel_ct_test name)
+  if(CMAKE_CROSSCOMPILING OR NOT QEL_VALGRIND OR NOT QEL_VALGRIND_INCLUDE)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(libs)
+  foreach(lib ${T_LIBS})
+    if(QEL_SANITIZE)
+      qel_ct_plain_library(${lib} plain)
+      list(APPEND libs ${plain})
+    else()
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  add_executable(test_${name} ${T_SOURCES})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/include
+                             ${CMAKE_SOURCE_DIR}/library ${QEL_VALGRIND_INCLUDE})
+  target_compile_options(test_${name} PRIVATE -g)
+  if(QEL_SANITIZE)
+    target_compile_options(test_${name} PRIVATE -fno-sanitize=all)
+    target_link_options(test_${name} PRIVATE -fno-sanitize=all)
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${libs})
+  add_test(NAME ${name} COMMAND ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes -q
+           $<TARGET_FILE:test_${name}>)
+endfunction()
