@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "foundation/tb_cstream.h"
 #include "foundation/tb_iterator.h"
+#include "session/lx_scale_iterator.h"
 #include "session/tb_cache_iterator.h"
 
 namespace {
@@ -170,4 +171,43 @@ TEST_F(CacheTest, ATestWalksBothModes)
     g_cstrm.erase(--g_cstrm.end());
     tbTest::m_cache = false;
     g_tool = saved;
+}
+
+TEST(LxScaleIterator, ValuesByFunctionName)
+{
+    auto values = [](lxScaleIterator& it) {
+        std::string s;
+        for (bool more = it.firstValue(); more; more = it.nextValue())
+            s += std::to_string(it.value()) + " ";
+        return s;
+    };
+    lxScaleIterator it;
+    it.init("qelsAdd_32s_Sfs");
+    EXPECT_EQ(values(it), "0 1 2 -1 ");
+    EXPECT_STREQ(it.name().c_str(), "ScaleFactor");
+    it.init("qelsMul_16s_Fix");
+    EXPECT_EQ(values(it), "0 1 2 -1 ");
+    it.init("qelsAdd_32s_Sfs", 3, 5, 7);
+    EXPECT_EQ(values(it), "3 5 7 ");
+
+    // Without a scale factor: one value, no console field, an empty cell in the last column.
+    it.init("qelsAdd_BN", 3, 5, 7);
+    EXPECT_EQ(values(it), "0 ");
+    EXPECT_FALSE(it.m_scaled);
+    ConsoleCapture console(MSG_ERROR | MSG_WARNING | MSG_PERF);
+    it.toOStream(g_ostrm);
+    EXPECT_EQ(console.text(), "");
+    tbTest::m_numParmsColm = 9;
+    EXPECT_EQ(it.colmIndex(), 8);
+    tbCStream cs;
+    it.toCStream(cs);
+    tbString cell("x");
+    cs.getColm(8, cell);
+    EXPECT_STREQ(cell.c_str(), "");
+
+    // The descriptor comes from the layer's name parser once it is bound.
+    lxScaleIterator::s_descrName = [](const tbString&) { return tbString("32s"); };
+    it.init("qelsAdd_32s_Sfs");
+    EXPECT_FALSE(it.m_scaled);
+    lxScaleIterator::s_descrName = nullptr;
 }
