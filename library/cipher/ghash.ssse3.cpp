@@ -6,14 +6,13 @@
  * The table has eight sub-tables of 16 entries: T(4+i)[n] and Ti[n] are H times the nibble
  * polynomial n (bit value 8 the lowest power) at x^(32i) and at x^(32i+4). A product X * H is
  * built in four lanes: lane k gathers, for the four words w of X, the entries of the two nibbles
- * of byte 4w+k as if that byte stood at 4w, so it is short of a factor x^(8k); Horner's rule
- * with one-byte shifts supplies the factors, and the three bytes shifted out are folded back at
- * once through AesGcmConst_table.
+ * of byte 4w+k as if that byte stood at 4w, so it is short of a factor x^(8k); one-byte shifts
+ * supply the factors, and the three bytes shifted out of byte 15 are folded back at once through
+ * AesGcmConst_table.
  *
  * The entries are read at addresses given by the data being hashed: this table method is not
  * free of cache-timing effects, and is kept as the fast method without carry-less multiply. */
 #include <emmintrin.h>
-#include <tmmintrin.h>
 #include "cipher/aes_gcm.h"
 #include "frame/bytes.h"
 #include "frame/constant_time.h"
@@ -43,9 +42,10 @@ QEL_INLINE __m128i mulTable(__m128i x, const uint8_t* pTable, const uint16_t* pR
         }
     }
 
-    /* a0 + x^8 a1 + x^16 a2 + x^24 a3 by byte shifts that drop what leaves byte 15: the dropped
-     * bytes z1, z2, z3 (the bytes leaving at the first, second and third step of Horner's rule)
-     * come out of the same shifts to the right, and fold back through the reduction table. */
+    /* a0 + x^8 (a1 + x^8 (a2 + x^8 a3)), each x^8 a byte shift that drops byte 15: the bytes
+     * dropped at the three steps are z3 = a3[15], z2 = a2[15] ^ a3[14] and z1 = a1[15] ^ a2[14]
+     * ^ a3[13]. Summed at once, the shifts run side by side; the dropped bytes, gathered by the
+     * shifts to the right, fold back into bytes 0 .. 3 (z3 two bytes up, z2 one). */
     const __m128i c = _mm_xor_si128(_mm_xor_si128(a[0], _mm_slli_si128(a[1], 1)),
                                     _mm_xor_si128(_mm_slli_si128(a[2], 2), _mm_slli_si128(a[3], 3)));
     const __m128i z = _mm_xor_si128(_mm_srli_si128(a[1], 15), _mm_xor_si128(_mm_srli_si128(a[2], 14), _mm_srli_si128(a[3], 13)));
