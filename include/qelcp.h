@@ -6,5 +6,6 @@
 #include "qelcp/bignum.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
+#include "qelcp/aes_aead.h"
 
 #endif
