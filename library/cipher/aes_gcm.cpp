@@ -5,6 +5,7 @@
 #include <string.h>
 #include "cipher/aes_gcm.h"
 #include "cipher/cipher_blocks.h"
+#include "cipher/cipher_modes.h"
 #include "frame/bytes.h"
 #include "frame/constant_time.h"
 
@@ -68,7 +69,8 @@ void advanceCounter(cpAesGcmCtx* ctx)
 
 /* The key stream of `blocks` whole blocks into ks: the context's block first, then
  * E_K(inc32^i(counter)) for i = 1 .. blocks, the last of which becomes the context's block for
- * what follows. The counter blocks are made here and encrypted by one ECB call. */
+ * what follows. The counter blocks are made here and encrypted by the cipher's many-block
+ * function, four lanes at a time. */
 void nextKeystream(cpAesGcmCtx* ctx, uint8_t* ks, int blocks)
 {
     const uint32_t c = cpLoadBE32(ctx->counter + 12);
@@ -77,7 +79,8 @@ void nextKeystream(cpAesGcmCtx* ctx, uint8_t* ks, int blocks)
         memcpy(ks + 16 * i, ctx->counter, 12);
         cpStoreBE32(ks + 16 * i + 12, c + (uint32_t)i);
     }
-    qelsAESEncryptECB(ks + 16, ks + 16, 16 * blocks, (const QelsAESSpec*)&ctx->aes);
+    const cpBlockCipher aes = cpAesCipher(&ctx->aes);
+    aes.encryptBlocks(ks + 16, ks + 16, blocks, aes.rounds, aes.encKeys);
     cpStoreBE32(ctx->counter + 12, c + (uint32_t)blocks);
     memcpy(ctx->keystream, ks + 16 * blocks, 16);
 }
