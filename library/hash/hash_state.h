@@ -64,4 +64,35 @@ QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
  * block) and, when it is sound, copies it to the place pPlace. */
 bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace);
 
+/* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
+ * drive it. The operations are the exported ones, checks included; `place` is where the state
+ * lies for a caller's pointer. Both forms keep QEL_HASH_STATE_ID at offset 0. */
+struct cpHashForm {
+    int32_t stateBytes;     /* the state, and its packed image */
+    int32_t placementSlack; /* what a size query adds for the placement */
+    int32_t blockOffset;    /* the block buffer inside the state */
+    uint8_t* (*place)(void* p);
+    QelStatusCode (*init)(const cpHashOps* h, void* pState);
+    QelStatusCode (*update)(const uint8_t* pSrc, int len, void* pState);
+    QelStatusCode (*final)(uint8_t* pMD, void* pState);
+    QelStatusCode (*digest)(const cpHashOps* h, const uint8_t* pMsg, int len, uint8_t* pMD);
+    /* the hash an initialised state at pPlace runs (sizes 0 for an unknown id) */
+    void (*opsOf)(cpHashOps* h, const uint8_t* pPlace);
+    bool (*unpack)(const uint8_t* pImage, uint8_t* pPlace);
+};
+
+extern const cpHashForm cpHashFormById;
+extern const cpHashForm cpHashFormByMethod;
+
+static_assert(HS_SIZE <= QEL_HASH_OPS_STATE_BYTES && RS_SIZE + 3 <= QEL_HASH_OPS_STATE_BYTES,
+              "room for a generic state of either form");
+
+QEL_INLINE bool cpHashStateOk(const uint8_t* pPlace) { return cpLoad32(pPlace) == QEL_HASH_STATE_ID; }
+
+/* GetSize, Duplicate, Pack and Unpack of either form: the same checks in the same order. */
+QelStatusCode cpHashFormGetSize(const cpHashForm* form, int* pSize);
+QelStatusCode cpHashFormDuplicate(const cpHashForm* form, const void* pSrc, void* pDst);
+QelStatusCode cpHashFormPack(const cpHashForm* form, const void* pState, uint8_t* pBuffer, int bufSize);
+QelStatusCode cpHashFormUnpack(const cpHashForm* form, const uint8_t* pBuffer, void* pState);
+
 #endif
