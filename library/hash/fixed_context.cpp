@@ -74,12 +74,10 @@ QelStatusCode cpFixedUpdate(const cpFixedHash* fx, const uint8_t* pMsg, int len,
     uint8_t* ctx = record(pState);
     if (!idMatches(fx, ctx))
         return qelStsContextMatchErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len == 0)
-        return qelStsNoErr;
-    if (!pMsg)
-        return qelStsNullPtrErr;
+    bool done;
+    QelStatusCode sts = cpHashUpdateArgs(pMsg, len, &done);
+    if (done)
+        return sts;
 
     const cpHashAttrRow* alg = fx->alg;
     const cpHashCompressor c = cpHashRowCompressor(alg);
@@ -137,20 +135,7 @@ QelStatusCode cpFixedGetTag(const cpFixedHash* fx, uint8_t* pTag, int tagLen, co
 
 QelStatusCode cpFixedMessageDigest(const cpFixedHash* fx, const uint8_t* pMsg, int len, uint8_t* pDigest)
 {
-    if (!pDigest)
-        return qelStsNullPtrErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len > 0 && !pMsg)
-        return qelStsNullPtrErr;
-
-    const cpHashAttrRow* alg = fx->alg;
-    alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    cpHashRowMessage(alg, hash, alg->iv, pMsg, len);
-    /* written only now, so a digest buffer that overlaps the message is fine */
-    cpHashEncodeDigest(alg, pDigest, hash, alg->digestBytes);
-    PurgeBlock(hash, sizeof(hash));
-    return qelStsNoErr;
+    return cpHashRowDigest(fx->alg, pMsg, len, pDigest);
 }
 
 QelStatusCode cpFixedPack(const cpFixedHash* fx, const void* pState, uint8_t* pBuffer)
@@ -177,13 +162,8 @@ QelStatusCode cpFixedUnpack(const cpFixedHash* fx, const uint8_t* pBuffer, void*
     return qelStsNoErr;
 }
 
+/* A duplicate is a pack into the destination's record. */
 QelStatusCode cpFixedDuplicate(const cpFixedHash* fx, const void* pSrc, void* pDst)
 {
-    if (!pSrc || !pDst)
-        return qelStsNullPtrErr;
-    const uint8_t* src = record(pSrc);
-    if (!idMatches(fx, src))
-        return qelStsContextMatchErr;
-    memcpy(record(pDst), src, (size_t)imageBytes(fx->alg));
-    return qelStsNoErr;
+    return cpFixedPack(fx, pSrc, pDst ? record(pDst) : nullptr);
 }

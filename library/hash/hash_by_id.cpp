@@ -52,8 +52,6 @@ bool cpHashUnpackChecked(const uint8_t* pImage, uint8_t* pState)
     return true;
 }
 
-QelStatusCode qelsHashGetSize(int* pSize) { return cpHashFormGetSize(&cpHashFormById, pSize); }
-
 QelStatusCode qelsHashInit(_cpHashCtx* pState, QelHashAlgorithm hashAlg)
 {
     int32_t alg = cpValidHashAlg(hashAlg);
@@ -140,35 +138,7 @@ QelStatusCode qelsHashMessage(const uint8_t* pMsg, int len, uint8_t* pMD, QelHas
     int32_t id = cpValidHashAlg(hashAlg);
     if (!id)
         return qelStsNotSupportedModeErr;
-    if (!pMD)
-        return qelStsNullPtrErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len > 0 && !pMsg)
-        return qelStsNullPtrErr;
-
-    const cpHashAttrRow* alg = &cpHashAlgAttr[id];
-    alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    cpHashRowMessage(alg, hash, alg->iv, pMsg, len);
-    cpHashEncodeDigest(alg, pMD, hash, alg->digestBytes);
-    PurgeBlock(hash, sizeof(hash));
-    return qelStsNoErr;
-}
-
-QelStatusCode qelsHashDuplicate(const _cpHashCtx* pSrcState, _cpHashCtx* pDstState)
-{
-    return cpHashFormDuplicate(&cpHashFormById, pSrcState, pDstState);
-}
-
-QelStatusCode qelsHashPack(const _cpHashCtx* pState, uint8_t* pBuffer, int bufSize)
-{
-    return cpHashFormPack(&cpHashFormById, pState, pBuffer, bufSize);
-}
-
-/* The image's stateId is taken as it is; its algorithm and buffered count are checked. */
-QelStatusCode qelsHashUnpack(const uint8_t* pBuffer, _cpHashCtx* pState)
-{
-    return cpHashFormUnpack(&cpHashFormById, pBuffer, pState);
+    return cpHashRowDigest(&cpHashAlgAttr[id], pMsg, len, pMD);
 }
 
 /* The by-id form for cpHashOps and HMAC. */

@@ -37,8 +37,6 @@ bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
     return true;
 }
 
-QelStatusCode qelsHashGetSize_rmf(int* pSize) { return cpHashFormGetSize(&cpHashFormByMethod, pSize); }
-
 QelStatusCode qelsHashInit_rmf(_cpHashCtx_rmf* pState, const _cpHashMethodRecord* pMethod)
 {
     if (!pState || !pMethod)
@@ -58,12 +56,10 @@ QelStatusCode qelsHashUpdate_rmf(const uint8_t* pSrc, int len, _cpHashCtx_rmf* p
     uint8_t* st = cpHashRmfPlace(pState);
     if (!cpHashStateOk(st))
         return qelStsContextMatchErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len == 0)
-        return qelStsNoErr;
-    if (!pSrc)
-        return qelStsNullPtrErr;
+    bool done;
+    QelStatusCode sts = cpHashUpdateArgs(pSrc, len, &done);
+    if (done)
+        return sts;
 
     const _cpHashMethodRecord* m = cpHashRmfMethod(st);
     uint64_t lo = cpLoad64(st + RS_LO);
@@ -123,12 +119,11 @@ QelStatusCode qelsHashGetTag_rmf(uint8_t* pTag, int tagLen, const _cpHashCtx_rmf
 
 QelStatusCode qelsHashMessage_rmf(const uint8_t* pMsg, int len, uint8_t* pMD, const _cpHashMethodRecord* pMethod)
 {
-    if (!pMethod || !pMD)
+    if (!pMethod)
         return qelStsNullPtrErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len > 0 && !pMsg)
-        return qelStsNullPtrErr;
+    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
+    if (sts != qelStsNoErr)
+        return sts;
 
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
     pMethod->hashInit(hash);
@@ -139,21 +134,6 @@ QelStatusCode qelsHashMessage_rmf(const uint8_t* pMsg, int len, uint8_t* pMD, co
     pMethod->hashOctString(pMD, hash);
     PurgeBlock(hash, sizeof(hash));
     return qelStsNoErr;
-}
-
-QelStatusCode qelsHashDuplicate_rmf(const _cpHashCtx_rmf* pSrcState, _cpHashCtx_rmf* pDstState)
-{
-    return cpHashFormDuplicate(&cpHashFormByMethod, pSrcState, pDstState);
-}
-
-QelStatusCode qelsHashPack_rmf(const _cpHashCtx_rmf* pState, uint8_t* pBuffer, int bufSize)
-{
-    return cpHashFormPack(&cpHashFormByMethod, pState, pBuffer, bufSize);
-}
-
-QelStatusCode qelsHashUnpack_rmf(const uint8_t* pBuffer, _cpHashCtx_rmf* pState)
-{
-    return cpHashFormUnpack(&cpHashFormByMethod, pBuffer, pState);
 }
 
 /* The method-record form for cpHashOps and HMAC. */

@@ -94,3 +94,17 @@ void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, con
         alg->kernel(pHash, pMsg, whole, alg->consts);
     cpHashFinishRow(alg, pHash, pMsg + whole, len - whole, (uint64_t)len, 0);
 }
+
+QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD)
+{
+    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
+    if (sts != qelStsNoErr)
+        return sts;
+
+    alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
+    cpHashRowMessage(alg, hash, alg->iv, pMsg, len);
+    /* written only now, so a digest buffer that overlaps the message is fine */
+    cpHashEncodeDigest(alg, pMD, hash, alg->digestBytes);
+    PurgeBlock(hash, sizeof(hash));
+    return qelStsNoErr;
+}

@@ -95,6 +95,27 @@ QEL_INLINE int32_t cpValidHashAlg(int32_t hashAlg)
     return cpEnabledHashAlgID[idx];
 }
 
+/* The checks every update makes after those of its state, in this order: a negative length
+ * (qelStsLengthErr), a zero length (nothing to do: qelStsNoErr, and *pDone), a null source. */
+QEL_INLINE QelStatusCode cpHashUpdateArgs(const uint8_t* pSrc, int len, bool* pDone)
+{
+    *pDone = len <= 0 || !pSrc;
+    if (len < 0)
+        return qelStsLengthErr;
+    return (len > 0 && !pSrc) ? qelStsNullPtrErr : qelStsNoErr;
+}
+
+/* The checks of every one-call digest, in this order: a null digest, a negative length, a null
+ * message with a positive length (a null message of length 0 is the empty one). */
+QEL_INLINE QelStatusCode cpHashDigestArgs(const uint8_t* pMsg, int len, const uint8_t* pMD)
+{
+    if (!pMD)
+        return qelStsNullPtrErr;
+    if (len < 0)
+        return qelStsLengthErr;
+    return (len > 0 && !pMsg) ? qelStsNullPtrErr : qelStsNoErr;
+}
+
 /* True when the record is one of the library's own static records. */
 bool cpIsLibraryHashMethod(const _cpHashMethodRecord* pMethod);
 
@@ -134,6 +155,10 @@ void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest
 
 /* The hash value (stateBytes) of a whole message from the initial value `iv`, in pHash. */
 void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len);
+
+/* The one-call digest of the algorithm, cpHashDigestArgs included; the digest is written only
+ * when the checks pass. */
+QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD);
 
 /* ---- A hash chosen by id or by method record --------------------------------------------- */
 

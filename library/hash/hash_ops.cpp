@@ -1,8 +1,11 @@
 /* What the two generic state forms do alike (size query, Duplicate, Pack, Unpack), and the
  * hash operations record that drives either form for HMAC, mask generation and the schemes. */
+#include <limits.h>
 #include "hash/hash_state.h"
 
-QelStatusCode cpHashFormGetSize(const cpHashForm* form, int* pSize)
+namespace {
+
+QelStatusCode formGetSize(const cpHashForm* form, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
@@ -10,18 +13,7 @@ QelStatusCode cpHashFormGetSize(const cpHashForm* form, int* pSize)
     return qelStsNoErr;
 }
 
-QelStatusCode cpHashFormDuplicate(const cpHashForm* form, const void* pSrc, void* pDst)
-{
-    if (!pSrc || !pDst)
-        return qelStsNullPtrErr;
-    const uint8_t* src = form->place((void*)pSrc);
-    if (!cpHashStateOk(src))
-        return qelStsContextMatchErr;
-    memcpy(form->place(pDst), src, (size_t)form->stateBytes);
-    return qelStsNoErr;
-}
-
-QelStatusCode cpHashFormPack(const cpHashForm* form, const void* pState, uint8_t* pBuffer, int bufSize)
+QelStatusCode formPack(const cpHashForm* form, const void* pState, uint8_t* pBuffer, int bufSize)
 {
     if (!pState || !pBuffer)
         return qelStsNullPtrErr;
@@ -34,7 +26,9 @@ QelStatusCode cpHashFormPack(const cpHashForm* form, const void* pState, uint8_t
     return qelStsNoErr;
 }
 
-QelStatusCode cpHashFormUnpack(const cpHashForm* form, const uint8_t* pBuffer, void* pState)
+/* The image's stateId is taken as it is; by id its algorithm and buffered count are checked,
+ * by record the record must be one of the library's and the buffered count inside its block. */
+QelStatusCode formUnpack(const cpHashForm* form, const uint8_t* pBuffer, void* pState)
 {
     if (!pState || !pBuffer)
         return qelStsNullPtrErr;
@@ -42,6 +36,33 @@ QelStatusCode cpHashFormUnpack(const cpHashForm* form, const uint8_t* pBuffer, v
         return qelStsContextMatchErr;
     return qelStsNoErr;
 }
+
+/* A duplicate is a pack into the destination's place, with no size to check. */
+QelStatusCode formDuplicate(const cpHashForm* form, const void* pSrc, void* pDst)
+{
+    return formPack(form, pSrc, pDst ? form->place(pDst) : nullptr, INT_MAX);
+}
+
+}  // namespace
+
+/* The exports of both forms that differ only in the form. */
+#define QEL_HASH_FORM_EXPORTS(SUFFIX, CTX, FORM)                                                                 \
+    QelStatusCode qelsHashGetSize##SUFFIX(int* pSize) { return formGetSize(&FORM, pSize); }                      \
+    QelStatusCode qelsHashDuplicate##SUFFIX(const CTX* pSrcState, CTX* pDstState)                                \
+    {                                                                                                            \
+        return formDuplicate(&FORM, pSrcState, pDstState);                                                       \
+    }                                                                                                            \
+    QelStatusCode qelsHashPack##SUFFIX(const CTX* pState, uint8_t* pBuffer, int bufSize)                         \
+    {                                                                                                            \
+        return formPack(&FORM, pState, pBuffer, bufSize);                                                        \
+    }                                                                                                            \
+    QelStatusCode qelsHashUnpack##SUFFIX(const uint8_t* pBuffer, CTX* pState)                                    \
+    {                                                                                                            \
+        return formUnpack(&FORM, pBuffer, pState);                                                               \
+    }
+
+QEL_HASH_FORM_EXPORTS(, _cpHashCtx, cpHashFormById)
+QEL_HASH_FORM_EXPORTS(_rmf, _cpHashCtx_rmf, cpHashFormByMethod)
 
 void cpHashOpsInit(const cpHashOps* h, void* pState) { h->form->init(h, pState); }
 

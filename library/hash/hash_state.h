@@ -89,10 +89,4 @@ static_assert(HS_SIZE <= QEL_HASH_OPS_STATE_BYTES && RS_SIZE + 3 <= QEL_HASH_OPS
 
 QEL_INLINE bool cpHashStateOk(const uint8_t* pPlace) { return cpLoad32(pPlace) == QEL_HASH_STATE_ID; }
 
-/* GetSize, Duplicate, Pack and Unpack of either form: the same checks in the same order. */
-QelStatusCode cpHashFormGetSize(const cpHashForm* form, int* pSize);
-QelStatusCode cpHashFormDuplicate(const cpHashForm* form, const void* pSrc, void* pDst);
-QelStatusCode cpHashFormPack(const cpHashForm* form, const void* pState, uint8_t* pBuffer, int bufSize);
-QelStatusCode cpHashFormUnpack(const cpHashForm* form, const uint8_t* pBuffer, void* pState);
-
 #endif

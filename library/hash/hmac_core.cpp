@@ -101,12 +101,10 @@ QelStatusCode cpHmacUpdate(const cpHashForm* form, const uint8_t* pSrc, int len,
         return qelStsNullPtrErr;
     if (!ctxOk(pCtx))
         return qelStsContextMatchErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len == 0)
-        return qelStsNoErr;
-    if (!pSrc)
-        return qelStsNullPtrErr;
+    bool done;
+    QelStatusCode sts = cpHashUpdateArgs(pSrc, len, &done);
+    if (done)
+        return sts;
     return form->update(pSrc, len, (uint8_t*)pCtx + HM_HASH);
 }
 
@@ -131,8 +129,7 @@ QelStatusCode cpHmacGetTag(const cpHashForm* form, uint8_t* pMD, int mdLen, cons
         return qelStsNullPtrErr;
     if (!ctxOk(pCtx))
         return qelStsContextMatchErr;
-    if (!pMD)
-        return qelStsNullPtrErr;
+    /* the tag checks are Final's, made on the copy */
     LocalContext copy;
     copyContext(form, pCtx, copy.b);
     QelStatusCode sts = cpHmacFinal(form, pMD, mdLen, copy.b);
