@@ -1,4 +1,5 @@
-/* The two generic hash states and what HMAC and mask generation use of them.
+/* The two generic hash states, and the form record (cpHashForm) through which cpHashOps and the
+ * HMAC contexts drive either of them.
  *
  * By algorithm id (`_cpHashCtx`, at the caller's address unchanged, fields unaligned):
  *   stateId u32 | algorithm i32 | byteCountLo u64 | byteCountHi u64 | compressFunc ptr |
@@ -6,7 +7,8 @@
  * By method record (`_cpHashCtx_rmf`, at the caller's pointer rounded up to 4):
  *   stateId u32 | method ptr | bufferedBytes i32 | blockBuffer 128 | byteCountLo u64 |
  *   byteCountHi u64 | hashWords 64
- * With 4-byte pointers they take 228 and 220 bytes. */
+ * With 4-byte pointers they take 228 and 220 bytes. The by-id state records its kernel and
+ * constants for the image layout; the code takes both from the row of its algorithm. */
 #ifndef QEL_HASH_STATE_H
 #define QEL_HASH_STATE_H
 
