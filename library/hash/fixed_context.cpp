@@ -1,4 +1,5 @@
-/* Operations of the fixed-algorithm hash contexts, told once for all seven algorithms. */
+/* Operations of the fixed-algorithm hash contexts, told once for all seven algorithms; the
+ * sizes, initial value and kernel come from the algorithm's row. */
 #include "hash/fixed_context.h"
 
 #define QEL_ID_MD5 0x204D4435u
@@ -7,244 +8,162 @@
 #define QEL_ID_SHA512 0x53485335u
 #define QEL_ID_SM3 0x4B617392u
 
-const cpFixedHash cpFixedMD5 = {QEL_ID_MD5, 64, 8, 16, 16, cpDigestLE32, true, true, UpdateMD5, MD5_cnt, MD5_IV};
-const cpFixedHash cpFixedSHA1 = {QEL_ID_SHA1, 64, 8, 20, 20, cpDigestBE32, false, true, UpdateSHA1, SHA1_cnt, SHA1_IV};
-const cpFixedHash cpFixedSHA224 = {QEL_ID_SHA256, 64, 8, 32, 28, cpDigestBE32, false, false, UpdateSHA256, SHA256_cnt, SHA224_IV};
-const cpFixedHash cpFixedSHA256 = {QEL_ID_SHA256, 64, 8, 32, 32, cpDigestBE32, false, false, UpdateSHA256, SHA256_cnt, SHA256_IV};
-const cpFixedHash cpFixedSHA384 = {QEL_ID_SHA512, 128, 16, 64, 48, cpDigestBE64, false, false, UpdateSHA512, SHA512_cnt, SHA384_IV};
-const cpFixedHash cpFixedSHA512 = {QEL_ID_SHA512, 128, 16, 64, 64, cpDigestBE64, false, false, UpdateSHA512, SHA512_cnt, SHA512_IV};
-const cpFixedHash cpFixedSM3 = {QEL_ID_SM3, 64, 8, 32, 32, cpDigestBE32, false, true, UpdateSM3, SM3_cnt, SM3_IV};
+const cpFixedHash cpFixedMD5 = {QEL_ID_MD5, &cpHashAlgAttr[qelHashAlgorithm_MD5], true};
+const cpFixedHash cpFixedSHA1 = {QEL_ID_SHA1, &cpHashAlgAttr[qelHashAlgorithm_SHA1], true};
+const cpFixedHash cpFixedSHA224 = {QEL_ID_SHA256, &cpHashAlgAttr[qelHashAlgorithm_SHA224], false};
+const cpFixedHash cpFixedSHA256 = {QEL_ID_SHA256, &cpHashAlgAttr[qelHashAlgorithm_SHA256], false};
+const cpFixedHash cpFixedSHA384 = {QEL_ID_SHA512, &cpHashAlgAttr[qelHashAlgorithm_SHA384], false};
+const cpFixedHash cpFixedSHA512 = {QEL_ID_SHA512, &cpHashAlgAttr[qelHashAlgorithm_SHA512], false};
+const cpFixedHash cpFixedSM3 = {QEL_ID_SM3, &cpHashAlgAttr[qelHashAlgorithm_SM3], true};
 
 namespace {
 
-/* Field offsets inside the record. */
+/* Field offsets inside the record; the counter is as wide as the length field. */
 enum { OFS_ID = 0, OFS_INDEX = 4, OFS_COUNTER = 8 };
-QEL_INLINE int bufferOffset(const cpFixedHash* alg) { return OFS_COUNTER + alg->counterBytes; }
-QEL_INLINE int hashOffset(const cpFixedHash* alg) { return bufferOffset(alg) + alg->blockBytes; }
-QEL_INLINE int imageBytes(const cpFixedHash* alg) { return hashOffset(alg) + alg->hashBytes; }
+QEL_INLINE int counterBytes(const cpHashAttrRow* alg) { return alg->lengthFieldBytes; }
+QEL_INLINE int bufferOffset(const cpHashAttrRow* alg) { return OFS_COUNTER + counterBytes(alg); }
+QEL_INLINE int hashOffset(const cpHashAttrRow* alg) { return bufferOffset(alg) + alg->blockBytes; }
+QEL_INLINE int imageBytes(const cpHashAttrRow* alg) { return hashOffset(alg) + alg->stateBytes; }
 
 QEL_INLINE uint8_t* record(void* pState) { return cpAlignPtr<uint8_t>(pState, 4); }
 QEL_INLINE const uint8_t* record(const void* pState) { return cpAlignPtr<uint8_t>(pState, 4); }
 
-QEL_INLINE bool idMatches(const cpFixedHash* alg, const uint8_t* ctx) { return cpLoad32(ctx + OFS_ID) == alg->id; }
+QEL_INLINE bool idMatches(const cpFixedHash* fx, const uint8_t* ctx) { return cpLoad32(ctx + OFS_ID) == fx->id; }
 
-/* The 128-bit byte count (the high half is 0 in 64-bit counters). */
-QEL_INLINE void loadCounter(const cpFixedHash* alg, const uint8_t* ctx, uint64_t* lo, uint64_t* hi)
+/* The context's message finished into `hash` (its hash value or a copy of it). */
+void finishInto(const cpHashAttrRow* alg, const uint8_t* ctx, void* hash)
 {
-    *lo = cpLoad64(ctx + OFS_COUNTER);
-    *hi = (alg->counterBytes == 16) ? cpLoad64(ctx + OFS_COUNTER + 8) : 0;
+    uint64_t lo = cpLoad64(ctx + OFS_COUNTER);
+    uint64_t hi = (counterBytes(alg) == 16) ? cpLoad64(ctx + OFS_COUNTER + 8) : 0;
+    cpHashFinishRow(alg, hash, ctx + bufferOffset(alg), (int)cpLoad32(ctx + OFS_INDEX), lo, hi);
 }
 
-/* Pads the t buffered bytes into `tail` and compresses them into `hash`. */
-void finishInto(const cpFixedHash* alg, void* hash, const uint8_t* buffered, int t, uint64_t lenLo,
-                uint64_t lenHi, uint8_t* tail)
+/* Hash value = initial value, counter and buffer index zero. */
+void restart(const cpHashAttrRow* alg, uint8_t* ctx)
 {
-    int n = cpHashPadTail(tail, buffered, t, alg->blockBytes, alg->counterBytes, alg->littleEndianLength,
-                          lenLo, lenHi);
-    alg->kernel(hash, tail, n, alg->consts);
-}
-
-/* The full hash value of a whole message, encoded word by word into `out` (hashBytes). */
-QelStatusCode digestCore(const cpFixedHash* alg, const void* iv, const uint8_t* pMsg, int len, uint8_t* out)
-{
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len > 0 && !pMsg)
-        return qelStsNullPtrErr;
-
-    alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
-    memcpy(hash, iv, (size_t)alg->hashBytes);
-    int whole = len - len % alg->blockBytes;
-    if (whole > 0)
-        alg->kernel(hash, pMsg, whole, alg->consts);
-    finishInto(alg, hash, pMsg + whole, len - whole, (uint64_t)len, 0, tail);
-    cpHashEncodeDigest(out, hash, alg->hashBytes, alg->digestOrder);
-
-    PurgeBlock(hash, sizeof(hash));
-    PurgeBlock(tail, sizeof(tail));
-    return qelStsNoErr;
+    memset(ctx + OFS_INDEX, 0, (size_t)(4 + counterBytes(alg)));
+    memcpy(ctx + hashOffset(alg), alg->iv, (size_t)alg->stateBytes);
 }
 
 }  // namespace
 
-QelStatusCode cpFixedGetSize(const cpFixedHash* alg, int* pSize)
+QelStatusCode cpFixedGetSize(const cpFixedHash* fx, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
-    *pSize = imageBytes(alg) + 3;
+    *pSize = imageBytes(fx->alg) + 3;
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedInit(const cpFixedHash* alg, void* pState)
+QelStatusCode cpFixedInit(const cpFixedHash* fx, void* pState)
 {
     if (!pState)
         return qelStsNullPtrErr;
     uint8_t* ctx = record(pState);
-    if (alg->clearBufferOnInit)
-        memset(ctx, 0, (size_t)hashOffset(alg));
-    else
-        memset(ctx + OFS_INDEX, 0, (size_t)(4 + alg->counterBytes));
-    memcpy(ctx + hashOffset(alg), alg->iv, (size_t)alg->hashBytes);
-    cpStore32(ctx + OFS_ID, alg->id);
+    if (fx->clearBufferOnInit)
+        memset(ctx + bufferOffset(fx->alg), 0, (size_t)fx->alg->blockBytes);
+    restart(fx->alg, ctx);
+    cpStore32(ctx + OFS_ID, fx->id);
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedUpdate(const cpFixedHash* alg, const uint8_t* pMsg, int len, void* pState)
+QelStatusCode cpFixedUpdate(const cpFixedHash* fx, const uint8_t* pMsg, int len, void* pState)
 {
     if (!pState)
         return qelStsNullPtrErr;
     uint8_t* ctx = record(pState);
-    if (!idMatches(alg, ctx))
+    if (!idMatches(fx, ctx))
         return qelStsContextMatchErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len == 0)
-        return qelStsNoErr;
-    if (!pMsg)
-        return qelStsNullPtrErr;
+    bool done;
+    QelStatusCode sts = cpHashUpdateArgs(pMsg, len, &done);
+    if (done)
+        return sts;
 
-    const int B = alg->blockBytes;
-    uint8_t* buffer = ctx + bufferOffset(alg);
-    uint8_t* hash = ctx + hashOffset(alg);
-    int idx = (int)cpLoad32(ctx + OFS_INDEX);
-    int r = len;
-
-    if (idx > 0) {
-        int n = (B - idx < r) ? B - idx : r;
-        memcpy(buffer + idx, pMsg, (size_t)n);
-        idx += n;
-        pMsg += n;
-        r -= n;
-        if (idx == B) {
-            alg->kernel(hash, buffer, B, alg->consts);
-            idx = 0;
-        }
-    }
-    if (r >= B) {
-        int whole = r - r % B;
-        alg->kernel(hash, pMsg, whole, alg->consts);
-        pMsg += whole;
-        r -= whole;
-    }
-    if (r > 0) {
-        memcpy(buffer, pMsg, (size_t)r);
-        idx = r;
-    }
+    const cpHashAttrRow* alg = fx->alg;
+    const cpHashCompressor c = cpHashRowCompressor(alg);
+    int idx = cpHashAbsorb(&c, alg->blockBytes, ctx + hashOffset(alg), ctx + bufferOffset(alg),
+                           (int)cpLoad32(ctx + OFS_INDEX), pMsg, len);
 
     uint64_t lo = cpLoad64(ctx + OFS_COUNTER);
     uint64_t newLo = lo + (uint64_t)len;
     cpStore64(ctx + OFS_COUNTER, newLo);
-    if (alg->counterBytes == 16 && newLo < lo)
+    if (counterBytes(alg) == 16 && newLo < lo)
         cpStore64(ctx + OFS_COUNTER + 8, cpLoad64(ctx + OFS_COUNTER + 8) + 1);
     cpStore32(ctx + OFS_INDEX, (uint32_t)idx);
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedFinal(const cpFixedHash* alg, uint8_t* pDigest, void* pState)
+QelStatusCode cpFixedFinal(const cpFixedHash* fx, uint8_t* pDigest, void* pState)
 {
     if (!pState)
         return qelStsNullPtrErr;
     uint8_t* ctx = record(pState);
-    if (!idMatches(alg, ctx))
+    if (!idMatches(fx, ctx))
         return qelStsContextMatchErr;
     if (!pDigest)
         return qelStsNullPtrErr;
 
+    const cpHashAttrRow* alg = fx->alg;
     uint8_t* hash = ctx + hashOffset(alg);
-    uint64_t lo, hi;
-    loadCounter(alg, ctx, &lo, &hi);
-    alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
-    finishInto(alg, hash, ctx + bufferOffset(alg), (int)cpLoad32(ctx + OFS_INDEX), lo, hi, tail);
-    cpHashEncodeDigest(pDigest, hash, alg->digestBytes, alg->digestOrder);
-    PurgeBlock(tail, sizeof(tail));
-
+    finishInto(alg, ctx, hash);
+    cpHashEncodeDigest(alg, pDigest, hash, alg->digestBytes);
     /* ready for the next message of the Final's own algorithm; the block buffer keeps its bytes */
-    memcpy(hash, alg->iv, (size_t)alg->hashBytes);
-    memset(ctx + OFS_INDEX, 0, (size_t)(4 + alg->counterBytes));
+    restart(alg, ctx);
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedGetTag(const cpFixedHash* alg, uint8_t* pTag, int tagLen, const void* pState)
+QelStatusCode cpFixedGetTag(const cpFixedHash* fx, uint8_t* pTag, int tagLen, const void* pState)
 {
     if (!pState)
         return qelStsNullPtrErr;
     const uint8_t* ctx = record(pState);
-    if (!idMatches(alg, ctx))
+    if (!idMatches(fx, ctx))
         return qelStsContextMatchErr;
     if (!pTag)
         return qelStsNullPtrErr;
+    const cpHashAttrRow* alg = fx->alg;
     if ((uint32_t)tagLen - 1u >= (uint32_t)alg->digestBytes)
         return qelStsLengthErr;
 
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
-    memcpy(hash, ctx + hashOffset(alg), (size_t)alg->hashBytes);
-    uint64_t lo, hi;
-    loadCounter(alg, ctx, &lo, &hi);
-    finishInto(alg, hash, ctx + bufferOffset(alg), (int)cpLoad32(ctx + OFS_INDEX), lo, hi, tail);
-    cpHashEncodeDigest(pTag, hash, tagLen, alg->digestOrder);
-
+    memcpy(hash, ctx + hashOffset(alg), (size_t)alg->stateBytes);
+    finishInto(alg, ctx, hash);
+    cpHashEncodeDigest(alg, pTag, hash, tagLen);
     PurgeBlock(hash, sizeof(hash));
-    PurgeBlock(tail, sizeof(tail));
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedMessageDigest(const cpFixedHash* alg, const uint8_t* pMsg, int len, uint8_t* pDigest)
+QelStatusCode cpFixedMessageDigest(const cpFixedHash* fx, const uint8_t* pMsg, int len, uint8_t* pDigest)
 {
-    if (!pDigest)
-        return qelStsNullPtrErr;
-    /* The digest is built locally and written only on success, so a digest buffer that
-     * overlaps the message is fine. */
-    alignas(16) uint8_t out[QEL_HASH_MAX_STATE];
-    QelStatusCode sts = digestCore(alg, alg->iv, pMsg, len, out);
-    if (sts == qelStsNoErr)
-        memcpy(pDigest, out, (size_t)alg->digestBytes);
-    PurgeBlock(out, sizeof(out));
-    return sts;
+    return cpHashRowDigest(fx->alg, pMsg, len, pDigest);
 }
 
-QelStatusCode cpSHA256MessageDigest(uint32_t hash[8], const uint8_t* pMsg, int len, const uint32_t iv[8])
-{
-    return digestCore(&cpFixedSHA256, iv, pMsg, len, (uint8_t*)hash);
-}
-
-QelStatusCode cpSHA512MessageDigest(uint64_t hash[8], const uint8_t* pMsg, int len, const uint64_t iv[8])
-{
-    return digestCore(&cpFixedSHA512, iv, pMsg, len, (uint8_t*)hash);
-}
-
-QelStatusCode cpFixedPack(const cpFixedHash* alg, const void* pState, uint8_t* pBuffer)
+QelStatusCode cpFixedPack(const cpFixedHash* fx, const void* pState, uint8_t* pBuffer)
 {
     if (!pState || !pBuffer)
         return qelStsNullPtrErr;
     const uint8_t* ctx = record(pState);
-    if (!idMatches(alg, ctx))
+    if (!idMatches(fx, ctx))
         return qelStsContextMatchErr;
-    memcpy(pBuffer, ctx, (size_t)imageBytes(alg));
+    memcpy(pBuffer, ctx, (size_t)imageBytes(fx->alg));
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedUnpack(const cpFixedHash* alg, const uint8_t* pBuffer, void* pState)
+QelStatusCode cpFixedUnpack(const cpFixedHash* fx, const uint8_t* pBuffer, void* pState)
 {
     if (!pState || !pBuffer)
         return qelStsNullPtrErr;
     /* The image's id is not examined, but a buffer index outside the block would let the next
      * Update write past the block buffer. */
     uint32_t idx = cpLoad32(pBuffer + OFS_INDEX);
-    if (idx >= (uint32_t)alg->blockBytes)
+    if (idx >= (uint32_t)fx->alg->blockBytes)
         return qelStsContextMatchErr;
-    memcpy(record(pState), pBuffer, (size_t)imageBytes(alg));
+    memcpy(record(pState), pBuffer, (size_t)imageBytes(fx->alg));
     return qelStsNoErr;
 }
 
-QelStatusCode cpFixedDuplicate(const cpFixedHash* alg, const void* pSrc, void* pDst)
+/* A duplicate is a pack into the destination's record. */
+QelStatusCode cpFixedDuplicate(const cpFixedHash* fx, const void* pSrc, void* pDst)
 {
-    if (!pSrc || !pDst)
-        return qelStsNullPtrErr;
-    const uint8_t* src = record(pSrc);
-    if (!idMatches(alg, src))
-        return qelStsContextMatchErr;
-    memcpy(record(pDst), src, (size_t)imageBytes(alg));
-    return qelStsNoErr;
+    return cpFixedPack(fx, pSrc, pDst ? record(pDst) : nullptr);
 }

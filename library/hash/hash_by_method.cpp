@@ -1,23 +1,26 @@
 /* The generic hash driven by a hash method record: the state keeps the record and does all
- * algorithm work through its four functions. */
+ * algorithm work through its four functions, on the engine's absorb and padding routines. */
 #include "hash/hash_state.h"
 
 namespace {
 
-QEL_INLINE bool stateOk(const uint8_t* st) { return cpLoad32(st + RS_ID) == QEL_HASH_STATE_ID; }
-
-/* The padded tail of what the state holds, compressed into `hash`. */
-void absorbTail(const _cpHashMethodRecord* m, const uint8_t* st, uint8_t* hash)
+/* Pads the rest of a message of lenHi * 2^64 + lenLo bytes with the record's length field and
+ * compresses it into `hash`. */
+void finishByMethod(const _cpHashMethodRecord* m, void* hash, const uint8_t* pRest, int restBytes, uint64_t lenLo,
+                    uint64_t lenHi)
 {
     alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
-    int k = (int)cpLoad32(st + RS_BUFFERED);
-    int n = (k < m->blockBytes - m->lengthFieldBytes) ? m->blockBytes : 2 * m->blockBytes;
-    memcpy(tail, st + RS_BLOCK, (size_t)k);
-    tail[k] = 0x80;
-    memset(tail + k + 1, 0, (size_t)(n - k - 1));
-    m->msgRep(tail + n - m->lengthFieldBytes, cpLoad64(st + RS_LO), cpLoad64(st + RS_HI));
+    int n = cpHashPadTail(tail, pRest, restBytes, m->blockBytes, m->lengthFieldBytes);
+    m->msgRep(tail + n - m->lengthFieldBytes, lenLo, lenHi);
     m->hashUpdate(hash, tail, n);
-    PurgeBlock(tail, sizeof(tail));
+    PurgeBlock(tail, n);
+}
+
+/* The state's message finished into `hash`. */
+void finishState(const _cpHashMethodRecord* m, const uint8_t* st, void* hash)
+{
+    finishByMethod(m, hash, st + RS_BLOCK, (int)cpLoad32(st + RS_BUFFERED), cpLoad64(st + RS_LO),
+                   cpLoad64(st + RS_HI));
 }
 
 }  // namespace
@@ -32,14 +35,6 @@ bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
         return false;
     memcpy(pPlace, pImage, RS_SIZE);
     return true;
-}
-
-QelStatusCode qelsHashGetSize_rmf(int* pSize)
-{
-    if (!pSize)
-        return qelStsNullPtrErr;
-    *pSize = RS_SIZE + 3;
-    return qelStsNoErr;
 }
 
 QelStatusCode qelsHashInit_rmf(_cpHashCtx_rmf* pState, const _cpHashMethodRecord* pMethod)
@@ -59,14 +54,12 @@ QelStatusCode qelsHashUpdate_rmf(const uint8_t* pSrc, int len, _cpHashCtx_rmf* p
     if (!pState)
         return qelStsNullPtrErr;
     uint8_t* st = cpHashRmfPlace(pState);
-    if (!stateOk(st))
+    if (!cpHashStateOk(st))
         return qelStsContextMatchErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len == 0)
-        return qelStsNoErr;
-    if (!pSrc)
-        return qelStsNullPtrErr;
+    bool done;
+    QelStatusCode sts = cpHashUpdateArgs(pSrc, len, &done);
+    if (done)
+        return sts;
 
     const _cpHashMethodRecord* m = cpHashRmfMethod(st);
     uint64_t lo = cpLoad64(st + RS_LO);
@@ -74,29 +67,9 @@ QelStatusCode qelsHashUpdate_rmf(const uint8_t* pSrc, int len, _cpHashCtx_rmf* p
     cpStore64(st + RS_LO, newLo);
     cpStore64(st + RS_HI, cpLoad64(st + RS_HI) + (newLo < lo));
 
-    const int B = m->blockBytes;
-    int buffered = (int)cpLoad32(st + RS_BUFFERED);
-    if (buffered > 0) {
-        int n = (B - buffered < len) ? B - buffered : len;
-        memcpy(st + RS_BLOCK + buffered, pSrc, (size_t)n);
-        buffered += n;
-        if (buffered == B) {
-            m->hashUpdate(st + RS_HASH, st + RS_BLOCK, B);
-            buffered = 0;
-        }
-        pSrc += n;
-        len -= n;
-    }
-    int whole = len - len % B;
-    if (whole > 0) {
-        m->hashUpdate(st + RS_HASH, pSrc, whole);
-        pSrc += whole;
-        len -= whole;
-    }
-    if (len > 0) {
-        memcpy(st + RS_BLOCK, pSrc, (size_t)len);
-        buffered += len;
-    }
+    const cpHashCompressor c = cpHashMethodCompressor(m);
+    int buffered = cpHashAbsorb(&c, m->blockBytes, st + RS_HASH, st + RS_BLOCK, (int)cpLoad32(st + RS_BUFFERED),
+                                pSrc, len);
     cpStore32(st + RS_BUFFERED, (uint32_t)buffered);
     return qelStsNoErr;
 }
@@ -106,11 +79,11 @@ QelStatusCode qelsHashFinal_rmf(uint8_t* pMD, _cpHashCtx_rmf* pState)
     if (!pMD || !pState)
         return qelStsNullPtrErr;
     uint8_t* st = cpHashRmfPlace(pState);
-    if (!stateOk(st))
+    if (!cpHashStateOk(st))
         return qelStsContextMatchErr;
 
     const _cpHashMethodRecord* m = cpHashRmfMethod(st);
-    absorbTail(m, st, st + RS_HASH);
+    finishState(m, st, st + RS_HASH);
     m->hashOctString(pMD, st + RS_HASH);
 
     cpStore32(st + RS_BUFFERED, 0);
@@ -125,7 +98,7 @@ QelStatusCode qelsHashGetTag_rmf(uint8_t* pTag, int tagLen, const _cpHashCtx_rmf
     if (!pState)
         return qelStsNullPtrErr;
     const uint8_t* st = cpHashRmfPlace(pState);
-    if (!stateOk(st))
+    if (!cpHashStateOk(st))
         return qelStsContextMatchErr;
     if (!pTag)
         return qelStsNullPtrErr;
@@ -136,7 +109,7 @@ QelStatusCode qelsHashGetTag_rmf(uint8_t* pTag, int tagLen, const _cpHashCtx_rmf
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
     alignas(16) uint8_t digest[QEL_HASH_MAX_STATE];
     memcpy(hash, st + RS_HASH, sizeof(hash));
-    absorbTail(m, st, hash);
+    finishState(m, st, hash);
     m->hashOctString(digest, hash);
     memcpy(pTag, digest, (size_t)tagLen);
     PurgeBlock(hash, sizeof(hash));
@@ -146,64 +119,44 @@ QelStatusCode qelsHashGetTag_rmf(uint8_t* pTag, int tagLen, const _cpHashCtx_rmf
 
 QelStatusCode qelsHashMessage_rmf(const uint8_t* pMsg, int len, uint8_t* pMD, const _cpHashMethodRecord* pMethod)
 {
-    if (!pMethod || !pMD)
+    if (!pMethod)
         return qelStsNullPtrErr;
-    if (len < 0)
-        return qelStsLengthErr;
-    if (len > 0 && !pMsg)
-        return qelStsNullPtrErr;
+    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
+    if (sts != qelStsNoErr)
+        return sts;
 
-    const int B = pMethod->blockBytes, F = pMethod->lengthFieldBytes;
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
     pMethod->hashInit(hash);
-    int whole = len - len % B;
+    int whole = len - len % pMethod->blockBytes;
     if (whole > 0)
         pMethod->hashUpdate(hash, pMsg, whole);
-    int k = len - whole;
-    int n = (k < B - F) ? B : 2 * B;
-    if (k > 0)
-        memcpy(tail, pMsg + whole, (size_t)k);
-    tail[k] = 0x80;
-    memset(tail + k + 1, 0, (size_t)(n - k - 1));
-    pMethod->msgRep(tail + n - F, (uint64_t)len, 0);
-    pMethod->hashUpdate(hash, tail, n);
+    finishByMethod(pMethod, hash, pMsg + whole, len - whole, (uint64_t)len, 0);
     pMethod->hashOctString(pMD, hash);
-
     PurgeBlock(hash, sizeof(hash));
-    PurgeBlock(tail, sizeof(tail));
     return qelStsNoErr;
 }
 
-QelStatusCode qelsHashDuplicate_rmf(const _cpHashCtx_rmf* pSrcState, _cpHashCtx_rmf* pDstState)
+/* The method-record form for cpHashOps and HMAC. */
+namespace {
+uint8_t* placeByMethod(void* p) { return cpHashRmfPlace(p); }
+QelStatusCode initByMethod(const cpHashOps* h, void* st) { return qelsHashInit_rmf((_cpHashCtx_rmf*)st, h->method); }
+QelStatusCode updateByMethod(const uint8_t* pSrc, int len, void* st)
 {
-    if (!pSrcState || !pDstState)
-        return qelStsNullPtrErr;
-    const uint8_t* src = cpHashRmfPlace(pSrcState);
-    if (!stateOk(src))
-        return qelStsContextMatchErr;
-    memcpy(cpHashRmfPlace(pDstState), src, RS_SIZE);
-    return qelStsNoErr;
+    return qelsHashUpdate_rmf(pSrc, len, (_cpHashCtx_rmf*)st);
 }
-
-QelStatusCode qelsHashPack_rmf(const _cpHashCtx_rmf* pState, uint8_t* pBuffer, int bufSize)
+QelStatusCode finalByMethod(uint8_t* pMD, void* st) { return qelsHashFinal_rmf(pMD, (_cpHashCtx_rmf*)st); }
+QelStatusCode digestByMethod(const cpHashOps* h, const uint8_t* pMsg, int len, uint8_t* pMD)
 {
-    if (!pState || !pBuffer)
-        return qelStsNullPtrErr;
-    const uint8_t* st = cpHashRmfPlace(pState);
-    if (!stateOk(st))
-        return qelStsContextMatchErr;
-    if (bufSize < RS_SIZE + 3)
-        return qelStsNoMemErr;
-    memcpy(pBuffer, st, RS_SIZE);
-    return qelStsNoErr;
+    return qelsHashMessage_rmf(pMsg, len, pMD, h->method);
 }
+void opsByMethod(cpHashOps* h, const uint8_t* st) { cpHashOpsByMethod(h, cpHashRmfMethod(st)); }
+}  // namespace
 
-QelStatusCode qelsHashUnpack_rmf(const uint8_t* pBuffer, _cpHashCtx_rmf* pState)
+const cpHashForm cpHashFormByMethod = {RS_SIZE,       3,          RS_BLOCK,       placeByMethod,
+                                       initByMethod,  updateByMethod, finalByMethod, digestByMethod,
+                                       opsByMethod,   cpHashRmfUnpackChecked};
+
+void cpHashOpsByMethod(cpHashOps* h, const _cpHashMethodRecord* pMethod)
 {
-    if (!pState || !pBuffer)
-        return qelStsNullPtrErr;
-    if (!cpHashRmfUnpackChecked(pBuffer, cpHashRmfPlace(pState)))
-        return qelStsContextMatchErr;
-    return qelStsNoErr;
+    *h = {&cpHashFormByMethod, pMethod->algorithm, pMethod, pMethod->digestBytes, pMethod->blockBytes};
 }

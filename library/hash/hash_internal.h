@@ -1,10 +1,19 @@
-/* What the hash family shares inside the library, and what RSA, the pseudo-random generator
- * and the curve code read of it: the compression kernels and their constants, the per-id
- * algorithm tables, the hash method records and byte-order helpers. */
+/* What the hash family shares inside the library, and what RSA, DSA, the elliptic-curve
+ * schemes and the pseudo-random generator use of it:
+ *   - the compression kernels and their constants;
+ *   - the per-algorithm description `cpHashAlgAttr` (sizes, initial value, kernel, byte order),
+ *     the one place an algorithm is described; the fixed-algorithm contexts, the generic state
+ *     by id and the method records all read it;
+ *   - the hash engine: one absorb routine, one padding routine, the length field and the
+ *     digest encoding;
+ *   - `cpHashOps`, a hash chosen by id or by method record and driven the same way either way
+ *     (init, update, final over a state, and a one-call digest), for HMAC, mask generation and
+ *     the schemes built on them. */
 #ifndef QEL_HASH_INTERNAL_H
 #define QEL_HASH_INTERNAL_H
 
 #include <string.h>
+#include "frame/bytes.h"
 #include "frame/internal.h"
 
 extern "C" {
@@ -38,16 +47,24 @@ extern const uint32_t SM3_IV[8];
 extern const uint64_t SHA512_224_IV[8];
 extern const uint64_t SHA512_256_IV[8];
 
-/* Per-algorithm attributes; maxMessageBytes is a 128-bit count, least significant word first. */
+/* One algorithm. The first five fields are what code outside the hash family reads (RSA the
+ * digest size, the pseudo-random generator SHA-1's state size); the rest is how the hash code
+ * runs the algorithm. maxMessageBytes is a 128-bit count, least significant word first. */
 typedef struct {
     int32_t stateBytes;
     int32_t digestBytes;
     int32_t blockBytes;
     int32_t lengthFieldBytes;
     uint32_t maxMessageBytes[4];
+    const void* iv;            /* stateBytes bytes, the kernel's word layout */
+    cpHashCompressFunc kernel;
+    const void* consts;        /* the kernel's last argument */
+    int32_t wordBytes;         /* 4 or 8: the size of a hash word */
+    int32_t littleEndian;      /* MD5: digest words and length field little-endian */
 } cpHashAttrRow;
 
-/* Tables indexed by the algorithm id (0 to 9). */
+/* Tables indexed by the algorithm id (0 to 9). cpHashIV, cpHashProcFunc and cpHashProcFuncOpt
+ * are the iv, kernel and consts columns of cpHashAlgAttr. */
 extern const int32_t cpEnabledHashAlgID[10];
 extern const cpHashAttrRow cpHashAlgAttr[10];
 extern const void* const cpHashIV[10];
@@ -78,36 +95,103 @@ QEL_INLINE int32_t cpValidHashAlg(int32_t hashAlg)
     return cpEnabledHashAlgID[idx];
 }
 
+/* The checks every update makes after those of its state, in this order: a negative length
+ * (qelStsLengthErr), a zero length (nothing to do: qelStsNoErr, and *pDone), a null source. */
+QEL_INLINE QelStatusCode cpHashUpdateArgs(const uint8_t* pSrc, int len, bool* pDone)
+{
+    *pDone = len <= 0 || !pSrc;
+    if (len < 0)
+        return qelStsLengthErr;
+    return (len > 0 && !pSrc) ? qelStsNullPtrErr : qelStsNoErr;
+}
+
+/* The checks of every one-call digest, in this order: a null digest, a negative length, a null
+ * message with a positive length (a null message of length 0 is the empty one). */
+QEL_INLINE QelStatusCode cpHashDigestArgs(const uint8_t* pMsg, int len, const uint8_t* pMD)
+{
+    if (!pMD)
+        return qelStsNullPtrErr;
+    if (len < 0)
+        return qelStsLengthErr;
+    return (len > 0 && !pMsg) ? qelStsNullPtrErr : qelStsNoErr;
+}
+
 /* True when the record is one of the library's own static records. */
 bool cpIsLibraryHashMethod(const _cpHashMethodRecord* pMethod);
 
-/* Byte order and unaligned access. */
-QEL_INLINE uint32_t cpLoad32(const void* p) { uint32_t v; memcpy(&v, p, 4); return v; }
-QEL_INLINE uint64_t cpLoad64(const void* p) { uint64_t v; memcpy(&v, p, 8); return v; }
-QEL_INLINE void cpStore32(void* p, uint32_t v) { memcpy(p, &v, 4); }
-QEL_INLINE void cpStore64(void* p, uint64_t v) { memcpy(p, &v, 8); }
-QEL_INLINE uint32_t cpLoadBE32(const void* p) { return __builtin_bswap32(cpLoad32(p)); }
-QEL_INLINE uint64_t cpLoadBE64(const void* p) { return __builtin_bswap64(cpLoad64(p)); }
-QEL_INLINE void cpStoreBE32(void* p, uint32_t v) { cpStore32(p, __builtin_bswap32(v)); }
-QEL_INLINE void cpStoreBE64(void* p, uint64_t v) { cpStore64(p, __builtin_bswap64(v)); }
-QEL_INLINE uint32_t cpRotL32(uint32_t x, int n) { return (x << n) | (x >> ((32 - n) & 31)); }
-QEL_INLINE uint32_t cpRotR32(uint32_t x, int n) { return (x >> n) | (x << ((32 - n) & 31)); }
+/* ---- The hash engine ------------------------------------------------------------------- */
 
-/* How a hash value turns into digest bytes. */
-enum cpDigestOrder {
-    cpDigestLE32, /* MD5: the words as stored */
-    cpDigestBE32, /* SHA-1, SHA-224, SHA-256, SM3 */
-    cpDigestBE64  /* the SHA-512 family */
-};
+/* A compression step: a kernel and the argument it is given besides hash words and data
+ * (the constants of a row, or the method record whose hashUpdate does the work). */
+typedef struct {
+    cpHashCompressFunc fn;
+    const void* arg;
+} cpHashCompressor;
 
-/* Writes the first `len` digest bytes of the hash value. */
-void cpHashEncodeDigest(uint8_t* pOut, const void* pHash, int len, cpDigestOrder order);
+QEL_INLINE cpHashCompressor cpHashRowCompressor(const cpHashAttrRow* alg) { return {alg->kernel, alg->consts}; }
+cpHashCompressor cpHashMethodCompressor(const _cpHashMethodRecord* pMethod);
 
-/* Builds the padded tail of a message in `pTail` (two blocks of room): the `tailBytes` bytes
- * not yet compressed, 0x80, zeros and the length field of the bit count of the 128-bit byte
- * count (lenHi:lenLo); little-endian for MD5, else big-endian. Returns the tail's length,
- * one or two blocks. */
-int cpHashPadTail(uint8_t* pTail, const uint8_t* pRest, int tailBytes, int blockBytes,
-                  int lengthFieldBytes, bool littleEndianLength, uint64_t lenLo, uint64_t lenHi);
+/* Absorbs `len` bytes (len >= 0) into a hash with `buffered` bytes (< blockBytes) waiting in
+ * pBlock: completes the waiting block, compresses all further whole blocks straight from the
+ * message in one call and keeps the rest in pBlock. Returns the new buffered count. */
+int cpHashAbsorb(const cpHashCompressor* c, int blockBytes, void* pHash, uint8_t* pBlock, int buffered,
+                 const uint8_t* pMsg, int len);
+
+/* Builds the padded tail of a message in pTail (two blocks of room): the `restBytes` bytes not
+ * yet compressed, 0x80, and zeros up to the end. Returns the tail's length, one block when the
+ * rest leaves room for the length field, else two; the field is its last lengthFieldBytes. */
+int cpHashPadTail(uint8_t* pTail, const uint8_t* pRest, int restBytes, int blockBytes, int lengthFieldBytes);
+
+/* The length field of a message of lenHi * 2^64 + lenLo bytes: its bit count in the field's
+ * width (64 bits, lenHi ignored, or 128 bits), big-endian, or little-endian for MD5. */
+void cpHashLengthField(const cpHashAttrRow* alg, uint8_t* pField, uint64_t lenLo, uint64_t lenHi);
+
+/* Writes the first `len` digest bytes of the hash value: each word big-endian, MD5's as stored. */
+void cpHashEncodeDigest(const cpHashAttrRow* alg, uint8_t* pOut, const void* pHash, int len);
+
+/* Pads the rest of a message of lenHi * 2^64 + lenLo bytes and compresses it into pHash. */
+void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest, int restBytes, uint64_t lenLo,
+                     uint64_t lenHi);
+
+/* The hash value (stateBytes) of a whole message from the initial value `iv`, in pHash. */
+void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len);
+
+/* The one-call digest of the algorithm, cpHashDigestArgs included; the digest is written only
+ * when the checks pass. */
+QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD);
+
+/* ---- A hash chosen by id or by method record --------------------------------------------- */
+
+typedef struct cpHashForm cpHashForm;
+
+/* A hash algorithm together with the state form that runs it: by id (`_cpHashCtx`) or by
+ * method record (`_cpHashCtx_rmf`). Build it with cpHashOpsById or cpHashOpsByMethod; it
+ * lives on the caller's stack and is only read. */
+typedef struct {
+    const cpHashForm* form;
+    int32_t alg;                        /* the working id (by id) */
+    const _cpHashMethodRecord* method;  /* the record (by method record) */
+    int32_t digestBytes;
+    int32_t blockBytes;
+} cpHashOps;
+
+/* Room for a state of either form on the caller's stack (16-byte aligned storage). */
+#define QEL_HASH_OPS_STATE_BYTES 256
+
+/* False when the id is not offered (answer qelStsNotSupportedModeErr). */
+bool cpHashOpsById(cpHashOps* h, int32_t hashAlg);
+/* The record must not be null. */
+void cpHashOpsByMethod(cpHashOps* h, const _cpHashMethodRecord* pMethod);
+
+/* Starts a state of the form at pState (the caller's pointer; the method-record form places it
+ * at the pointer rounded up to 4). The operations below check the state as the exported
+ * functions do and answer their statuses. */
+void cpHashOpsInit(const cpHashOps* h, void* pState);
+/* Absorbs len >= 0 bytes; by id the algorithm's maximum message length may refuse them. */
+QelStatusCode cpHashOpsUpdate(const cpHashOps* h, const uint8_t* pSrc, int len, void* pState);
+/* Writes digestBytes bytes and starts the state over. */
+QelStatusCode cpHashOpsFinal(const cpHashOps* h, uint8_t* pMD, void* pState);
+/* The digest of a whole message (len >= 0; a null message with len 0 is the empty one). */
+QelStatusCode cpHashOpsDigest(const cpHashOps* h, const uint8_t* pMsg, int len, uint8_t* pMD);
 
 #endif

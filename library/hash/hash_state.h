@@ -1,4 +1,5 @@
-/* The two generic hash states and what HMAC and mask generation use of them.
+/* The two generic hash states, and the form record (cpHashForm) through which cpHashOps and the
+ * HMAC contexts drive either of them.
  *
  * By algorithm id (`_cpHashCtx`, at the caller's address unchanged, fields unaligned):
  *   stateId u32 | algorithm i32 | byteCountLo u64 | byteCountHi u64 | compressFunc ptr |
@@ -6,7 +7,8 @@
  * By method record (`_cpHashCtx_rmf`, at the caller's pointer rounded up to 4):
  *   stateId u32 | method ptr | bufferedBytes i32 | blockBuffer 128 | byteCountLo u64 |
  *   byteCountHi u64 | hashWords 64
- * With 4-byte pointers they take 228 and 220 bytes. */
+ * With 4-byte pointers they take 228 and 220 bytes. The by-id state records its kernel and
+ * constants for the image layout; the code takes both from the row of its algorithm. */
 #ifndef QEL_HASH_STATE_H
 #define QEL_HASH_STATE_H
 
@@ -63,5 +65,30 @@ QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
 /* Checks a method-record image (one of the library's records, buffered count inside its
  * block) and, when it is sound, copies it to the place pPlace. */
 bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace);
+
+/* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
+ * drive it. The operations are the exported ones, checks included; `place` is where the state
+ * lies for a caller's pointer. Both forms keep QEL_HASH_STATE_ID at offset 0. */
+struct cpHashForm {
+    int32_t stateBytes;     /* the state, and its packed image */
+    int32_t placementSlack; /* what a size query adds for the placement */
+    int32_t blockOffset;    /* the block buffer inside the state */
+    uint8_t* (*place)(void* p);
+    QelStatusCode (*init)(const cpHashOps* h, void* pState);
+    QelStatusCode (*update)(const uint8_t* pSrc, int len, void* pState);
+    QelStatusCode (*final)(uint8_t* pMD, void* pState);
+    QelStatusCode (*digest)(const cpHashOps* h, const uint8_t* pMsg, int len, uint8_t* pMD);
+    /* the hash an initialised state at pPlace runs (sizes 0 for an unknown id) */
+    void (*opsOf)(cpHashOps* h, const uint8_t* pPlace);
+    bool (*unpack)(const uint8_t* pImage, uint8_t* pPlace);
+};
+
+extern const cpHashForm cpHashFormById;
+extern const cpHashForm cpHashFormByMethod;
+
+static_assert(HS_SIZE <= QEL_HASH_OPS_STATE_BYTES && RS_SIZE + 3 <= QEL_HASH_OPS_STATE_BYTES,
+              "room for a generic state of either form");
+
+QEL_INLINE bool cpHashStateOk(const uint8_t* pPlace) { return cpLoad32(pPlace) == QEL_HASH_STATE_ID; }
 
 #endif

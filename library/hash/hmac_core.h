@@ -1,5 +1,7 @@
-/* What the two HMAC forms share: the context head (id and the two pad blocks) and the key
- * set-up and finishing steps, told once over the operations of the embedded hash state. */
+/* HMAC over either generic hash form: the context head (id and the two pad blocks) and every
+ * operation, told once over the form of the embedded hash state. The by-id context holds a
+ * `_cpHashCtx` right after the pads; the method-record context a `_cpHashCtx_rmf` at the
+ * address after the pads rounded up to 4, so it is always passed by the same pointer. */
 #ifndef QEL_HASH_HMAC_CORE_H
 #define QEL_HASH_HMAC_CORE_H
 
@@ -18,19 +20,16 @@ enum {
 static_assert(HM_HASH + HS_SIZE == 488 && HM_HASH + RS_SIZE == 480, "HMAC context sizes with 4-byte pointers");
 #endif
 
-/* The embedded hash state as HMAC drives it. */
-typedef struct {
-    QelStatusCode (*update)(const uint8_t* pSrc, int len, void* pHashState);
-    QelStatusCode (*final)(uint8_t* pMD, void* pHashState);
-} cpHmacHashOps;
-
-/* Init after the checks: the embedded state is initialised for the algorithm; pBlockBuffer is
- * its block buffer, wiped once the key has been hashed through it. */
-void cpHmacSetKey(uint8_t* pCtx, void* pHashState, uint8_t* pBlockBuffer, const cpHmacHashOps* ops,
-                  const uint8_t* pKey, int keyLen, int blockBytes, int digestBytes);
-
-/* Final after the checks: writes tagLen bytes of the tag and re-arms the context. */
-QelStatusCode cpHmacFinish(uint8_t* pCtx, void* pHashState, const cpHmacHashOps* ops, uint8_t* pTag, int tagLen,
-                           int blockBytes, int digestBytes);
+/* The exported operations after the form's own first checks (the id or the record). */
+QelStatusCode cpHmacGetSize(const cpHashForm* form, int* pSize);
+QelStatusCode cpHmacInit(const cpHashOps* h, const uint8_t* pKey, int keyLen, void* pCtx);
+QelStatusCode cpHmacUpdate(const cpHashForm* form, const uint8_t* pSrc, int len, void* pCtx);
+QelStatusCode cpHmacFinal(const cpHashForm* form, uint8_t* pMD, int mdLen, void* pCtx);
+QelStatusCode cpHmacGetTag(const cpHashForm* form, uint8_t* pMD, int mdLen, const void* pCtx);
+QelStatusCode cpHmacMessage(const cpHashOps* h, const uint8_t* pMsg, int msgLen, const uint8_t* pKey, int keyLen,
+                            uint8_t* pMD, int mdLen);
+QelStatusCode cpHmacDuplicate(const cpHashForm* form, const void* pSrcCtx, void* pDstCtx);
+QelStatusCode cpHmacPack(const cpHashForm* form, const void* pCtx, uint8_t* pBuffer, int bufSize);
+QelStatusCode cpHmacUnpack(const cpHashForm* form, const uint8_t* pBuffer, void* pCtx);
 
 #endif

@@ -1,40 +1,42 @@
 /* Mask generation MGF1 of PKCS #1 (RFC 8017, B.2.1): the mask is
  * H(seed || C) || H(seed || C+1) || ... cut to its length, C a 32-bit big-endian counter
- * starting at 0 (MGF2: at 1). */
-#include "hash/hash_state.h"
+ * starting at 0 (MGF2: at 1). One routine serves the hash by id and by method record. */
+#include "hash/hash_internal.h"
 
 namespace {
 
-/* The generic hash state the mask is made with. */
-typedef struct {
-    QelStatusCode (*update)(const uint8_t* pSrc, int len, void* pState);
-    QelStatusCode (*final)(uint8_t* pMD, void* pState);
-} cpMgfHashOps;
-
-QelStatusCode idUpdate(const uint8_t* pSrc, int len, void* st) { return qelsHashUpdate(pSrc, len, (_cpHashCtx*)st); }
-QelStatusCode idFinal(uint8_t* pMD, void* st) { return qelsHashFinal(pMD, (_cpHashCtx*)st); }
-QelStatusCode rmfUpdate(const uint8_t* pSrc, int len, void* st) { return qelsHashUpdate_rmf(pSrc, len, (_cpHashCtx_rmf*)st); }
-QelStatusCode rmfFinal(uint8_t* pMD, void* st) { return qelsHashFinal_rmf(pMD, (_cpHashCtx_rmf*)st); }
-const cpMgfHashOps kIdOps = {idUpdate, idFinal};
-const cpMgfHashOps kRmfOps = {rmfUpdate, rmfFinal};
-
-void generate(const cpMgfHashOps* ops, void* pState, int digestBytes, const uint8_t* pSeed, int seedLen,
-              uint8_t* pMask, int maskLen, uint32_t counter)
+/* After the form's own checks. The loop runs on the bytes still to write, so every length up
+ * to INT_MAX is handled without an overflowing sum. */
+QelStatusCode generate(const cpHashOps* h, const uint8_t* pSeed, int seedLen, uint8_t* pMask, int maskLen,
+                       uint32_t counter)
 {
+    if (seedLen < 0 || maskLen < 0)
+        return qelStsLengthErr;
+    if (!pSeed)
+        seedLen = 0;
+
+    const int D = h->digestBytes;
+    alignas(16) uint8_t state[QEL_HASH_OPS_STATE_BYTES];
     alignas(16) uint8_t md[QEL_HASH_MAX_STATE];
-    for (int n = 0; n < maskLen; n += digestBytes, counter++) {
+    cpHashOpsInit(h, state);
+    for (int left = maskLen; left > 0; counter++) {
         uint8_t c[4];
         cpStoreBE32(c, counter);
-        ops->update(pSeed, seedLen, pState);
-        ops->update(c, 4, pState);
-        if (n + digestBytes <= maskLen) {
-            ops->final(pMask + n, pState);
+        cpHashOpsUpdate(h, pSeed, seedLen, state);
+        cpHashOpsUpdate(h, c, 4, state);
+        if (left >= D) {
+            cpHashOpsFinal(h, pMask, state);
+            pMask += D;
+            left -= D;
         } else {
-            ops->final(md, pState);
-            memcpy(pMask + n, md, (size_t)(maskLen - n));
+            cpHashOpsFinal(h, md, state);
+            memcpy(pMask, md, (size_t)left);
+            left = 0;
         }
     }
     PurgeBlock(md, sizeof(md));
+    PurgeBlock(state, sizeof(state));
+    return qelStsNoErr;
 }
 
 QelStatusCode mgfByMethod(const uint8_t* pSeed, int seedLen, uint8_t* pMask, int maskLen,
@@ -42,37 +44,21 @@ QelStatusCode mgfByMethod(const uint8_t* pSeed, int seedLen, uint8_t* pMask, int
 {
     if (!pMask || !pMethod)
         return qelStsNullPtrErr;
-    if (seedLen < 0 || maskLen < 0)
-        return qelStsLengthErr;
-
-    alignas(16) uint8_t state[RS_SIZE];
-    qelsHashInit_rmf((_cpHashCtx_rmf*)state, pMethod);
-    if (!pSeed)
-        seedLen = 0;
-    generate(&kRmfOps, state, pMethod->digestBytes, pSeed, seedLen, pMask, maskLen, firstCounter);
-    PurgeBlock(state, sizeof(state));
-    return qelStsNoErr;
+    cpHashOps h;
+    cpHashOpsByMethod(&h, pMethod);
+    return generate(&h, pSeed, seedLen, pMask, maskLen, firstCounter);
 }
 
 }  // namespace
 
 QelStatusCode qelsMGF(const uint8_t* pSeed, int seedLen, uint8_t* pMask, int maskLen, QelHashAlgorithm hashAlg)
 {
-    int32_t alg = cpValidHashAlg(hashAlg);
-    if (!alg)
+    cpHashOps h;
+    if (!cpHashOpsById(&h, hashAlg))
         return qelStsNotSupportedModeErr;
     if (!pMask)
         return qelStsNullPtrErr;
-    if (seedLen < 0 || maskLen < 0)
-        return qelStsLengthErr;
-
-    alignas(16) uint8_t state[HS_SIZE];
-    qelsHashInit((_cpHashCtx*)state, alg);
-    if (!pSeed)
-        seedLen = 0;
-    generate(&kIdOps, state, cpHashAlgAttr[alg].digestBytes, pSeed, seedLen, pMask, maskLen, 0);
-    PurgeBlock(state, sizeof(state));
-    return qelStsNoErr;
+    return generate(&h, pSeed, seedLen, pMask, maskLen, 0);
 }
 
 QelStatusCode qelsMGF1_rmf(const uint8_t* pSeed, int seedLen, uint8_t* pMask, int maskLen,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include "hash/hash_internal.h"
+#include "generic_api.h"
 #include "hash_test_util.h"
 
 using namespace hashtest;
@@ -240,4 +241,40 @@ TEST(HashMethods, LengthFields)
     EXPECT_EQ("00000000000000010000000000000000", toHex(f, 16));
     qelsHashMethod_SHA384()->msgRep(f, 0, 1);
     EXPECT_EQ("00000000000000080000000000000000", toHex(f, 16));
+}
+
+TEST(HashOps, ByIdAndByRecordDriveTheSameHash)
+{
+    /* The record the schemes hash through: both forms give the published digests, through the
+     * one-call helper and through init, update in pieces and final (which starts over). */
+    cpHashOps none;
+    for (int id : {0, 10, -1})
+        EXPECT_FALSE(cpHashOpsById(&none, id)) << id;
+    const Bytes msg = textBytes(kMsg112);
+    for (const Reference& r : references()) {
+        cpHashOps forms[2];
+        ASSERT_TRUE(cpHashOpsById(&forms[0], r.id));
+        cpHashOpsByMethod(&forms[1], methodOf(r.id));
+        for (const cpHashOps& h : forms) {
+            const char* form = h.method ? " by record" : " by id";
+            EXPECT_EQ(h.digestBytes, cpHashAlgAttr[r.id].digestBytes) << r.name << form;
+            EXPECT_EQ(h.blockBytes, cpHashAlgAttr[r.id].blockBytes) << r.name << form;
+            uint8_t md[64];
+            ASSERT_EQ(qelStsNoErr, cpHashOpsDigest(&h, msg.data(), (int)msg.size(), md));
+            EXPECT_EQ(r.msg112, toHex(md, h.digestBytes)) << r.name << form;
+            ASSERT_EQ(qelStsNoErr, cpHashOpsDigest(&h, nullptr, 0, md));
+            EXPECT_EQ(r.empty, toHex(md, h.digestBytes)) << r.name << form;
+
+            alignas(16) uint8_t state[QEL_HASH_OPS_STATE_BYTES + 1];
+            for (uint8_t* st : {state, state + 1}) {
+                cpHashOpsInit(&h, st);
+                ASSERT_EQ(qelStsNoErr, cpHashOpsUpdate(&h, msg.data(), 5, st));
+                ASSERT_EQ(qelStsNoErr, cpHashOpsUpdate(&h, msg.data() + 5, (int)msg.size() - 5, st));
+                ASSERT_EQ(qelStsNoErr, cpHashOpsFinal(&h, md, st));
+                EXPECT_EQ(r.msg112, toHex(md, h.digestBytes)) << r.name << form;
+                ASSERT_EQ(qelStsNoErr, cpHashOpsFinal(&h, md, st));
+                EXPECT_EQ(r.empty, toHex(md, h.digestBytes)) << r.name << form << " after Final";
+            }
+        }
+    }
 }

@@ -1,5 +1,8 @@
 /* Mask generation: MGF1 by algorithm id and by method record, and MGF2. */
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <climits>
 #include <cstring>
 #include "../hash/generic_api.h"
 #include "../hash/hash_test_util.h"
@@ -56,7 +59,7 @@ TEST(Mgf, EveryAlgorithmAndLengthAroundTheDigest)
     const Bytes seed = textBytes("a seed of some length");
     for (int id = 1; id <= 9; id++) {
         const int D = cpHashAlgAttr[id].digestBytes;
-        for (int len : {1, D - 1, D, D + 1, 3 * D + 5}) {
+        for (int len : {1, D - 1, D, D + 1, 2 * D - 1, 2 * D, 2 * D + 1, 3 * D + 5}) {
             Bytes ref = referenceMask(id, seed, len, 0);
             Bytes a((size_t)len + 1, 0xEE), b((size_t)len + 1, 0xEE);
             ASSERT_EQ(qelStsNoErr, qelsMGF(seed.data(), (int)seed.size(), a.data(), len, id));
@@ -104,4 +107,104 @@ TEST(Mgf, NullSeedLengthsAndCheckOrder)
     for (const Case& c : cases)
         EXPECT_EQ(c.expect, c.got) << c.what;
     EXPECT_EQ(0xEE, a[0]) << "failed calls write nothing";
+}
+
+namespace {
+
+/* A stand-in hash for masks of gigabytes: the 64-byte "digest" is the last block compressed
+ * (so it is the seed and counter of its mask block) plus the block count, and costs almost
+ * nothing. Mask generation takes any record. */
+void fastInit(void* h) { memset(h, 0, 64); }
+void fastUpdate(void* h, const uint8_t* msg, int len)
+{
+    uint8_t* s = (uint8_t*)h;
+    memcpy(s, msg + len - 64, 64);
+    s[63] ^= (uint8_t)(len / 64);
+}
+void fastOctString(uint8_t* out, const void* h) { memcpy(out, h, 64); }
+void fastMsgRep(uint8_t* field, uint64_t lenLo, uint64_t) { memcpy(field, &lenLo, 8); }
+const _cpHashMethodRecord kFast = {0, 64, 64, 8, fastInit, fastUpdate, fastOctString, fastMsgRep};
+
+Bytes fastBlock(const Bytes& seed, uint32_t counter)
+{
+    Bytes in = seed;
+    for (int s = 24; s >= 0; s -= 8)
+        in.push_back((uint8_t)(counter >> s));
+    uint8_t h[64];
+    fastInit(h);
+    uint8_t tail[128] = {0};
+    memcpy(tail, in.data(), in.size());
+    tail[in.size()] = 0x80;
+    fastMsgRep(tail + 56, in.size(), 0);
+    fastUpdate(h, tail, 64);
+    return Bytes(h, h + 64);
+}
+
+/* `bytes` of address space that end right before an inaccessible page. The pages are views of
+ * one small shared buffer, so a whole mask can be written at the cost of that buffer. */
+class GuardedRegion {
+public:
+    explicit GuardedRegion(size_t bytes)
+    {
+        const size_t chunk = (size_t)16 << 20, page = (size_t)sysconf(_SC_PAGESIZE);
+        span_ = (bytes + chunk - 1) / chunk * chunk;
+        void* p = mmap(nullptr, span_ + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        base_ = (uint8_t*)p;
+        int fd = memfd_create("mask", 0);
+        bool ok = fd >= 0 && ftruncate(fd, (off_t)chunk) == 0;
+        for (size_t at = 0; ok && at < span_; at += chunk)
+            ok = mmap(base_ + at, chunk, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) != MAP_FAILED;
+        if (fd >= 0)
+            close(fd);
+        if (!ok) {
+            munmap(base_, span_ + page);
+            base_ = nullptr;
+        }
+        total_ = span_ + page;
+    }
+    ~GuardedRegion()
+    {
+        if (base_)
+            munmap(base_, total_);
+    }
+    /* The first byte past the region: the inaccessible page. */
+    uint8_t* end() const { return base_ ? base_ + span_ : nullptr; }
+
+private:
+    uint8_t* base_ = nullptr;
+    size_t span_ = 0, total_ = 0;
+};
+
+}  // namespace
+
+TEST(Mgf, MasksUpToIntMaxEndExactlyAtTheirLength)
+{
+    if (sizeof(void*) < 8)
+        GTEST_SKIP() << "needs 2 GiB of address space";
+    GuardedRegion region((size_t)INT_MAX + 1);
+    if (!region.end())
+        GTEST_SKIP() << "2 GiB of address space not available";
+
+    const Bytes seed = textBytes("seed");
+    const int D = kFast.digestBytes;
+    /* both lengths, one through each counter start (a mask of 2 GiB takes a while) */
+    struct {
+        QelStatusCode (*mgf)(const uint8_t*, int, uint8_t*, int, const _cpHashMethodRecord*);
+        uint32_t firstCounter;
+        int len;
+    } runs[] = {{qelsMGF1_rmf, 0, INT_MAX}, {qelsMGF2_rmf, 1, INT_MAX - 1}};
+    for (auto r : runs) {
+        /* the mask's last byte is the last accessible one: a write past it faults */
+        uint8_t* mask = region.end() - r.len;
+        ASSERT_EQ(qelStsNoErr, r.mgf(seed.data(), (int)seed.size(), mask, r.len, &kFast)) << r.len;
+        /* the last whole block and the partial one after it */
+        const int whole = r.len / D, part = r.len % D;
+        Bytes expect = fastBlock(seed, r.firstCounter + (uint32_t)whole - 1);
+        Bytes last = fastBlock(seed, r.firstCounter + (uint32_t)whole);
+        expect.insert(expect.end(), last.begin(), last.begin() + part);
+        EXPECT_EQ(toHex(expect), toHex(region.end() - expect.size(), expect.size()))
+            << r.len << " from counter " << r.firstCounter;
+    }
 }

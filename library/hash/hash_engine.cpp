@@ -1,0 +1,110 @@
+/* The hash engine: the one absorb routine, the one padding routine, the length field and the
+ * digest encoding, which the fixed-algorithm contexts, the generic states and the method
+ * records all run on. */
+#include "hash/hash_internal.h"
+
+namespace {
+
+/* A method record as a compression step: its hashUpdate does the work. */
+void methodCompress(void* pHash, const uint8_t* pMsg, int len, const void* pMethod)
+{
+    ((const _cpHashMethodRecord*)pMethod)->hashUpdate(pHash, pMsg, len);
+}
+
+}  // namespace
+
+cpHashCompressor cpHashMethodCompressor(const _cpHashMethodRecord* pMethod) { return {methodCompress, pMethod}; }
+
+int cpHashAbsorb(const cpHashCompressor* c, int blockBytes, void* pHash, uint8_t* pBlock, int buffered,
+                 const uint8_t* pMsg, int len)
+{
+    if (len == 0)
+        return buffered;
+    if (buffered > 0) {
+        int n = (blockBytes - buffered < len) ? blockBytes - buffered : len;
+        memcpy(pBlock + buffered, pMsg, (size_t)n);
+        buffered += n;
+        if (buffered < blockBytes)
+            return buffered;
+        c->fn(pHash, pBlock, blockBytes, c->arg);
+        pMsg += n;
+        len -= n;
+    }
+    int whole = len - len % blockBytes;
+    if (whole > 0)
+        c->fn(pHash, pMsg, whole, c->arg);
+    int rest = len - whole;
+    if (rest > 0)
+        memcpy(pBlock, pMsg + whole, (size_t)rest);
+    return rest;
+}
+
+int cpHashPadTail(uint8_t* pTail, const uint8_t* pRest, int restBytes, int blockBytes, int lengthFieldBytes)
+{
+    int n = (restBytes < blockBytes - lengthFieldBytes) ? blockBytes : 2 * blockBytes;
+    if (restBytes > 0) /* the rest of an empty message may be a null pointer */
+        memcpy(pTail, pRest, (size_t)restBytes);
+    pTail[restBytes] = 0x80;
+    memset(pTail + restBytes + 1, 0, (size_t)(n - restBytes - 1));
+    return n;
+}
+
+void cpHashLengthField(const cpHashAttrRow* alg, uint8_t* pField, uint64_t lenLo, uint64_t lenHi)
+{
+    /* bit count = byte count * 8, in the field's own width */
+    uint64_t bitsLo = lenLo << 3;
+    if (alg->littleEndian) {
+        cpStore64(pField, bitsLo);
+        return;
+    }
+    if (alg->lengthFieldBytes == 16) {
+        cpStoreBE64(pField, (lenHi << 3) | (lenLo >> 61));
+        pField += 8;
+    }
+    cpStoreBE64(pField, bitsLo);
+}
+
+void cpHashEncodeDigest(const cpHashAttrRow* alg, uint8_t* pOut, const void* pHash, int len)
+{
+    const uint8_t* h = (const uint8_t*)pHash;
+    if (alg->littleEndian) {
+        memcpy(pOut, h, (size_t)len);
+        return;
+    }
+    const int w = alg->wordBytes;
+    for (int i = 0; i < len; i++) /* byte 0 of a digest word is the most significant of the word */
+        pOut[i] = h[i - i % w + (w - 1 - i % w)];
+}
+
+void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest, int restBytes, uint64_t lenLo,
+                     uint64_t lenHi)
+{
+    alignas(16) uint8_t tail[2 * QEL_HASH_MAX_BLOCK];
+    int n = cpHashPadTail(tail, pRest, restBytes, alg->blockBytes, alg->lengthFieldBytes);
+    cpHashLengthField(alg, tail + n - alg->lengthFieldBytes, lenLo, lenHi);
+    alg->kernel(pHash, tail, n, alg->consts);
+    PurgeBlock(tail, n);
+}
+
+void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len)
+{
+    memcpy(pHash, iv, (size_t)alg->stateBytes);
+    int whole = len - len % alg->blockBytes;
+    if (whole > 0)
+        alg->kernel(pHash, pMsg, whole, alg->consts);
+    cpHashFinishRow(alg, pHash, pMsg + whole, len - whole, (uint64_t)len, 0);
+}
+
+QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD)
+{
+    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
+    if (sts != qelStsNoErr)
+        return sts;
+
+    alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
+    cpHashRowMessage(alg, hash, alg->iv, pMsg, len);
+    /* written only now, so a digest buffer that overlaps the message is fine */
+    cpHashEncodeDigest(alg, pMD, hash, alg->digestBytes);
+    PurgeBlock(hash, sizeof(hash));
+    return qelStsNoErr;
+}
