@@ -2,21 +2,7 @@
  * conversion, product and exponentiation of big numbers. */
 #include <string.h>
 #include "modular/mod_exp.h"
-
-#define MONT_ID 0x4D4F4E54u /* "MONT" */
-#define MONT_MAXLEN 512     /* words */
-#define MONT_POOL 4         /* elements: the deepest user is qelsMontMul (2 operands + mul's 2) */
-
-#pragma pack(push, 4)
-struct _cpMontgomery {
-    uint32_t id;
-    int32_t maxLen;       /* largest modulus in words */
-    gsModEngine* pEngine; /* right behind these fields */
-};
-#pragma pack(pop)
-
-static _cpMontgomery* MONT_STATE(_cpMontgomery* p) { return cpAlignPtr<_cpMontgomery>(p, 4); }
-static const _cpMontgomery* MONT_STATE(const _cpMontgomery* p) { return cpAlignPtr<_cpMontgomery>(p, 4); }
+#include "modular/mont_context.h"
 
 QelStatusCode qelsMontGetSize(QelsExpMethod method, int maxLen, int* pSize)
 {

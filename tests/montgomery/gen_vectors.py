@@ -11,7 +11,7 @@ Records:
   a modulus record   N (words), M, R = 2^(32N) mod M, R2 = R^2 mod M
   power records      A (ordinary base), E, Y = A^E mod M, for the modulus above them
 For every modulus: bases 0, 1 (mod M), M-1 and a random one, each with exponents 0, 1, all ones and a
-random one (of N words up to 8 words, of 8 words above); then exponents of exact bit lengths
+random one (of N words up to 8 words, of 8 words up to 16, of 2 words above); then exponents of exact bit lengths
 around the window boundaries (the top window one bit wide, or full); then, for the sizes in FULL,
 a random exponent of the modulus' own length.
 """
@@ -47,11 +47,11 @@ def build():
         m = modulus(rng, n)
         r = (1 << (32 * n)) % m
         out += [f"N = {n}", f"M = {m:x}", f"R = {r:x}", f"R2 = {r * r % m:x}", ""]
-        k = min(n, 8)
+        k = min(n, 8) if n <= 16 else 2
         bases = [0, 1 % m, m - 1, rng.randrange(m)]
         exps = [0, 1, (1 << (32 * k)) - 1, exact_bits(rng, 32 * k - rng.randrange(32))]
         pairs = [(a, e) for a in bases for e in exps]
-        pairs += [(rng.randrange(m), exact_bits(rng, b)) for b in WINDOW_BITS if b <= 32 * k + 32]
+        pairs += [(rng.randrange(m), exact_bits(rng, b)) for b in WINDOW_BITS if b <= 32 * n]
         if n in FULL:
             pairs.append((rng.randrange(m), exact_bits(rng, 32 * n)))
         for a, e in pairs:
