@@ -144,7 +144,7 @@ TEST(MontContext, Form)
     const Modulus& mod = ref(4);
     Context c(fit(mod.m, 4), 4);
     Foreign f;
-    BigNum A(4, mod.powers[3].a), R(4), M(4, mod.m), neg(4, "-5"), small(3), zero(4, "0"), big(5);
+    BigNum A(4, mod.powers[RANDOM_BASE].a), R(4), M(4, mod.m), neg(4, "-5"), small(3), zero(4, "0"), big(5);
     big.set("1" + std::string(32, '0'));
     R.set("abc");
     const std::string before = R.hex();
@@ -179,7 +179,7 @@ TEST(MontContext, Mul)
     const Words m = fit(mod.m, 6);
     Context c(m, 6);
     Foreign f;
-    BigNum A(6, mod.powers[3].a), B(6, mod.powers[7].a), M(6, mod.m), neg(6, "-1"), R(6), small(5);
+    BigNum A(6, mod.powers[RANDOM_BASE].a), B(6, mod.powers[TOP_BASE].a), M(6, mod.m), neg(6, "-1"), R(6), small(5);
     BigNum one(1, "1");
     R.set("77");
     const std::string before = R.hex();
@@ -219,7 +219,7 @@ TEST(MontContext, Exp)
     const Modulus& mod = ref(5);
     Context c(fit(mod.m, 5), 5);
     Foreign f;
-    BigNum A(5, mod.powers[3].a), E(5, "10001"), M(5, mod.m), neg(5, "-3"), R(5), small(4), zero(5, "0");
+    BigNum A(5, mod.powers[RANDOM_BASE].a), E(5, "10001"), M(5, mod.m), neg(5, "-3"), R(5), small(4), zero(5, "0");
     R.set("99");
     const std::string before = R.hex();
 
@@ -250,7 +250,7 @@ TEST(MontContext, Exp)
     EXPECT_EQ(R.hex(), A.hex());
     BigNum want(5);
     ASSERT_EQ(qelsMontExp(A.ptr(), E.ptr(), c.get(), want.ptr()), qelStsNoErr);
-    BigNum A2(5, mod.powers[3].a), E2(5, "10001");
+    BigNum A2(5, mod.powers[RANDOM_BASE].a), E2(5, "10001");
     ASSERT_EQ(qelsMontExp(A2.ptr(), E.ptr(), c.get(), A2.ptr()), qelStsNoErr);
     EXPECT_EQ(A2.hex(), want.hex());
     ASSERT_EQ(qelsMontExp(A.ptr(), E2.ptr(), c.get(), E2.ptr()), qelStsNoErr);

@@ -148,7 +148,7 @@ TEST(Engine, PackUnpackAtAnotherAddress)
     EXPECT_EQ(e->poolLen, 4);
     EXPECT_EQ(H(e->pModulus, 3 * n), H(src->pModulus, 3 * n));
     /* the copy computes */
-    Words x = fit(mod.powers[3].a, n);
+    Words x = fit(mod.powers[RANDOM_BASE].a, n);
     EXPECT_EQ(H(decode(e, encode(e, x))), H(x));
 }
 

@@ -111,7 +111,7 @@ TEST(Exponentiation, UniformBinaryWalksLeadingZeros)
     const Modulus& mod = moduli()[5];
     const int n = mod.n;
     Engine e(fit(mod.m, n), gsModArithMont());
-    const Words x = encode(e.get(), fit(mod.powers[3].a, n));
+    const Words x = encode(e.get(), fit(mod.powers[RANDOM_BASE].a, n));
     Words exps[] = {{0x5}, {0x12345, 0}, {0xFFFFFFFF, 0x1, 0, 0}, {0, 0}};
     for (const Words& ex : exps) {
         Words r1(n), r2(n);

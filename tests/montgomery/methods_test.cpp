@@ -67,7 +67,7 @@ TEST(Methods, ProductsAgainstBigNumbers)
         SCOPED_TRACE(n);
         const Words m = fit(mod.m, n);
         Engine e(m, gsModArithRSA());
-        const Words a = fit(mod.powers[3].a, n), b = fit(mod.powers.back().a, n);
+        const Words a = fit(mod.powers[RANDOM_BASE].a, n), b = fit(mod.powers.back().a, n);
         const Words ea = encode(e.get(), a), eb = encode(e.get(), b);
         EXPECT_EQ(H(decode(e.get(), ea)), H(a));
         EXPECT_EQ(H(ea), H(mulMod(a, fit(mod.r, n), m)));

@@ -30,6 +30,10 @@ struct Power {
     std::string where;
 };
 
+/* Power records of every modulus, in file order: bases 0, 1, m-1 and a random one, each with
+ * exponents 0, 1, all ones and random; then random bases with exponents of chosen lengths. */
+enum { TOP_BASE = 8, RANDOM_BASE = 12 };
+
 struct Modulus {
     int n;
     std::string m, r, r2; /* modulus, R mod m, R^2 mod m */
