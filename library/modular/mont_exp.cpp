@@ -94,6 +94,15 @@ static uint32_t windowAt(const uint32_t* e, int eSize, int p, int w)
     return (uint32_t)(((hi << 32 | lo) >> (p % 32)) & ((1u << w) - 1));
 }
 
+/* Significant length (at least 1) of a result that may be secret: every word is looked at. */
+static int ctTrimLen(const uint32_t* a, int n)
+{
+    uint32_t len = 1;
+    for (int i = 1; i < n; i++)
+        len = cpCtSelect32(cpCtMaskNonZero32(a[i]), (uint32_t)i + 1, len);
+    return (int)len;
+}
+
 /* The two windowed forms differ in the table (plain or scrambled) and in whether windows of 0
  * are skipped. */
 static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
@@ -162,7 +171,7 @@ static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMo
         }
         gsPoolRelease(engine, 2);
     }
-    Y->size = cpTrimLen_BNU(y, n);
+    Y->size = scrambled ? ctTrimLen(y, n) : cpTrimLen_BNU(y, n);
     Y->sign = qelBigNumPositive;
     gsPoolCheckLevel(engine, entry);
 }
