@@ -89,6 +89,15 @@ QEL_INLINE void gsPoolCheckLevel(const gsModEngine* e, int entryLevel)
     (void)entryLevel;
 }
 
+/* Whether n words are all zero (variable time: for public values). */
+QEL_INLINE bool gsIsZeroWords(const uint32_t* a, int n)
+{
+    uint32_t d = 0;
+    for (int i = 0; i < n; i++)
+        d |= a[i];
+    return d == 0;
+}
+
 extern "C" {
 
 /* Byte size of an engine for modBits-bit moduli with poolLen elements (no alignment slack). */

@@ -4,14 +4,6 @@
 #include "bignum/bn_state.h"
 #include "frame/constant_time.h"
 
-static bool isZero(const uint32_t* a, int n)
-{
-    uint32_t d = 0;
-    for (int i = 0; i < n; i++)
-        d |= a[i];
-    return d == 0;
-}
-
 static bool isOne(const uint32_t* a, int n)
 {
     uint32_t d = a[0] ^ 1;
@@ -39,7 +31,7 @@ int alm_mont_inv(uint32_t* r, const uint32_t* a, gsModEngine* e)
     /* Invariants: x1*a = u*2^k, x2*a = -v*2^k (mod m); x2 < 2m, its top bit in `lost`. */
     int k = 0;
     uint32_t lost = 0;
-    while (!isZero(v, n)) {
+    while (!gsIsZeroWords(v, n)) {
         if (!(u[0] & 1)) {
             cpLSR_BNU(u, u, n, 1);
             cpAdd_BNU(x1, x1, x1, n);

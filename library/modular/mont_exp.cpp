@@ -18,14 +18,6 @@ static void zeroExtend(uint32_t* r, const uint32_t* a, int aLen, int n)
     memset(r + aLen, 0, 4 * (size_t)(n - aLen));
 }
 
-static bool isZeroWords(const uint32_t* a, int n)
-{
-    uint32_t d = 0;
-    for (int i = 0; i < n; i++)
-        d |= a[i];
-    return d == 0;
-}
-
 int cpMontExpBin_BNU(uint32_t* r, const uint32_t* x, int xLen, const uint32_t* e, int eLen,
                      gsModEngine* engine)
 {
@@ -36,7 +28,7 @@ int cpMontExpBin_BNU(uint32_t* r, const uint32_t* x, int xLen, const uint32_t* e
         copyWords(r, engine->pMontR, n);
         return n;
     }
-    if (isZeroWords(x, xLen)) {
+    if (gsIsZeroWords(x, xLen)) {
         memset(r, 0, 4 * (size_t)n);
         return n;
     }
@@ -119,7 +111,7 @@ static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMo
 
     if (eBits == 0) {
         copyWords(y, one, n);
-    } else if (!scrambled && isZeroWords(X->number, X->size)) {
+    } else if (!scrambled && gsIsZeroWords(X->number, X->size)) {
         memset(y, 0, 4 * (size_t)n);
     } else {
         uint32_t* P = gsPoolTake(engine, 2);
