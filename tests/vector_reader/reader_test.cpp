@@ -1,9 +1,8 @@
 /* The shared vector-file reader: the shapes of the NIST files are read, anything else fails. */
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,29 +103,14 @@ TEST(VectorReader, MissingFileFails)
     EXPECT_TRUE(r.empty());
 }
 
-void collectResponseFiles(const std::string& dir, std::vector<std::string>* out)
-{
-    DIR* d = opendir(dir.c_str());
-    ASSERT_NE(nullptr, d) << dir;
-    while (const dirent* e = readdir(d)) {
-        const std::string name = e->d_name, path = dir + "/" + name;
-        struct stat st;
-        if (name == "." || name == ".." || stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            collectResponseFiles(path, out);
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rsp") == 0)
-            out->push_back(path);
-    }
-    closedir(d);
-}
-
 /* The strict rules hold for every CAVP response file of the collection, not only those read
  * by today's tests. */
 TEST(VectorReader, EveryResponseFileOfTheCollectionReads)
 {
     std::vector<std::string> files;
-    collectResponseFiles(QEL_VECTORS_DIR, &files);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(QEL_VECTORS_DIR))
+        if (e.is_regular_file() && e.path().extension() == ".rsp")
+            files.push_back(e.path().string());
     ASSERT_GE(files.size(), 200u);
     for (const auto& file : files)
         EXPECT_FALSE(readVectorPath(file).empty()) << file;
