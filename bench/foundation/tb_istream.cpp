@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 tbIStream::~tbIStream()
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 io_stream::io_stream(const tbString& name, int mode, bool report) : m_file(nullptr), m_owned(true)
 {

@@ -2,7 +2,7 @@
 #include "session/tb_cmdline.h"
 
 #include "foundation/tb_stream.h"
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 namespace {
 

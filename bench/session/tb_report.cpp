@@ -6,7 +6,7 @@
 
 #include "foundation/cpu_ticker.h"
 #include "foundation/cpuid_query.h"
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 #include "session/tb_result.h"
 #include "session/tb_test.h"
 #include "session/tb_test_list.h"

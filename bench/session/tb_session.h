@@ -11,7 +11,7 @@
 #include "foundation/tb_string.h"
 #include "session/tb_cmdline.h"
 #include "session/tb_conditions.h"
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 class tbSession;
 class tbTest;

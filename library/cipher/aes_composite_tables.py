@@ -3,7 +3,11 @@
 
 GF(2^4) = GF(2)[x]/(x^4 + x + 1); the composite field is GF(2^4)[y]/(y^2 + y + 9); a byte
 holds a*y + b as (a << 4) | b. T is the isomorphism from the AES field that maps 0x02 to 0x2E,
-given by its two nibble tables. Prints every table as C initialisers."""
+given by its two nibble tables. Prints every table as C initialisers; with --check (a ctest)
+it exits 1 unless the tables of aes_block.ssse3.cpp are these, row by row (LAYOUT)."""
+import os
+import re
+import sys
 
 
 def gf16_mul(a, b):
@@ -154,7 +158,8 @@ def ctr_tables(order, column_ror):
             [("CTR unpack %d" % m, unpack[m]) for m in range(4)] + spread)
 
 
-def main():
+def derive():
+    """Every table, as (name, values), in the printed order."""
     for u in range(256):
         assert T_inv(T(u)) == u
         for v in range(256):
@@ -217,9 +222,72 @@ def main():
     tables += frame_tables("FwdShiftRows", shift_rows["FwdShiftRows"], column_ror, with_tau3=True)
     tables += frame_tables("InvShiftRows", shift_rows["InvShiftRows"], column_ror, with_tau3=False)
     tables += ctr_tables(shift_rows["FwdShiftRows"], column_ror)
+    return tables
+
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "aes_block.ssse3.cpp")
+
+
+def frames(name, parts):
+    return ["%s frame %d: %s" % (name, f, part) for part in parts for f in range(4)]
+
+
+# The arrays of aes_block.ssse3.cpp, row by row, by table name. The shared rows include the
+# isomorphism itself and the constant 0x0F, which are inputs here rather than derived.
+SHARED = ["TransFwdLO", "TransFwdHI", "TransInvLO", "TransInvHI", "GF16_csize",
+          "GF16_logTbl", "GF16_expTbl", "GF16_sqr1", "GF16_invLog"]
+LAYOUT = {
+    "ENCODE_DATA": SHARED + ["FwdAffineLO", "FwdAffineHI", "FwdAffineCnt", "FwdAffine2xLO", "FwdAffine2xHI",
+                             "FwdAffineNativeLO: T^-1 FwdAffineLO", "FwdAffineNativeHI: T^-1 FwdAffineHI"]
+    + ["FwdShiftRows then ColumnROR x%d" % k for k in range(4)]
+    + frames("FwdShiftRows", ["tau", "tau^3", "round key order P", "last ShiftRows"]),
+    "DECODE_DATA": SHARED + ["InvAffineLO", "InvAffineHI", "InvAffineCnt", "InvAffineTransLO: InvAffine of TransFwdLO",
+                             "InvAffineTransHI: InvAffine of TransFwdHI"]
+    + ["InvShiftRows then ColumnROR x%d" % k for k in range(4)]
+    + ["InvAffine of T(0x%02X) times v%s" % (c, y) for c in (0x0E, 0x0B, 0x0D, 0x09) for y in ("", " y")]
+    + frames("InvShiftRows", ["tau", "round key order P", "last ShiftRows"]),
+    "CTR_DATA": ["CTR pack", "CTR block increments", "CTR group step", "CTR rest"]
+    + ["CTR unpack %d" % m for m in range(4)]
+    + ["CTR round 2 block %d from %s" % (m, a) for m in range(4) for a in ("A", "2A")],
+}
+
+
+def source_rows(path):
+    """The rows of every array of LAYOUT as the source spells them, SHARED_TABLES expanded."""
+    text = re.sub(r"/\*.*?\*/", "", open(path).read(), flags=re.S)
+    shared = re.search(r"#define SHARED_TABLES(.*?)\n\s*\n", text, re.S).group(1)
+    rows = {}
+    for array in LAYOUT:
+        body = re.search(array + r"\[[^]]*\]\[16\] = \{(.*?)\n\};", text, re.S).group(1)
+        body = body.replace("SHARED_TABLES", shared)
+        rows[array] = [[int(x, 16) for x in re.findall(r"0x([0-9A-Fa-f]{2})", row)]
+                       for row in re.findall(r"\{([^{}]*)\}", body)]
+    return rows
+
+
+def check(tables):
+    known = dict(tables, TransFwdLO=TRANS_FWD_LO, TransFwdHI=TRANS_FWD_HI, TransInvLO=TRANS_INV_LO,
+                 TransInvHI=TRANS_INV_HI, GF16_csize=[0x0F] * 16)
+    faults = []
+    for array, found in source_rows(SOURCE).items():
+        if len(found) != len(LAYOUT[array]):
+            faults.append("%s: %d rows, %d expected" % (array, len(found), len(LAYOUT[array])))
+        for i, (name, row) in enumerate(zip(LAYOUT[array], found)):
+            if known[name] != row:
+                faults.append("%s row %d differs from %s" % (array, i, name))
+    for f in faults:
+        print("%s: %s" % (SOURCE, f), file=sys.stderr)
+    return 1 if faults else 0
+
+
+def main():
+    tables = derive()
+    if sys.argv[1:] == ["--check"]:
+        return check(tables)
     for name, values in tables:
         print("/* %s */ {%s}," % (name, ", ".join("0x%02X" % x for x in values)))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

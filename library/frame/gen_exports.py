@@ -8,7 +8,9 @@ that holds every implementation under its plain name, it
   * writes the stubs and the jump table: for each name, in list order, a unit `jmp_<name>`
     with an exported entry that jumps through its own slot `jmp_<name>.arraddr`,
   * writes the linker's export map (the stubs plus the direct exports, nothing else),
-  * reports how many exports still reach the placeholder because no implementation exists yet.
+  * reports how many exports still reach the placeholder because no implementation exists yet,
+    and, with --placeholders, writes their names, one a line in list order (an empty file when
+    every export is implemented); the benchmark and the differential tests read that file.
 """
 import argparse
 import re
@@ -88,6 +90,7 @@ def main():
     ap.add_argument("--map", required=True)
     ap.add_argument("--arch", required=True)
     ap.add_argument("--label", default="library")
+    ap.add_argument("--placeholders", help="file that receives the names reaching the placeholder")
     ap.add_argument("--direct", default=",".join(DIRECT_EXPORTS),
                     help="comma-separated direct exports (empty for none)")
     args = ap.parse_args()
@@ -114,12 +117,12 @@ def main():
     align = 2 if is32 else 3
     text = ["# Generated: export stubs and their jump table, in slot order.\n"]
     slots = ['\n\t.section .data.qel_jump_table,"aw",@progbits\n\t.p2align %d\nqelcp_jump_table:\n' % (2 if is32 else 3)]
-    placeholders = 0
+    placeholders = []
     for name in names:
         if name in defined:
             target = args.prefix + name
         else:
-            placeholders += 1
+            placeholders.append(name)
             target = args.prefix + (PLACEHOLDER_PTR if POINTER_RESULT.search(name) else PLACEHOLDER)
         text.append(stub(name))
         slots.append(f"\t.p2align {align}\njmp_{name}.arraddr:\n\t{word}\t{target}\n")
@@ -137,7 +140,11 @@ def main():
             f.write(f"    {n};\n")
         f.write("  local: *;\n};\n")
 
-    print(f"{args.label}: {placeholders} of {len(names)} exports still reach the placeholder")
+    if args.placeholders:
+        with open(args.placeholders, "w") as f:
+            f.writelines(n + "\n" for n in placeholders)
+
+    print(f"{args.label}: {len(placeholders)} of {len(names)} exports still reach the placeholder")
 
 
 if __name__ == "__main__":

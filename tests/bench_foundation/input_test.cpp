@@ -4,7 +4,7 @@
 
 #include "capture.h"
 #include "foundation/tb_istream.h"
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 namespace {
 

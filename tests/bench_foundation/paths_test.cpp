@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "capture.h"
 #include "foundation/tb_stream.h"
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 TEST(TbOStream, LevelsAgainstTheOutputMask)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace qeltest {
 
@@ -84,8 +85,14 @@ std::vector<VectorRecord> readVectorPath(const std::string& path)
     int lineNo = 0;
     auto flush = [&]() {
         if (!current.fields.empty())
-            records.push_back(current);
+            records.push_back(std::move(current));
         current = VectorRecord();
+    };
+    /* A file that cannot be read whole gives no records: the caller's loop finds nothing and
+     * the test fails on the reported line rather than passing on part of the file. */
+    auto malformed = [&](const char* why, const std::string& text) {
+        ADD_FAILURE() << path << ":" << lineNo << ": " << why << ": " << text;
+        return std::vector<VectorRecord>();
     };
     while (std::getline(in, line)) {
         lineNo++;
@@ -97,20 +104,31 @@ std::vector<VectorRecord> readVectorPath(const std::string& path)
         if (t[0] == '#')
             continue;
         if (t[0] == '[') {
+            if (t.back() != ']')
+                return malformed("section header without ']'", t);
             flush();
-            size_t e = t.find(']');
-            section = trim(t.substr(1, e == std::string::npos ? std::string::npos : e - 1));
+            section = trim(t.substr(1, t.size() - 2));
             continue;
         }
+        std::string key, value;
         size_t eq = t.find('=');
-        if (eq == std::string::npos)
-            continue;
+        if (eq != std::string::npos) {
+            key = trim(t.substr(0, eq));
+            value = trim(t.substr(eq + 1));
+            if (key.empty())
+                return malformed("no key before '='", t);
+        } else if (t == "FAIL") {
+            key = t; /* a record that must be rejected (authenticated decryption, key unwrapping) */
+        } else {
+            return malformed("neither \"Key = Value\", \"[section]\", \"#\" comment nor FAIL", t);
+        }
         if (current.fields.empty()) {
             current.file = path;
             current.line = lineNo;
             current.section = section;
         }
-        current.fields[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
+        if (!current.fields.emplace(key, value).second)
+            return malformed("key repeated within one record", t);
     }
     flush();
     return records;

@@ -1,5 +1,10 @@
-/* Reads test-vector files of the NIST CAVP kind ("[SECTION]" headers, then records of
- * "Key = Value" lines separated by blank lines) and converts hex. */
+/* Reads test-vector files of the NIST CAVP kind and converts hex.
+ *
+ * A file holds "[SECTION]" headers, "#" comments and records: "Key = Value" lines (the value
+ * may be empty), separated by blank lines or headers. A line holding only FAIL is a field
+ * "FAIL" with an empty value: the record must be rejected. Any other line, a header without
+ * its closing bracket, or a key repeated within one record fails the test at that line and
+ * the file gives no records. */
 #ifndef QEL_TEST_VECTORS_H
 #define QEL_TEST_VECTORS_H
 
@@ -30,7 +35,7 @@ struct VectorRecord {
 };
 
 /* The records of a file below the vector collection's folder (e.g. "hashes/SHA2/SHA256ShortMsg.rsp").
- * A missing file is a test failure, not an empty list. */
+ * A missing or malformed file is a test failure (and an empty list). */
 std::vector<VectorRecord> readVectorFile(const std::string& relativePath);
 
 /* Same, for a file given by its full path. */

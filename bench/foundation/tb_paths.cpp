@@ -1,4 +1,4 @@
-#include "session/tb_paths.h"
+#include "foundation/tb_paths.h"
 
 const char* const extIni = ".ini";
 const char* const extOut = ".txt";

@@ -2,6 +2,8 @@
 // and the output directory (console copy, tables, end-of-run file) both default to the
 // program's own directory; a relative directory is taken relative to it too.
 // The session class derives from tbSessionPaths, so these are reached as tbSession::...
+// They live in the foundation because the file streams resolve every name through them; the
+// session only sets the directories and the default name from its options.
 #pragma once
 
 #include "foundation/tb_string.h"

@@ -1,0 +1,33 @@
+# Checks that the benchmark's layers include only the layers before them:
+# foundation -> session -> layer -> suites, no include pointing back.
+#   cmake -DBENCH_DIR=<bench folder> -P check_bench_layers.cmake
+# Every #include of every file below BENCH_DIR/<layer> is read; a path that names a later
+# layer's folder (as "session/x.h" or "../session/x.h") is reported, and the script fails.
+if(NOT IS_DIRECTORY "${BENCH_DIR}")
+  message(FATAL_ERROR "BENCH_DIR '${BENCH_DIR}' is not a folder")
+endif()
+set(layers foundation session layer suites)
+set(found 0)
+set(faults "")
+foreach(layer ${layers})
+  list(FIND layers ${layer} rank)
+  file(GLOB_RECURSE files "${BENCH_DIR}/${layer}/*")
+  foreach(f ${files})
+    file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      math(EXPR found "${found} + 1")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*).*" "\\1" path "${line}")
+      foreach(other ${layers})
+        list(FIND layers ${other} otherRank)
+        if(otherRank GREATER rank AND path MATCHES "(^|/)${other}/")
+          file(RELATIVE_PATH name "${BENCH_DIR}" "${f}")
+          string(APPEND faults "  ${name}: #include \"${path}\" (${layer} must not include ${other})\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "benchmark layers included backwards:\n${faults}")
+endif()
+message(STATUS "benchmark layers: ${found} includes, none backwards")
