@@ -33,7 +33,7 @@ enum {
     kShared,
     /* encryption */
     kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
-    kFwdAffineNativeLO, kFwdAffineNativeHI,
+    kFwdAffineNativeLO, kFwdAffineNativeHI, kFwdAffine3xLO, kFwdAffine3xHI,
     kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
     kFwdTau, kFwdTau3 = kFwdTau + 4, kFwdKeyOrder = kFwdTau3 + 4, kFwdLast = kFwdKeyOrder + 4,
     kEncodeCount = kFwdLast + 4,
@@ -66,6 +66,8 @@ alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xBE, 0x6E, 0xEA, 0x40, 0xD0, 0xAA, 0x14, 0xFE, 0x90, 0x2E, 0x3A, 0x54, 0x84, 0xC4},
     /* FwdAffineNativeLO: T^-1 FwdAffineLO */ {0x00, 0x1F, 0x29, 0x2F, 0x82, 0x9B, 0x06, 0x19, 0x30, 0xB2, 0x9D, 0xB4, 0x84, 0xAB, 0xAD, 0x36},
     /* FwdAffineNativeHI: T^-1 FwdAffineHI */ {0x00, 0x54, 0xB6, 0xA6, 0xE3, 0xA7, 0x10, 0x44, 0xF2, 0x11, 0xB7, 0x01, 0xF3, 0x55, 0x45, 0xE2},
+    /* FwdAffine3xLO: T(0x03) FwdAffineLO */ {0x00, 0xD1, 0xB4, 0xD9, 0xD7, 0x6B, 0x6D, 0xBC, 0x08, 0xDF, 0x06, 0xB2, 0xBA, 0x63, 0x0E, 0x65},
+    /* FwdAffine3xHI: T(0x03) FwdAffineHI */ {0x00, 0x3B, 0xD5, 0x30, 0xC1, 0x1F, 0xE5, 0xDE, 0x0B, 0xCA, 0xFA, 0x2F, 0x24, 0x14, 0xF1, 0xEE},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
     /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
@@ -218,6 +220,7 @@ AES_INLINE void encryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
     const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
+    const __m128i affine3Lo = load(ENCODE_DATA, kFwdAffine3xLO), affine3Hi = load(ENCODE_DATA, kFwdAffine3xHI);
     const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
 
     *s = _mm_xor_si128(basisChange(*s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI)),
@@ -228,14 +231,15 @@ AES_INLINE void encryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
         inverse(t, *s, &lo, &hi);
         /* a = the S-box output without its constant; with R the rotation of every column by
          * one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
-         * s = ShiftRows(a), and 3 s = s + 2 s; the constant vector passes MixColumns
-         * unchanged (2 + 3 + 1 + 1 = 1). */
+         * s = ShiftRows(a), with 2 a and 3 a from tables of their own; the constant vector
+         * passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
         __m128i a = _mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi));
         __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo), lookup(affine2Hi, hi));
+        __m128i a3 = _mm_xor_si128(lookup(affine3Lo, lo), lookup(affine3Hi, hi));
         __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR2)),
                                   lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR3)));
         __m128i y = _mm_xor_si128(lookup(a2, load(ENCODE_DATA, kFwdShiftRows)),
-                                  lookup(_mm_xor_si128(a, a2), load(ENCODE_DATA, kFwdShiftRowsROR1)));
+                                  lookup(a3, load(ENCODE_DATA, kFwdShiftRowsROR1)));
         *s = _mm_xor_si128(_mm_xor_si128(x, k), y);
     }
     inverse(t, *s, &lo, &hi);

@@ -217,6 +217,8 @@ def main():
         ("FwdAffine2xHI", by_reciprocal([composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)])),
         ("FwdAffineNativeLO: T^-1 FwdAffineLO", by_reciprocal([affine_linear(T_inv(v)) for v in range(16)])),
         ("FwdAffineNativeHI: T^-1 FwdAffineHI", by_reciprocal([affine_linear(T_inv(v << 4)) for v in range(16)])),
+        ("FwdAffine3xLO: T(0x03) FwdAffineLO", by_reciprocal([composite_mul(T(3), T(affine_linear(T_inv(v)))) for v in range(16)])),
+        ("FwdAffine3xHI: T(0x03) FwdAffineHI", by_reciprocal([composite_mul(T(3), T(affine_linear(T_inv(v << 4)))) for v in range(16)])),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
