@@ -128,38 +128,6 @@ TEST(AesKeySchedule, Fips197ExpansionExamples)
     }
 }
 
-TEST(AesKeySchedule, SubWordIsTheSboxInEveryBytePosition)
-{
-    /* The S-box from its definition (FIPS-197 5.1.1): the inverse in GF(2^8), found by search,
-     * then the affine map b ^ rotl(b,1) ^ rotl(b,2) ^ rotl(b,3) ^ rotl(b,4) ^ 0x63. */
-    auto mul = [](unsigned a, unsigned b) {
-        unsigned p = 0;
-        for (; b; b >>= 1, a = (a << 1) ^ ((a & 0x80) ? 0x11B : 0))
-            if (b & 1)
-                p ^= a;
-        return p & 0xFF;
-    };
-    auto rotl = [](unsigned b, int n) { return ((b << n) | (b >> (8 - n))) & 0xFF; };
-    uint8_t sbox[256];
-    for (unsigned x = 0; x < 256; x++) {
-        unsigned inv = 0;
-        for (unsigned y = 1; y < 256 && x; y++)
-            if (mul(x, y) == 1)
-                inv = y;
-        sbox[x] = (uint8_t)(inv ^ rotl(inv, 1) ^ rotl(inv, 2) ^ rotl(inv, 3) ^ rotl(inv, 4) ^ 0x63);
-    }
-    ASSERT_EQ(0x63, sbox[0x00]);
-    ASSERT_EQ(0xED, sbox[0x53]); /* FIPS-197 Figure 7 */
-
-    for (unsigned x = 0; x < 256; x++) {
-        /* x in one byte position, its neighbours in the others, so every lane sees every value */
-        const uint32_t w = x | ((x + 1) & 0xFF) << 8 | ((x + 2) & 0xFF) << 16 | ((x + 3) & 0xFF) << 24;
-        const uint32_t expect = (uint32_t)sbox[x] | (uint32_t)sbox[(x + 1) & 0xFF] << 8 |
-                                (uint32_t)sbox[(x + 2) & 0xFF] << 16 | (uint32_t)sbox[(x + 3) & 0xFF] << 24;
-        ASSERT_EQ(expect, SubWord_RIJ128(w)) << x;
-    }
-}
-
 namespace {
 
 /* FIPS-197 rounds on a byte array (column-major state), for any round count. */
@@ -174,6 +142,8 @@ unsigned gfMul(unsigned a, unsigned b)
 
 struct ReferenceAes {
     uint8_t sbox[256], inv[256];
+    /* The S-box from its definition (FIPS-197 5.1.1): the inverse in GF(2^8), found by search,
+     * then the affine map b ^ rotl(b,1) ^ rotl(b,2) ^ rotl(b,3) ^ rotl(b,4) ^ 0x63. */
     ReferenceAes()
     {
         auto rotl = [](unsigned b, int n) { return ((b << n) | (b >> (8 - n))) & 0xFF; };
@@ -234,6 +204,22 @@ struct ReferenceAes {
 };
 
 }  // namespace
+
+TEST(AesKeySchedule, SubWordIsTheSboxInEveryBytePosition)
+{
+    static const ReferenceAes ref;
+    const uint8_t* sbox = ref.sbox;
+    ASSERT_EQ(0x63, sbox[0x00]);
+    ASSERT_EQ(0xED, sbox[0x53]); /* FIPS-197 Figure 7 */
+
+    for (unsigned x = 0; x < 256; x++) {
+        /* x in one byte position, its neighbours in the others, so every lane sees every value */
+        const uint32_t w = x | ((x + 1) & 0xFF) << 8 | ((x + 2) & 0xFF) << 16 | ((x + 3) & 0xFF) << 24;
+        const uint32_t expect = (uint32_t)sbox[x] | (uint32_t)sbox[(x + 1) & 0xFF] << 8 |
+                                (uint32_t)sbox[(x + 2) & 0xFF] << 16 | (uint32_t)sbox[(x + 3) & 0xFF] << 24;
+        ASSERT_EQ(expect, SubWord_RIJ128(w)) << x;
+    }
+}
 
 TEST(AesBlock, EveryRoundCountMatchesTheFips197Rounds)
 {
