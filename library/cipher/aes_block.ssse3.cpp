@@ -11,14 +11,14 @@
  *
  * The linear steps are merged where the algebra allows: nibble tables commute with byte
  * permutations, so ShiftRows and the column rotations of (Inv)MixColumns become shuffles
- * applied to the output of the S-box tables; encryption takes s and 2 s from the affine
- * tables (3 s = s + 2 s), and the affine constant, which MixColumns maps to itself, is added
- * once per round; decryption carries its InvMixColumns products through the next round's
- * inverse affine map. One block at a time (the serial modes) keeps the shortest chain of
- * dependent instructions, one shuffle per MixColumns term; several blocks at a time keep the
- * fewest instructions (see the multi-block form below). The results are those of FIPS-197
- * round by round, up to the byte order of the multi-block form. The tables come from
- * aes_composite_tables.py. */
+ * applied to the output of the S-box tables; encryption takes s, 2 s and (one block at a
+ * time) 3 s from the affine tables (several blocks: 3 s = s + 2 s), and the affine constant,
+ * which MixColumns maps to itself, is added once per round; decryption carries its
+ * InvMixColumns products through the next round's inverse affine map. One block at a time
+ * (the serial modes) keeps the shortest chain of dependent instructions, one shuffle per
+ * MixColumns term; several blocks at a time keep the fewest instructions (see the
+ * multi-block form below). The results are those of FIPS-197 round by round, up to the byte
+ * order of the multi-block form. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
 #include "cipher/cipher_blocks.h"
