@@ -4,20 +4,21 @@
  * GF(2^4) = GF(2)[x]/(x^4 + x + 1): a byte a*y + b holds a in its high nibble and b in its low
  * nibble. Every byte operation splits into nibble operations, and every nibble function is a
  * 16-entry table applied to all 16 bytes at once by a byte shuffle whose table is a register.
- * The S-box inversion is computed with nibble logarithms; a zero nibble has the logarithm
- * 0xC0, which keeps the top bit of every sum it enters set, so the exponent shuffle returns 0
- * for it without a branch.
+ * The S-box inversion is two nibble reciprocals of sums of nibble reciprocals (see inverse()):
+ * it leaves in each nibble the reciprocal of the nibble of the inverse, and every table read
+ * with the inversion's output is indexed accordingly. A reciprocal of 0 is 0x80, whose top
+ * bit survives the sums it enters, so the next shuffle returns 0 for it without a branch.
  *
  * The linear steps are merged where the algebra allows: nibble tables commute with byte
  * permutations, so ShiftRows and the column rotations of (Inv)MixColumns become shuffles
- * applied to the output of the S-box tables; encryption takes s and 2 s from the affine
- * tables (3 s = s + 2 s), and the affine constant, which MixColumns maps to itself, is added
- * once per round; decryption carries its InvMixColumns products through the next round's
- * inverse affine map. One block at a time (the serial modes) keeps the shortest chain of
- * dependent instructions, one shuffle per MixColumns term; several blocks at a time keep the
- * fewest instructions (see the multi-block form below). The results are those of FIPS-197
- * round by round, up to the byte order of the multi-block form. The tables come from
- * aes_composite_tables.py. */
+ * applied to the output of the S-box tables; encryption takes s, 2 s and (one block at a
+ * time) 3 s from the affine tables (several blocks: 3 s = s + 2 s), and the affine constant,
+ * which MixColumns maps to itself, is added once per round; decryption carries its
+ * InvMixColumns products through the next round's inverse affine map. One block at a time
+ * (the serial modes) keeps the shortest chain of dependent instructions, one shuffle per
+ * MixColumns term; several blocks at a time keep the fewest instructions (see the
+ * multi-block form below). The results are those of FIPS-197 round by round, up to the byte
+ * order of the multi-block form. The tables come from aes_composite_tables.py. */
 #include <tmmintrin.h>
 #include "cipher/aes_block.h"
 #include "cipher/cipher_blocks.h"
@@ -28,16 +29,17 @@ namespace {
 /* Tables read by both directions come first in each block, at the same indices. */
 enum {
     kTransFwdLO, kTransFwdHI, kTransInvLO, kTransInvHI,
-    kCsize, kLog, kExp, kSqr1, kInvLog,
+    kCsize, kInv, kInv9, kMul9,
     kShared,
     /* encryption */
     kFwdAffineLO = kShared, kFwdAffineHI, kFwdAffineCnt, kFwdAffine2xLO, kFwdAffine2xHI,
-    kFwdAffineNativeLO, kFwdAffineNativeHI,
+    kFwdAffineNativeLO, kFwdAffineNativeHI, kFwdAffine3xLO, kFwdAffine3xHI,
     kFwdShiftRows, kFwdShiftRowsROR1, kFwdShiftRowsROR2, kFwdShiftRowsROR3,
     kFwdTau, kFwdTau3 = kFwdTau + 4, kFwdKeyOrder = kFwdTau3 + 4, kFwdLast = kFwdKeyOrder + 4,
     kEncodeCount = kFwdLast + 4,
     /* decryption */
     kInvAffineLO = kShared, kInvAffineHI, kInvAffineCnt, kInvAffineTransLO, kInvAffineTransHI,
+    kInvOutTransLO, kInvOutTransHI,
     kInvShiftRows, kInvShiftRowsROR1, kInvShiftRowsROR2, kInvShiftRowsROR3,
     kInvAffMulE_Lo, kInvAffMulE_Hi, kInvAffMulB_Lo, kInvAffMulB_Hi,
     kInvAffMulD_Lo, kInvAffMulD_Hi, kInvAffMul9_Lo, kInvAffMul9_Hi,
@@ -51,20 +53,21 @@ enum {
     /* TransInvLO */ {0x00, 0x01, 0x5C, 0x5D, 0xE0, 0xE1, 0xBC, 0xBD, 0x50, 0x51, 0x0C, 0x0D, 0xB0, 0xB1, 0xEC, 0xED}, \
     /* TransInvHI */ {0x00, 0x1F, 0xEE, 0xF1, 0x55, 0x4A, 0xBB, 0xA4, 0x6A, 0x75, 0x84, 0x9B, 0x3F, 0x20, 0xD1, 0xCE}, \
     /* GF16_csize */ {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}, \
-    /* GF16_logTbl */ {0xC0, 0x00, 0x01, 0x04, 0x02, 0x08, 0x05, 0x0A, 0x03, 0x0E, 0x09, 0x07, 0x06, 0x0D, 0x0B, 0x0C}, \
-    /* GF16_expTbl */ {0x01, 0x02, 0x04, 0x08, 0x03, 0x06, 0x0C, 0x0B, 0x05, 0x0A, 0x07, 0x0E, 0x0F, 0x0D, 0x09, 0x01}, \
-    /* GF16_sqr1 */ {0x00, 0x09, 0x02, 0x0B, 0x08, 0x01, 0x0A, 0x03, 0x06, 0x0F, 0x04, 0x0D, 0x0E, 0x07, 0x0C, 0x05}, \
-    /* GF16_invLog */ {0xC0, 0x00, 0x0E, 0x0B, 0x0D, 0x07, 0x0A, 0x05, 0x0C, 0x01, 0x06, 0x08, 0x09, 0x02, 0x04, 0x03}
+    /* GF16_inv */ {0x80, 0x01, 0x09, 0x0E, 0x0D, 0x0B, 0x07, 0x06, 0x0F, 0x02, 0x0C, 0x05, 0x0A, 0x04, 0x03, 0x08}, \
+    /* GF16_inv9 */ {0x80, 0x02, 0x01, 0x0F, 0x09, 0x05, 0x0E, 0x0C, 0x0D, 0x04, 0x0B, 0x0A, 0x07, 0x08, 0x06, 0x03}, \
+    /* GF16_mul9 */ {0x00, 0x09, 0x01, 0x08, 0x02, 0x0B, 0x03, 0x0A, 0x04, 0x0D, 0x05, 0x0C, 0x06, 0x0F, 0x07, 0x0E}
 
 alignas(16) const uint8_t ENCODE_DATA[kEncodeCount][16] = {
     SHARED_TABLES,
-    /* FwdAffineLO */ {0x00, 0x10, 0x22, 0x32, 0x55, 0x45, 0x77, 0x67, 0x82, 0x92, 0xA0, 0xB0, 0xD7, 0xC7, 0xF5, 0xE5},
-    /* FwdAffineHI */ {0x00, 0x41, 0x34, 0x75, 0x40, 0x01, 0x74, 0x35, 0x2A, 0x6B, 0x1E, 0x5F, 0x6A, 0x2B, 0x5E, 0x1F},
+    /* FwdAffineLO */ {0x00, 0x10, 0x92, 0xF5, 0xC7, 0xB0, 0x67, 0x77, 0xE5, 0x22, 0xD7, 0x45, 0xA0, 0x55, 0x32, 0x82},
+    /* FwdAffineHI */ {0x00, 0x41, 0x6B, 0x5E, 0x2B, 0x5F, 0x35, 0x74, 0x1F, 0x34, 0x6A, 0x01, 0x1E, 0x40, 0x75, 0x2A},
     /* FwdAffineCnt */ {0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2},
-    /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0xFD, 0x3C, 0x36, 0xF7, 0xCB, 0x0A, 0xE7, 0x26, 0x1A, 0xDB, 0xD1, 0x10, 0x2C, 0xED},
-    /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xFE, 0x84, 0x54, 0x2E, 0xAA, 0xD0, 0xC4, 0xBE, 0x3A, 0x40, 0x90, 0xEA, 0x6E, 0x14},
-    /* FwdAffineNativeLO: T^-1 FwdAffineLO */ {0x00, 0x1F, 0xB2, 0xAD, 0xAB, 0xB4, 0x19, 0x06, 0x36, 0x29, 0x84, 0x9B, 0x9D, 0x82, 0x2F, 0x30},
-    /* FwdAffineNativeHI: T^-1 FwdAffineHI */ {0x00, 0x54, 0x11, 0x45, 0x55, 0x01, 0x44, 0x10, 0xE2, 0xB6, 0xF3, 0xA7, 0xB7, 0xE3, 0xA6, 0xF2},
+    /* FwdAffine2xLO: T(0x02) FwdAffineLO */ {0x00, 0xC1, 0x26, 0x2C, 0x10, 0xDB, 0x0A, 0xCB, 0xED, 0xFD, 0xD1, 0xF7, 0x1A, 0x36, 0x3C, 0xE7},
+    /* FwdAffine2xHI: T(0x02) FwdAffineHI */ {0x00, 0x7A, 0xBE, 0x6E, 0xEA, 0x40, 0xD0, 0xAA, 0x14, 0xFE, 0x90, 0x2E, 0x3A, 0x54, 0x84, 0xC4},
+    /* FwdAffineNativeLO: T^-1 FwdAffineLO */ {0x00, 0x1F, 0x29, 0x2F, 0x82, 0x9B, 0x06, 0x19, 0x30, 0xB2, 0x9D, 0xB4, 0x84, 0xAB, 0xAD, 0x36},
+    /* FwdAffineNativeHI: T^-1 FwdAffineHI */ {0x00, 0x54, 0xB6, 0xA6, 0xE3, 0xA7, 0x10, 0x44, 0xF2, 0x11, 0xB7, 0x01, 0xF3, 0x55, 0x45, 0xE2},
+    /* FwdAffine3xLO: T(0x03) FwdAffineLO */ {0x00, 0xD1, 0xB4, 0xD9, 0xD7, 0x6B, 0x6D, 0xBC, 0x08, 0xDF, 0x06, 0xB2, 0xBA, 0x63, 0x0E, 0x65},
+    /* FwdAffine3xHI: T(0x03) FwdAffineHI */ {0x00, 0x3B, 0xD5, 0x30, 0xC1, 0x1F, 0xE5, 0xDE, 0x0B, 0xCA, 0xFA, 0x2F, 0x24, 0x14, 0xF1, 0xEE},
     /* FwdShiftRows */ {0x00, 0x05, 0x0A, 0x0F, 0x04, 0x09, 0x0E, 0x03, 0x08, 0x0D, 0x02, 0x07, 0x0C, 0x01, 0x06, 0x0B},
     /* FwdShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x05, 0x0A, 0x0F, 0x00, 0x09, 0x0E, 0x03, 0x04, 0x0D, 0x02, 0x07, 0x08, 0x01, 0x06, 0x0B, 0x0C},
@@ -97,6 +100,8 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     /* InvAffineCnt */ {0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48, 0x48},
     /* InvAffineTransLO: InvAffine of TransFwdLO */ {0x00, 0x50, 0x95, 0xC5, 0x92, 0xC2, 0x07, 0x57, 0x26, 0x76, 0xB3, 0xE3, 0xB4, 0xE4, 0x21, 0x71},
     /* InvAffineTransHI: InvAffine of TransFwdHI */ {0x00, 0x70, 0x7F, 0x0F, 0xF2, 0x82, 0x8D, 0xFD, 0x98, 0xE8, 0xE7, 0x97, 0x6A, 0x1A, 0x15, 0x65},
+    /* InvOutTransLO: TransInvLO of the inversion's nibble */ {0x00, 0x01, 0x51, 0xEC, 0xB1, 0x0D, 0xBD, 0xBC, 0xED, 0x5C, 0xB0, 0xE1, 0x0C, 0xE0, 0x5D, 0x50},
+    /* InvOutTransHI: TransInvHI of the inversion's nibble */ {0x00, 0x1F, 0x75, 0xD1, 0x20, 0x9B, 0xA4, 0xBB, 0xCE, 0xEE, 0x3F, 0x4A, 0x84, 0x55, 0xF1, 0x6A},
     /* InvShiftRows */ {0x00, 0x0D, 0x0A, 0x07, 0x04, 0x01, 0x0E, 0x0B, 0x08, 0x05, 0x02, 0x0F, 0x0C, 0x09, 0x06, 0x03},
     /* InvShiftRows, then the columns rotated by 1, 2, 3 bytes (ColumnROR applied k times) */
     {0x0D, 0x0A, 0x07, 0x00, 0x01, 0x0E, 0x0B, 0x04, 0x05, 0x02, 0x0F, 0x08, 0x09, 0x06, 0x03, 0x0C},
@@ -105,14 +110,14 @@ alignas(16) const uint8_t DECODE_DATA[kDecodeCount][16] = {
     /* The InvMixColumns products carried through the next round's inverse affine map L:
      * L(GF16mul_4_2x), L(GF16mul_1_6x) (0x0E), L(GF16mul_C_6x), L(GF16mul_3_Ax) (0x0B),
      * L(GF16mul_B_0x), L(GF16mul_0_Bx) (0x0D), L(GF16mul_2_4x), L(GF16mul_2_6x) (0x09). */
-    {0x00, 0x21, 0xC2, 0xE3, 0x58, 0x79, 0x9A, 0xBB, 0x16, 0x37, 0xD4, 0xF5, 0x4E, 0x6F, 0x8C, 0xAD},
-    {0x00, 0x24, 0x48, 0x6C, 0x1E, 0x3A, 0x56, 0x72, 0xC3, 0xE7, 0x8B, 0xAF, 0xDD, 0xF9, 0x95, 0xB1},
-    {0x00, 0xE3, 0x9A, 0x79, 0x4E, 0xAD, 0xD4, 0x37, 0xF5, 0x16, 0x6F, 0x8C, 0xBB, 0x58, 0x21, 0xC2},
-    {0x00, 0x6C, 0x56, 0x3A, 0xDD, 0xB1, 0x8B, 0xE7, 0xAF, 0xC3, 0xF9, 0x95, 0x72, 0x1E, 0x24, 0x48},
-    {0x00, 0xE4, 0x45, 0xA1, 0xB4, 0x50, 0xF1, 0x15, 0x73, 0x97, 0x36, 0xD2, 0xC7, 0x23, 0x82, 0x66},
-    {0x00, 0x0B, 0x41, 0x4A, 0x0A, 0x01, 0x4B, 0x40, 0x75, 0x7E, 0x34, 0x3F, 0x7F, 0x74, 0x3E, 0x35},
-    {0x00, 0x76, 0x2B, 0x5D, 0xB7, 0xC1, 0x9C, 0xEA, 0x12, 0x64, 0x39, 0x4F, 0xA5, 0xD3, 0x8E, 0xF8},
-    {0x00, 0x42, 0x6B, 0x29, 0x89, 0xCB, 0xE2, 0xA0, 0x27, 0x65, 0x4C, 0x0E, 0xAE, 0xEC, 0xC5, 0x87},
+    {0x00, 0x21, 0x37, 0x8C, 0x6F, 0xF5, 0xBB, 0x9A, 0xAD, 0xC2, 0x4E, 0x79, 0xD4, 0x58, 0xE3, 0x16},
+    {0x00, 0x24, 0xE7, 0x95, 0xF9, 0xAF, 0x72, 0x56, 0xB1, 0x48, 0xDD, 0x3A, 0x8B, 0x1E, 0x6C, 0xC3},
+    {0x00, 0xE3, 0x16, 0x21, 0x58, 0x8C, 0x37, 0xD4, 0xC2, 0x9A, 0xBB, 0xAD, 0x6F, 0x4E, 0x79, 0xF5},
+    {0x00, 0x6C, 0xC3, 0x24, 0x1E, 0x95, 0xE7, 0x8B, 0x48, 0x56, 0x72, 0xB1, 0xF9, 0xDD, 0x3A, 0xAF},
+    {0x00, 0xE4, 0x97, 0x82, 0x23, 0xD2, 0x15, 0xF1, 0x66, 0x45, 0xC7, 0x50, 0x36, 0xB4, 0xA1, 0x73},
+    {0x00, 0x0B, 0x7E, 0x3E, 0x74, 0x3F, 0x40, 0x4B, 0x35, 0x41, 0x7F, 0x01, 0x34, 0x0A, 0x4A, 0x75},
+    {0x00, 0x76, 0x64, 0x8E, 0xD3, 0x4F, 0xEA, 0x9C, 0xF8, 0x2B, 0xA5, 0xC1, 0x39, 0xB7, 0x5D, 0x12},
+    {0x00, 0x42, 0x65, 0xC5, 0xEC, 0x0E, 0xA0, 0xE2, 0x87, 0x6B, 0xAE, 0xCB, 0x4C, 0x89, 0x29, 0x27},
     /* The multi-block form: tau_f, the round key order P_f and the last InvShiftRows from
      * frame f, for f = 0 to 3 each. */
     {0x0D, 0x0E, 0x0F, 0x0C, 0x01, 0x02, 0x03, 0x00, 0x05, 0x06, 0x07, 0x04, 0x09, 0x0A, 0x0B, 0x08},
@@ -168,35 +173,34 @@ AES_INLINE __m128i hiNibbles(__m128i s, __m128i mask) { return _mm_srli_epi16(_m
 
 /* The nibble tables of the field arithmetic, loaded once per block. */
 struct GF16Tables {
-    __m128i mask, log, exp, sqr1, invLog;
+    __m128i mask, inv, inv9, mul9;
 };
 
 AES_INLINE GF16Tables loadGF16(const uint8_t (*block)[16])
 {
-    GF16Tables t = {load(block, kCsize), load(block, kLog), load(block, kExp), load(block, kSqr1),
-                    load(block, kInvLog)};
+    GF16Tables t = {load(block, kCsize), load(block, kInv), load(block, kInv9), load(block, kMul9)};
     return t;
 }
 
-/* x^(sum of two logarithms): sums above 15 get 1 added so that the low nibble is the sum
- * modulo 15; sums carrying the 0xC0 of a zero operand stay negative and give 0. */
-AES_INLINE __m128i expmod(const GF16Tables& t, __m128i logSum)
-{
-    logSum = _mm_sub_epi8(logSum, _mm_cmpgt_epi8(logSum, t.mask));
-    return lookup(t.exp, logSum);
-}
-
-/* Inverse of every byte (0 for 0) as its two nibble vectors. */
+/* The inverse of every byte a y + b (0 for 0) as two nibble vectors that hold the
+ * reciprocals of its nibbles. With j = a + b and D = 9 a^2 + a b + b^2 the inverse is
+ * (a y + j) / D, and
+ *   D / a = j b / a + 9 a = 1 / (1/j + 1/b) + 9 a,
+ *   D / j = 9 a b / j + 9 a + b = 1 / (1/(9 a) + 1/(9 b)) + 9 a + b.
+ * The reciprocal tables give 0x80 for 0: a sum holding it keeps its top bit and its
+ * reciprocal is read as 0, the value of the fraction then; a nibble of the inverse that is 0
+ * (a = 0 for the high one, j = 0 for the low one) comes out with its top bit set, and every
+ * table read with it gives 0. Four shuffles and three XORs on the longest path, where the
+ * logarithm form needed twice as many steps. */
 AES_INLINE void inverse(const GF16Tables& t, __m128i s, __m128i* pLo, __m128i* pHi)
 {
-    __m128i a = hiNibbles(s, t.mask);
-    __m128i b = loNibbles(s, t.mask);
-    __m128i logAB = lookup(t.log, _mm_xor_si128(a, b));
-    __m128i p = expmod(t, _mm_add_epi8(lookup(t.log, b), logAB));   /* b (a + b) */
-    __m128i d = _mm_xor_si128(lookup(t.sqr1, a), p);                 /* 9 a^2 + b (a + b) */
-    __m128i e = lookup(t.invLog, d);                                 /* log D^-1 */
-    *pLo = expmod(t, _mm_add_epi8(logAB, e));                        /* (a + b) D^-1 */
-    *pHi = expmod(t, _mm_add_epi8(lookup(t.log, a), e));             /* a D^-1 */
+    const __m128i a = hiNibbles(s, t.mask);
+    const __m128i b = loNibbles(s, t.mask);
+    const __m128i a9 = lookup(t.mul9, a);
+    const __m128i hi = lookup(t.inv, _mm_xor_si128(lookup(t.inv, _mm_xor_si128(a, b)), lookup(t.inv, b)));
+    const __m128i lo = lookup(t.inv, _mm_xor_si128(lookup(t.inv9, a), lookup(t.inv9, b)));
+    *pHi = _mm_xor_si128(hi, a9);
+    *pLo = _mm_xor_si128(lo, _mm_xor_si128(a9, b));
 }
 
 AES_INLINE __m128i basisChange(__m128i s, __m128i mask, __m128i tableLo, __m128i tableHi)
@@ -216,6 +220,7 @@ AES_INLINE void encryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i affineLo = load(ENCODE_DATA, kFwdAffineLO), affineHi = load(ENCODE_DATA, kFwdAffineHI);
     const __m128i affine2Lo = load(ENCODE_DATA, kFwdAffine2xLO), affine2Hi = load(ENCODE_DATA, kFwdAffine2xHI);
+    const __m128i affine3Lo = load(ENCODE_DATA, kFwdAffine3xLO), affine3Hi = load(ENCODE_DATA, kFwdAffine3xHI);
     const __m128i affineCnt = load(ENCODE_DATA, kFwdAffineCnt);
 
     *s = _mm_xor_si128(basisChange(*s, t.mask, load(ENCODE_DATA, kTransFwdLO), load(ENCODE_DATA, kTransFwdHI)),
@@ -226,14 +231,15 @@ AES_INLINE void encryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
         inverse(t, *s, &lo, &hi);
         /* a = the S-box output without its constant; with R the rotation of every column by
          * one byte, MixColumns(ShiftRows(a)) = 2 s + 3 R(s) + R^2(s) + R^3(s) for
-         * s = ShiftRows(a), and 3 s = s + 2 s; the constant vector passes MixColumns
-         * unchanged (2 + 3 + 1 + 1 = 1). */
+         * s = ShiftRows(a), with 2 a and 3 a from tables of their own; the constant vector
+         * passes MixColumns unchanged (2 + 3 + 1 + 1 = 1). */
         __m128i a = _mm_xor_si128(lookup(affineLo, lo), lookup(affineHi, hi));
         __m128i a2 = _mm_xor_si128(lookup(affine2Lo, lo), lookup(affine2Hi, hi));
+        __m128i a3 = _mm_xor_si128(lookup(affine3Lo, lo), lookup(affine3Hi, hi));
         __m128i x = _mm_xor_si128(lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR2)),
                                   lookup(a, load(ENCODE_DATA, kFwdShiftRowsROR3)));
         __m128i y = _mm_xor_si128(lookup(a2, load(ENCODE_DATA, kFwdShiftRows)),
-                                  lookup(_mm_xor_si128(a, a2), load(ENCODE_DATA, kFwdShiftRowsROR1)));
+                                  lookup(a3, load(ENCODE_DATA, kFwdShiftRowsROR1)));
         *s = _mm_xor_si128(_mm_xor_si128(x, k), y);
     }
     inverse(t, *s, &lo, &hi);
@@ -268,10 +274,12 @@ AES_INLINE void decryptOne(__m128i* s, int rounds, const uint32_t* pKeys)
         __m128i y = _mm_xor_si128(lookup(x2, load(DECODE_DATA, kInvShiftRowsROR2)), lookup(x3, load(DECODE_DATA, kInvShiftRowsROR3)));
         *s = _mm_xor_si128(_mm_xor_si128(x, k), y);
     }
+    /* The last round in the AES basis: the inverse goes there through the tables, round key
+     * 0 through the basis change. */
+    const __m128i k0 = basisChange(roundKey(pKeys, 0), t.mask, load(DECODE_DATA, kTransInvLO), load(DECODE_DATA, kTransInvHI));
     inverse(t, *s, &lo, &hi);
-    __m128i v = lookup(_mm_or_si128(_mm_slli_epi16(hi, 4), lo), load(DECODE_DATA, kInvShiftRows));
-    *s = basisChange(_mm_xor_si128(v, roundKey(pKeys, 0)), t.mask, load(DECODE_DATA, kTransInvLO),
-                     load(DECODE_DATA, kTransInvHI));
+    __m128i v = _mm_xor_si128(lookup(load(DECODE_DATA, kInvOutTransLO), lo), lookup(load(DECODE_DATA, kInvOutTransHI), hi));
+    *s = _mm_xor_si128(lookup(v, load(DECODE_DATA, kInvShiftRows)), k0);
 }
 
 /* The multi-block form. ShiftRows is left out of the middle rounds: after round r the state
@@ -393,7 +401,7 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
         }
     }
     const int f = (rounds - 1) & 3;
-    const __m128i invLo = load(DECODE_DATA, kTransInvLO), invHi = load(DECODE_DATA, kTransInvHI);
+    const __m128i invLo = load(DECODE_DATA, kInvOutTransLO), invHi = load(DECODE_DATA, kInvOutTransHI);
     for (int i = 0; i < N; i++) {
         inverse(t, s[i], &lo[i], &hi[i]);
         __m128i v = _mm_xor_si128(lookup(invLo, lo[i]), lookup(invHi, hi[i]));

@@ -45,6 +45,40 @@ TRANS_INV_LO = [0x00, 0x01, 0x5C, 0x5D, 0xE0, 0xE1, 0xBC, 0xBD, 0x50, 0x51, 0x0C
 TRANS_INV_HI = [0x00, 0x1F, 0xEE, 0xF1, 0x55, 0x4A, 0xBB, 0xA4, 0x6A, 0x75, 0x84, 0x9B, 0x3F, 0x20, 0xD1, 0xCE]
 
 
+def gf16_inv(v):
+    return next(w for w in range(1, 16) if gf16_mul(v, w) == 1) if v else 0
+
+
+def by_reciprocal(table):
+    """A table indexed by a nibble u of the inversion's output, rebuilt to be indexed by the
+    nibble the inversion leaves in its place: 1/u (see inverse_nibbles); index 0 is not met."""
+    return [table[0]] + [table[gf16_inv(v)] for v in range(1, 16)]
+
+
+def pshufb(table, index):
+    return 0 if index & 0x80 else table[index & 15]
+
+
+INV_TBL = [0x80] + [gf16_inv(v) for v in range(1, 16)]
+INV9_TBL = [0x80] + [gf16_inv(gf16_mul(9, v)) for v in range(1, 16)]
+MUL9_TBL = [gf16_mul(9, v) for v in range(16)]
+
+
+def inverse_nibbles(p):
+    """The inversion of the block functions on the byte p = a y + b: with D = 9 a^2 + a b + b^2
+    and j = a + b, the inverse is (a y + j) / D, and the two nibbles it returns are
+    D / a = 1 / (1/j + 1/b) + 9 a and D / j = 1 / (1/(9 a) + 1/(9 b)) + 9 a + b.
+    1/0 is 0x80: a sum that holds it has its top bit set and its reciprocal read by the byte
+    shuffle is 0, which is the value of the term (j b / a or 9 a b / j) in that case; a
+    nibble whose coordinate is 0 (a = 0, or j = 0) comes out with its top bit set, and every
+    table read with it gives 0."""
+    a, b = p >> 4, p & 15
+    j = a ^ b
+    hi = pshufb(INV_TBL, INV_TBL[j] ^ INV_TBL[b]) ^ MUL9_TBL[a]
+    lo = pshufb(INV_TBL, INV9_TBL[a] ^ INV9_TBL[b]) ^ MUL9_TBL[a] ^ b
+    return lo, hi
+
+
 def T(v):
     return TRANS_FWD_LO[v & 15] ^ TRANS_FWD_HI[v >> 4]
 
@@ -167,34 +201,36 @@ def derive():
     affine_inv = [0] * 256
     for v in range(256):
         affine_inv[affine_linear(v)] = v
-    log = [0xC0] * 16
-    exp = []
-    e = 1
-    for i in range(15):
-        exp.append(e)
-        log[e] = i
-        e = gf16_mul(e, 2)
-    exp.append(1)
+    composite_inv = [0] * 256
+    for u in range(1, 256):
+        composite_inv[u] = next(v for v in range(1, 256) if composite_mul(u, v) == 1)
+    for p in range(256):
+        lo, hi = inverse_nibbles(p)
+        assert lo & 0x70 == 0 and hi & 0x70 == 0
+        lo, hi = pshufb(by_reciprocal(list(range(16))), lo), pshufb(by_reciprocal(list(range(16))), hi)
+        assert hi << 4 | lo == composite_inv[p]
 
     def mul(c):
         return [composite_mul(T(c), v) for v in range(16)], [composite_mul(T(c), v << 4) for v in range(16)]
 
     tables = [
-        ("GF16_logTbl", log), ("GF16_expTbl", exp),
-        ("GF16_sqr1", [gf16_mul(9, gf16_mul(v, v)) for v in range(16)]),
-        ("GF16_invLog", [0xC0 if v == 0 else (15 - log[v]) % 15 for v in range(16)]),
-        ("FwdAffineLO", [T(affine_linear(T_inv(v))) for v in range(16)]),
-        ("FwdAffineHI", [T(affine_linear(T_inv(v << 4))) for v in range(16)]),
+        ("GF16_inv", INV_TBL), ("GF16_inv9", INV9_TBL), ("GF16_mul9", MUL9_TBL),
+        ("FwdAffineLO", by_reciprocal([T(affine_linear(T_inv(v))) for v in range(16)])),
+        ("FwdAffineHI", by_reciprocal([T(affine_linear(T_inv(v << 4))) for v in range(16)])),
         ("FwdAffineCnt", [T(0x63)] * 16),
-        ("FwdAffine2xLO", [composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)]),
-        ("FwdAffine2xHI", [composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)]),
-        ("FwdAffineNativeLO: T^-1 FwdAffineLO", [affine_linear(T_inv(v)) for v in range(16)]),
-        ("FwdAffineNativeHI: T^-1 FwdAffineHI", [affine_linear(T_inv(v << 4)) for v in range(16)]),
+        ("FwdAffine2xLO", by_reciprocal([composite_mul(T(2), T(affine_linear(T_inv(v)))) for v in range(16)])),
+        ("FwdAffine2xHI", by_reciprocal([composite_mul(T(2), T(affine_linear(T_inv(v << 4)))) for v in range(16)])),
+        ("FwdAffineNativeLO: T^-1 FwdAffineLO", by_reciprocal([affine_linear(T_inv(v)) for v in range(16)])),
+        ("FwdAffineNativeHI: T^-1 FwdAffineHI", by_reciprocal([affine_linear(T_inv(v << 4)) for v in range(16)])),
+        ("FwdAffine3xLO: T(0x03) FwdAffineLO", by_reciprocal([composite_mul(T(3), T(affine_linear(T_inv(v)))) for v in range(16)])),
+        ("FwdAffine3xHI: T(0x03) FwdAffineHI", by_reciprocal([composite_mul(T(3), T(affine_linear(T_inv(v << 4)))) for v in range(16)])),
         ("InvAffineLO", [T(affine_inv[T_inv(v)]) for v in range(16)]),
         ("InvAffineHI", [T(affine_inv[T_inv(v << 4)]) for v in range(16)]),
         ("InvAffineCnt", [T(affine_inv[0x63])] * 16),
         ("InvAffineTransLO: InvAffine of TransFwdLO", [T(affine_inv[v]) for v in range(16)]),
         ("InvAffineTransHI: InvAffine of TransFwdHI", [T(affine_inv[v << 4]) for v in range(16)]),
+        ("InvOutTransLO: TransInvLO of the inversion's nibble", by_reciprocal(TRANS_INV_LO)),
+        ("InvOutTransHI: TransInvHI of the inversion's nibble", by_reciprocal(TRANS_INV_HI)),
     ]
     def inv_affine(v):
         return T(affine_inv[T_inv(v)])
@@ -206,8 +242,10 @@ def derive():
         assert inv_affine(T(v)) ^ inv_affine(0) == T(affine_inv[v])
 
     for c in (0x0E, 0x0B, 0x0D, 0x09):
-        tables += [("InvAffine of T(0x%02X) times v" % c, [inv_affine(composite_mul(T(c), v)) for v in range(16)]),
-                   ("InvAffine of T(0x%02X) times v y" % c, [inv_affine(composite_mul(T(c), v << 4)) for v in range(16)])]
+        tables += [("InvAffine of T(0x%02X) times v" % c,
+                    by_reciprocal([inv_affine(composite_mul(T(c), v)) for v in range(16)])),
+                   ("InvAffine of T(0x%02X) times v y" % c,
+                    by_reciprocal([inv_affine(composite_mul(T(c), v << 4)) for v in range(16)]))]
     for c, lo, hi in ((0x02, "GF16mul_E_2x", "GF16mul_1_Cx"), (0x0E, "GF16mul_4_2x", "GF16mul_1_6x"),
                       (0x0B, "GF16mul_C_6x", "GF16mul_3_Ax"), (0x0D, "GF16mul_B_0x", "GF16mul_0_Bx"),
                       (0x09, "GF16mul_2_4x", "GF16mul_2_6x")):

@@ -128,26 +128,87 @@ TEST(AesKeySchedule, Fips197ExpansionExamples)
     }
 }
 
-TEST(AesKeySchedule, SubWordIsTheSboxInEveryBytePosition)
+namespace {
+
+/* FIPS-197 rounds on a byte array (column-major state), for any round count. */
+unsigned gfMul(unsigned a, unsigned b)
 {
+    unsigned p = 0;
+    for (; b; b >>= 1, a = (a << 1) ^ ((a & 0x80) ? 0x11B : 0))
+        if (b & 1)
+            p ^= a;
+    return p & 0xFF;
+}
+
+struct ReferenceAes {
+    uint8_t sbox[256], inv[256];
     /* The S-box from its definition (FIPS-197 5.1.1): the inverse in GF(2^8), found by search,
      * then the affine map b ^ rotl(b,1) ^ rotl(b,2) ^ rotl(b,3) ^ rotl(b,4) ^ 0x63. */
-    auto mul = [](unsigned a, unsigned b) {
-        unsigned p = 0;
-        for (; b; b >>= 1, a = (a << 1) ^ ((a & 0x80) ? 0x11B : 0))
-            if (b & 1)
-                p ^= a;
-        return p & 0xFF;
-    };
-    auto rotl = [](unsigned b, int n) { return ((b << n) | (b >> (8 - n))) & 0xFF; };
-    uint8_t sbox[256];
-    for (unsigned x = 0; x < 256; x++) {
-        unsigned inv = 0;
-        for (unsigned y = 1; y < 256 && x; y++)
-            if (mul(x, y) == 1)
-                inv = y;
-        sbox[x] = (uint8_t)(inv ^ rotl(inv, 1) ^ rotl(inv, 2) ^ rotl(inv, 3) ^ rotl(inv, 4) ^ 0x63);
+    ReferenceAes()
+    {
+        auto rotl = [](unsigned b, int n) { return ((b << n) | (b >> (8 - n))) & 0xFF; };
+        for (unsigned x = 0; x < 256; x++) {
+            unsigned r = 0;
+            for (unsigned y = 1; y < 256 && x; y++)
+                if (gfMul(x, y) == 1)
+                    r = y;
+            sbox[x] = (uint8_t)(r ^ rotl(r, 1) ^ rotl(r, 2) ^ rotl(r, 3) ^ rotl(r, 4) ^ 0x63);
+            inv[sbox[x]] = (uint8_t)x;
+        }
     }
+    static void mixColumns(uint8_t* s, const unsigned (&m)[4])
+    {
+        for (int c = 0; c < 4; c++) {
+            uint8_t col[4];
+            memcpy(col, s + 4 * c, 4);
+            for (int r = 0; r < 4; r++)
+                s[4 * c + r] = (uint8_t)(gfMul(m[0], col[r]) ^ gfMul(m[1], col[(r + 1) & 3]) ^
+                                         gfMul(m[2], col[(r + 2) & 3]) ^ gfMul(m[3], col[(r + 3) & 3]));
+        }
+    }
+    /* SubBytes with table t, then row r rotated left by r * dir columns. */
+    static void subShift(uint8_t* s, const uint8_t* t, int dir)
+    {
+        uint8_t o[16];
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++)
+                o[4 * c + r] = t[s[4 * ((c + dir * r + 4) & 3) + r]];
+        memcpy(s, o, 16);
+    }
+    static void addKey(uint8_t* s, const uint8_t* k)
+    {
+        for (int i = 0; i < 16; i++)
+            s[i] ^= k[i];
+    }
+    void encrypt(uint8_t* s, int rounds, const uint8_t* keys) const
+    {
+        addKey(s, keys);
+        for (int r = 1; r <= rounds; r++) {
+            subShift(s, sbox, 1);
+            if (r < rounds)
+                mixColumns(s, {2, 3, 1, 1});
+            addKey(s, keys + 16 * r);
+        }
+    }
+    /* The equivalent inverse cipher: the middle keys are taken as given. */
+    void decrypt(uint8_t* s, int rounds, const uint8_t* keys) const
+    {
+        addKey(s, keys + 16 * rounds);
+        for (int r = rounds - 1; r >= 0; r--) {
+            subShift(s, inv, -1);
+            if (r > 0)
+                mixColumns(s, {0x0E, 0x0B, 0x0D, 0x09});
+            addKey(s, keys + 16 * r);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(AesKeySchedule, SubWordIsTheSboxInEveryBytePosition)
+{
+    static const ReferenceAes ref;
+    const uint8_t* sbox = ref.sbox;
     ASSERT_EQ(0x63, sbox[0x00]);
     ASSERT_EQ(0xED, sbox[0x53]); /* FIPS-197 Figure 7 */
 
@@ -157,5 +218,42 @@ TEST(AesKeySchedule, SubWordIsTheSboxInEveryBytePosition)
         const uint32_t expect = (uint32_t)sbox[x] | (uint32_t)sbox[(x + 1) & 0xFF] << 8 |
                                 (uint32_t)sbox[(x + 2) & 0xFF] << 16 | (uint32_t)sbox[(x + 3) & 0xFF] << 24;
         ASSERT_EQ(expect, SubWord_RIJ128(w)) << x;
+    }
+}
+
+TEST(AesBlock, EveryRoundCountMatchesTheFips197Rounds)
+{
+    /* Round counts 1 to 14 under random round keys: the output after each number of rounds
+     * equals the rounds of FIPS-197, in the one-block and the many-block forms, with every byte
+     * value in every byte position of the input. */
+    static const ReferenceAes ref;
+    const int kBlocks = 256;
+    Bytes in(16 * kBlocks);
+    for (int i = 0; i < kBlocks; i++)
+        for (int j = 0; j < 16; j++)
+            in[16 * i + j] = (uint8_t)(i + 16 * j);
+    for (int rounds = 1; rounds <= 14; rounds++) {
+        const Bytes native = pattern(16 * (rounds + 1), (unsigned)rounds);
+        alignas(16) uint32_t enc[4 * 15], dec[4 * 15];
+        memcpy(enc, native.data(), native.size());
+        memcpy(dec, native.data(), native.size());
+        ConvertRoundKeys_RIJ128(enc, dec, rounds);
+
+        Bytes expectEnc = in, expectDec = in;
+        for (int i = 0; i < kBlocks; i++) {
+            ref.encrypt(&expectEnc[16 * i], rounds, native.data());
+            ref.decrypt(&expectDec[16 * i], rounds, native.data());
+        }
+        Bytes one(in.size()), many(in.size());
+        for (int i = 0; i < kBlocks; i++)
+            SafeEncrypt_RIJ128(&in[16 * i], &one[16 * i], rounds, enc, nullptr);
+        SafeEncryptBlocks_RIJ128(in.data(), many.data(), kBlocks, rounds, enc);
+        EXPECT_EQ(toHex(expectEnc.data(), expectEnc.size()), toHex(one.data(), one.size())) << rounds;
+        EXPECT_EQ(toHex(expectEnc.data(), expectEnc.size()), toHex(many.data(), many.size())) << rounds;
+        for (int i = 0; i < kBlocks; i++)
+            SafeDecrypt_RIJ128(&in[16 * i], &one[16 * i], rounds, dec, nullptr);
+        SafeDecryptBlocks_RIJ128(in.data(), many.data(), kBlocks, rounds, dec);
+        EXPECT_EQ(toHex(expectDec.data(), expectDec.size()), toHex(one.data(), one.size())) << rounds;
+        EXPECT_EQ(toHex(expectDec.data(), expectDec.size()), toHex(many.data(), many.size())) << rounds;
     }
 }
