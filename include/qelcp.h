@@ -6,5 +6,8 @@
 #include "qelcp/bignum.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
+#include "qelcp/sms4.h"
+#include "qelcp/cts.h"
+#include "qelcp/ccm.h"
 
 #endif
