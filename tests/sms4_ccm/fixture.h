@@ -1,22 +1,22 @@
-/* What the SMS4, ciphertext-stealing and CCM tests share: key contexts in their own buffers, the
- * library thread count for one test and the published examples of this folder. */
+/* What the SMS4, ciphertext-stealing and CCM tests share: the AES tests' helpers, SMS4 key
+ * contexts in their own buffers and the published examples of this folder. */
 #ifndef QEL_TESTS_SMS4_CCM_FIXTURE_H
 #define QEL_TESTS_SMS4_CCM_FIXTURE_H
 
-#include <gtest/gtest.h>
-#include <omp.h>
 #include <string>
 #include <vector>
-#include "qelcp.h"
-#include "support/vectors.h"
+#include "aes_fixture.h"
 
 namespace smstest {
 
 using qeltest::Bytes;
 using qeltest::fromHex;
 using qeltest::toHex;
+using aestest::AesKey;
+using aestest::LibraryThreads;
+using aestest::pattern;
 
-/* A context `misalign` bytes past the start of its own buffer. */
+/* An SMS4 context `misalign` bytes past the start of its own buffer. */
 struct Sms4Key {
     std::vector<uint8_t> buffer;
     QelsSMS4Spec* ctx = nullptr;
@@ -30,29 +30,6 @@ struct Sms4Key {
     }
 };
 
-struct AesKey {
-    std::vector<uint8_t> buffer;
-    QelsAESSpec* ctx = nullptr;
-    explicit AesKey(const Bytes& key, size_t misalign = 5)
-    {
-        int size = 0;
-        qelsAESGetSize(&size);
-        buffer.assign((size_t)size + misalign, 0);
-        ctx = (QelsAESSpec*)(buffer.data() + misalign);
-        EXPECT_EQ(qelStsNoErr, qelsAESInit(key.data(), (int)key.size(), ctx, size));
-    }
-};
-
-/* The library thread count for the lifetime of the object. */
-struct LibraryThreads {
-    explicit LibraryThreads(int n)
-    {
-        omp_set_dynamic(0);
-        qelcpSetNumThreads(n);
-    }
-    ~LibraryThreads() { qelcpSetNumThreads(1); }
-};
-
 /* The records of one section of published.rsp. */
 inline std::vector<qeltest::VectorRecord> published(const std::string& section)
 {
@@ -62,17 +39,6 @@ inline std::vector<qeltest::VectorRecord> published(const std::string& section)
             out.push_back(r);
     EXPECT_FALSE(out.empty()) << section;
     return out;
-}
-
-inline Bytes pattern(size_t n, unsigned seed)
-{
-    Bytes b(n);
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto& v : b) {
-        x = x * 1103515245u + 12345u;
-        v = (uint8_t)(x >> 24);
-    }
-    return b;
 }
 
 }  // namespace smstest
