@@ -8,5 +8,8 @@
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
 #include "qelcp/aes_aead.h"
+#include "qelcp/sms4.h"
+#include "qelcp/cts.h"
+#include "qelcp/ccm.h"
 
 #endif

@@ -328,3 +328,38 @@ void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
     }
     memcpy(pCounter, counter, (size_t)bs);
 }
+
+QelStatusCode cpModeRunChecked(cpModeOp op, const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
+                               int segSize, const uint8_t* pIV, uint8_t* pNextIV)
+{
+    if (!pSrc || (op >= cpOpEncryptCBC && !pIV) || !pDst)
+        return qelStsNullPtrErr;
+    if (len <= 0)
+        return qelStsLengthErr;
+    if (segSize < 1 || segSize > pCipher->blockSize)
+        return op == cpOpOFB ? qelStsOFBSizeErr : qelStsCFBSizeErr;
+    if (len % segSize)
+        return qelStsUnderRunErr;
+
+    switch (op) {
+    case cpOpEncryptECB: cpModeEncryptECB(pCipher, pSrc, pDst, len); break;
+    case cpOpDecryptECB: cpModeDecryptECB(pCipher, pSrc, pDst, len); break;
+    case cpOpEncryptCBC: cpModeEncryptCBC(pCipher, pSrc, pDst, len, pIV); break;
+    case cpOpDecryptCBC: return cpModeDecryptCBC(pCipher, pSrc, pDst, len, pIV);
+    case cpOpEncryptCFB: cpModeEncryptCFB(pCipher, pSrc, pDst, len, segSize, pIV); break;
+    case cpOpDecryptCFB: return cpModeDecryptCFB(pCipher, pSrc, pDst, len, segSize, pIV);
+    case cpOpOFB: cpModeOFB(pCipher, pSrc, pDst, len, segSize, pNextIV); break;
+    }
+    return qelStsNoErr;
+}
+
+QelStatusCode cpModeCtrChecked(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
+                               uint8_t* pCounter, int ctrBits)
+{
+    if (len <= 0)
+        return qelStsLengthErr;
+    if (ctrBits < 1 || ctrBits > 8 * pCipher->blockSize)
+        return qelStsCTRSizeErr;
+    cpModeCTR(pCipher, pSrc, pDst, len, pCounter, ctrBits);
+    return qelStsNoErr;
+}

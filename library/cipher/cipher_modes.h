@@ -89,6 +89,17 @@ void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
 void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,
                int ctrBits);
 
+/* The checked entries of the exports, once the cipher's own context checks have passed. ECB,
+ * CBC, CFB and OFB test source, iv (where the mode has one) and destination for null, then the
+ * length, the segment size (pass the block size for ECB and CBC) and the length's multiple;
+ * OFB writes its last register to pNextIV. CTR tests the length and the counter size. Each
+ * returns the first failing check's status, with nothing written, or runs the mode. */
+enum cpModeOp { cpOpEncryptECB, cpOpDecryptECB, cpOpEncryptCBC, cpOpDecryptCBC, cpOpEncryptCFB, cpOpDecryptCFB, cpOpOFB };
+QelStatusCode cpModeRunChecked(cpModeOp op, const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
+                               int segSize, const uint8_t* pIV, uint8_t* pNextIV);
+QelStatusCode cpModeCtrChecked(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
+                               uint8_t* pCounter, int ctrBits);
+
 /* Adds k to the low ctrBits bits of the big-endian counter block, modulo 2^ctrBits; the bits
  * above them keep their value. */
 void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k);
