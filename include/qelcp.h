@@ -6,5 +6,7 @@
 #include "qelcp/bignum.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
+#include "qelcp/des.h"
+#include "qelcp/arcfour.h"
 
 #endif
