@@ -1,6 +1,7 @@
 /* The DES block function over the merged S-box and P table, and triple DES built from it in the
- * form of the shared modes. Each round scans the whole 1 KB table through masks: 16 words per
- * S-box lookup and 16 per P lookup, eight of each per round. */
+ * form of the shared modes. Each round scans the whole 1 KB table through masks: the 64 bytes
+ * of an S-box's group per S lookup and its 16 P words per P lookup, eight of each per round. */
+#include <emmintrin.h>
 #include "cipher/des.h"
 #include "frame/bytes.h"
 #include "frame/constant_time.h"
@@ -79,27 +80,33 @@ alignas(64) extern const cpDesSpBox DESspbox = makeSpBox();
 
 namespace {
 
-/* f's contribution of one S-box: v is its six input bits (a byte above 63, possible only in a
- * foreign image, matches no word and contributes nothing). */
-QEL_INLINE uint32_t sboxTerm(const uint32_t* table, int g, uint32_t v)
+/* f's contribution of one S-box g: v is its six input bits. The S scan leaves the output s in
+ * one byte lane (none for a byte above 63, possible only in a foreign image: that S-box then
+ * contributes nothing); summing the bytes brings it to word 0, from where it is spread for the
+ * P scan. The P word comes back in one word lane. */
+QEL_INLINE __m128i sboxTerm(const __m128i* table, int g, uint32_t v)
 {
-    const uint32_t packed = cpCtLookup32(table + 16 * g, 16, (int)(v >> 2));
-    const uint32_t s = (packed >> (8 * (v & 3))) & 0xF;
-    return cpCtLookup32(table + 128 + 16 * g, 16, (int)s);
+    const __m128i picked = cpCtScanBytes128(table + 4 * g, 4, _mm_set1_epi8((char)v));
+    __m128i s = _mm_sad_epu8(picked, _mm_setzero_si128());
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+    return cpCtScanWords128(table + 32 + 4 * g, 4, _mm_shuffle_epi32(s, 0));
 }
 
 /* x XOR f(y, k), on half-blocks. The expansion E puts the input of S-box 2b+1 in byte b of u
- * and that of S-box 2b+2 in byte b of t. */
-QEL_INLINE uint32_t rndm(uint32_t x, uint32_t y, const cpDesRoundKey k, const uint32_t* table)
+ * and that of S-box 2b+2 in byte b of t. The eight P words have disjoint bits: their lanes are
+ * ORed together and the four lanes folded at the end. */
+QEL_INLINE uint32_t rndm(uint32_t x, uint32_t y, const cpDesRoundKey k, const __m128i* table)
 {
     const uint32_t u = (y & 0x3F3F3F3Fu) ^ k[0];
     const uint32_t t = cpRotR32(y & 0xF3F3F3F3u, 4) ^ k[1];
-    uint32_t f = 0;
+    __m128i f = _mm_setzero_si128();
     for (int b = 0; b < 4; b++) {
-        f ^= sboxTerm(table, 2 * b, (u >> (8 * b)) & 0xFF);
-        f ^= sboxTerm(table, 2 * b + 1, (t >> (8 * b)) & 0xFF);
+        f = _mm_or_si128(f, sboxTerm(table, 2 * b, (u >> (8 * b)) & 0xFF));
+        f = _mm_or_si128(f, sboxTerm(table, 2 * b + 1, (t >> (8 * b)) & 0xFF));
     }
-    return x ^ f;
+    f = _mm_or_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(1, 0, 3, 2)));
+    f = _mm_or_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(2, 3, 0, 1)));
+    return x ^ (uint32_t)_mm_cvtsi128_si32(f);
 }
 
 /* One step of the permutation chains: exchanges the bits of a and b under mask. */
@@ -114,7 +121,7 @@ QEL_INLINE void swapBits(uint32_t& a, uint32_t& b, uint32_t mask)
 
 uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable)
 {
-    const uint32_t* table = pTable->w;
+    const __m128i* table = (const __m128i*)pTable->w;
     /* The initial permutation; it leaves L0 in a and R0 in b as half-blocks. */
     uint32_t a = cpRotL32((uint32_t)(block >> 32), 28);
     uint32_t b = (uint32_t)block;
