@@ -117,68 +117,90 @@ QEL_INLINE void swapBits(uint32_t& a, uint32_t& b, uint32_t mask)
     b ^= t;
 }
 
+/* DES over n independent blocks side by side, so that the rounds of one block fill the time the
+ * processor waits for those of another. */
+template <int N>
+QEL_INLINE void cipherBlocks(uint64_t* blocks, const cpDesRoundKey* pRoundKeys, const __m128i* table)
+{
+    uint32_t a[N], b[N];
+    for (int n = 0; n < N; n++) {
+        /* The initial permutation; it leaves L0 in a and R0 in b as half-blocks. */
+        uint32_t x = cpRotL32((uint32_t)(blocks[n] >> 32), 28);
+        uint32_t y = (uint32_t)blocks[n];
+        swapBits(x, y, 0x0F0F0F0Fu);
+        x = cpRotL32(x, 20);
+        swapBits(x, y, 0xFFFF0000u);
+        x = cpRotL32(x, 14);
+        swapBits(x, y, 0x33333333u);
+        x = cpRotL32(x, 10);
+        swapBits(x, y, 0xFF00FF00u);
+        x = cpRotL32(x, 23);
+        swapBits(x, y, 0x55555555u);
+        a[n] = cpRotL32(x, 2);
+        b[n] = cpRotL32(y, 1);
+    }
+    for (int r = 0; r < DES_ROUNDS; r += 2) {
+        for (int n = 0; n < N; n++)
+            a[n] = rndm(a[n], b[n], pRoundKeys[r], table);
+        for (int n = 0; n < N; n++)
+            b[n] = rndm(b[n], a[n], pRoundKeys[r + 1], table);
+    }
+    for (int n = 0; n < N; n++) {
+        /* The final permutation, with the halves exchanged. */
+        uint32_t d = cpRotL32(b[n], 30);
+        uint32_t e = cpRotL32(a[n], 31);
+        swapBits(d, e, 0x55555555u);
+        d = cpRotL32(d, 9);
+        swapBits(d, e, 0xFF00FF00u);
+        d = cpRotL32(d, 22);
+        swapBits(d, e, 0x33333333u);
+        d = cpRotL32(d, 18);
+        swapBits(d, e, 0xFFFF0000u);
+        d = cpRotL32(d, 12);
+        swapBits(d, e, 0x0F0F0F0Fu);
+        d = cpRotL32(d, 4);
+        blocks[n] = (uint64_t)d << 32 | e;
+    }
+}
+
 }  // namespace
 
 uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable)
 {
-    const __m128i* table = (const __m128i*)pTable->w;
-    /* The initial permutation; it leaves L0 in a and R0 in b as half-blocks. */
-    uint32_t a = cpRotL32((uint32_t)(block >> 32), 28);
-    uint32_t b = (uint32_t)block;
-    swapBits(a, b, 0x0F0F0F0Fu);
-    a = cpRotL32(a, 20);
-    swapBits(a, b, 0xFFFF0000u);
-    a = cpRotL32(a, 14);
-    swapBits(a, b, 0x33333333u);
-    a = cpRotL32(a, 10);
-    swapBits(a, b, 0xFF00FF00u);
-    a = cpRotL32(a, 23);
-    swapBits(a, b, 0x55555555u);
-    b = cpRotL32(b, 1);
-    a = cpRotL32(a, 2);
-
-    for (int r = 0; r < DES_ROUNDS; r += 2) {
-        a = rndm(a, b, pRoundKeys[r], table);
-        b = rndm(b, a, pRoundKeys[r + 1], table);
-    }
-
-    /* The final permutation, with the halves exchanged. */
-    uint32_t d = cpRotL32(b, 30);
-    uint32_t e = cpRotL32(a, 31);
-    swapBits(d, e, 0x55555555u);
-    d = cpRotL32(d, 9);
-    swapBits(d, e, 0xFF00FF00u);
-    d = cpRotL32(d, 22);
-    swapBits(d, e, 0x33333333u);
-    d = cpRotL32(d, 18);
-    swapBits(d, e, 0xFFFF0000u);
-    d = cpRotL32(d, 12);
-    swapBits(d, e, 0x0F0F0F0Fu);
-    d = cpRotL32(d, 4);
-    return (uint64_t)d << 32 | e;
+    cipherBlocks<1>(&block, pRoundKeys, (const __m128i*)pTable->w);
+    return block;
 }
 
 /* Triple DES in the form of the shared modes; encryption and decryption differ only in the key
  * sets they are given. */
 namespace {
 
-QEL_INLINE uint64_t tdesBlock(uint64_t x, const cpTdesKeys* keys)
+template <int N>
+QEL_INLINE void tdesBlocks(const uint8_t* pIn, uint8_t* pOut, const cpTdesKeys* keys)
 {
-    x = Cipher_DES(x, keys->stage[0], &DESspbox);
-    x = Cipher_DES(x, keys->stage[1], &DESspbox);
-    return Cipher_DES(x, keys->stage[2], &DESspbox);
+    const __m128i* table = (const __m128i*)DESspbox.w;
+    uint64_t x[N];
+    for (int n = 0; n < N; n++)
+        x[n] = cpLoad64(pIn + 8 * n);
+    for (int stage = 0; stage < 3; stage++)
+        cipherBlocks<N>(x, keys->stage[stage], table);
+    for (int n = 0; n < N; n++)
+        cpStore64(pOut + 8 * n, x[n]);
 }
 
 void tdesOne(const uint8_t* pIn, uint8_t* pOut, int, const void* pKeys)
 {
-    cpStore64(pOut, tdesBlock(cpLoad64(pIn), (const cpTdesKeys*)pKeys));
+    tdesBlocks<1>(pIn, pOut, (const cpTdesKeys*)pKeys);
 }
 
 void tdesMany(const uint8_t* pIn, uint8_t* pOut, int blocks, int, const void* pKeys)
 {
     const cpTdesKeys* keys = (const cpTdesKeys*)pKeys;
-    for (int i = 0; i < blocks; i++)
-        cpStore64(pOut + 8 * i, tdesBlock(cpLoad64(pIn + 8 * i), keys));
+    int i = 0;
+    for (; i + 2 <= blocks; i += 2)
+        tdesBlocks<2>(pIn + 8 * i, pOut + 8 * i, keys);
+    if (i < blocks)
+        tdesBlocks<1>(pIn + 8 * i, pOut + 8 * i, keys);
 }
 
 }  // namespace
