@@ -193,9 +193,10 @@ const uint8_t kMark[8] = {0xD1, 0x3A, 0x5F, 0x77, 0xC2, 0x09, 0xE4, 0x6B};
 
 __attribute__((noinline)) void leaveRepeatedKey()
 {
-    volatile uint8_t expanded[256];
+    uint8_t expanded[256];
     for (int k = 0; k < 256; k++)
         expanded[k] = kMark[k % 8];
+    __asm__ __volatile__("" : : "r"(expanded) : "memory"); /* the stores are kept */
 }
 
 __attribute__((noinline)) void clearStack()
