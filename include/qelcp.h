@@ -11,5 +11,7 @@
 #include "qelcp/sms4.h"
 #include "qelcp/cts.h"
 #include "qelcp/ccm.h"
+#include "qelcp/des.h"
+#include "qelcp/arcfour.h"
 
 #endif

@@ -9,6 +9,7 @@
  *   cpCtSelect*     mask ? a : b
  *   cpCtEqualBytes  all ones when two byte strings are equal (tags, padding); reads every byte
  *   cpCtLookup*     table[index] read by scanning the whole table
+ *   cpCtScan*128    the same scan over 16-byte rows with SSE2 compares
  *   cpCtWipe        overwrites a secret with zeros (the stores cannot be dropped)
  *
  * The public lengths, counts and table sizes may be used for branches and addresses. */
@@ -17,6 +18,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <emmintrin.h>
 #include <string.h>
 #include "frame/internal.h"
 
@@ -104,6 +106,34 @@ QEL_INLINE void cpCtLookupEntry32(uint32_t* r, const uint32_t* table, int count,
         const uint32_t* e = table + (size_t)i * width;
         for (int j = 0; j < width; j++) r[j] |= e[j] & m;
     }
+}
+
+/* The same scan with SSE2 compares, for tables read in 16-byte rows (16-byte aligned): the OR of
+ * every row ANDed with the lanes that equal the index. Bytes: `index` holds the index in all 16
+ * bytes, row r covers entries 16r ... 16r + 15, and the entry comes back in its own byte lane.
+ * Words: `index` holds it in all four words, row r covers entries 4r ... 4r + 3. An index past
+ * the table selects nothing. */
+QEL_INLINE __m128i cpCtScanBytes128(const __m128i* rows, int rowCount, __m128i index)
+{
+    const __m128i step = _mm_set1_epi8(16);
+    __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i r = _mm_setzero_si128();
+    for (int i = 0; i < rowCount; i++) {
+        r = _mm_or_si128(r, _mm_and_si128(_mm_load_si128(rows + i), _mm_cmpeq_epi8(lanes, index)));
+        lanes = _mm_add_epi8(lanes, step);
+    }
+    return r;
+}
+QEL_INLINE __m128i cpCtScanWords128(const __m128i* rows, int rowCount, __m128i index)
+{
+    const __m128i step = _mm_set1_epi32(4);
+    __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i r = _mm_setzero_si128();
+    for (int i = 0; i < rowCount; i++) {
+        r = _mm_or_si128(r, _mm_and_si128(_mm_load_si128(rows + i), _mm_cmpeq_epi32(lanes, index)));
+        lanes = _mm_add_epi32(lanes, step);
+    }
+    return r;
 }
 
 /* Overwrites a secret with zeros. */
