@@ -140,6 +140,9 @@ private:
     void badStatusRetry();
     // Per-call figure and total of one run of n calls whose clocks came as `reported`.
     void storeRun(long long reported, bool perCall, int n, double* io);
+    // The initialisation and the untimed first call of the engine's own timings; false,
+    // with the result in `early`, when the timing ends there.
+    bool untimedFirstCall(int& status, tbResult& early);
 };
 
 // The session-wide engine; every test's engine becomes a copy of it when the test starts.

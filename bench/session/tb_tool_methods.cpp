@@ -42,6 +42,16 @@ void warning(const char* text)
     g_ostrm << MSG_WARNING << text << MSG_RESTORE;
 }
 
+// Ends a timing early with result r; a failed accuracy also reports the failure text.
+void autoExit(tbTool& tool, tbResult r)
+{
+    tool.m_runResult = r;
+    tbString P("    Auto method: exit\n");
+    tbTool::writeInfo(P);
+    if (r == TB_RES_ACCURFAIL)
+        tbTool::writeError();
+}
+
 }  // namespace
 
 void tbTool::autoLoopTiming()
@@ -209,10 +219,7 @@ void tbTool::bestTiming(int start, int stop, long long minClocks)
                 m *= 10;
                 continue;
             }
-            m_runResult = TB_RES_ACCURFAIL;
-            P = "    Auto method: exit\n";
-            writeInfo(P);
-            writeError();
+            autoExit(*this, TB_RES_ACCURFAIL);
             return;
         }
         if (r == TB_RES_ACCURWRN) {
@@ -230,9 +237,7 @@ void tbTool::bestTiming(int start, int stop, long long minClocks)
             break;
         }
         if (r >= TB_RES_DATAFAIL) {
-            m_runResult = r;
-            P = "    Auto method: exit\n";
-            writeInfo(P);
+            autoExit(*this, r);
             return;
         }
         break;
@@ -257,10 +262,7 @@ void tbTool::bestTiming(int start, int stop, long long minClocks)
                 m = clampCount(m * 10);
                 continue;
             }
-            m_runResult = TB_RES_ACCURFAIL;
-            P = "    Auto method: exit\n";
-            writeInfo(P);
-            writeError();
+            autoExit(*this, TB_RES_ACCURFAIL);
             return;
         }
         if (r == TB_RES_BADSTSWRN) {

@@ -138,17 +138,29 @@ void tbTool::runTimFuncStat(long long clocks, int* calls, double* ticks)
     updateResult(r);
 }
 
-tbResult tbTool::timCall_Loop(int n, long long* clocks, bool restore)
+bool tbTool::untimedFirstCall(int& status, tbResult& early)
 {
     if (!m_funcCall) {
         internalFail(__LINE__);
-        return TB_RES_FAIL;
+        early = TB_RES_FAIL;
+        return false;
     }
     if (m_funcInit)
         m_funcInit();
-    int s = m_funcCall();
-    if (m_pCheckStatus && s < 0)
-        return m_pCheckStatus(s);
+    status = m_funcCall();
+    if (m_pCheckStatus && status < 0) {
+        early = m_pCheckStatus(status);
+        return false;
+    }
+    return true;
+}
+
+tbResult tbTool::timCall_Loop(int n, long long* clocks, bool restore)
+{
+    int s = 0;
+    tbResult early;
+    if (!untimedFirstCall(s, early))
+        return early;
 
     const uint64_t t0 = qel_StartCpuClocks();
     for (int i = 0; i < n; ++i) {
@@ -171,15 +183,10 @@ tbResult tbTool::timCall_Loop(int n, long long* clocks, bool restore)
 
 tbResult tbTool::timCall_Stat(int* calls, long long* clocks, bool restore)
 {
-    if (!m_funcCall) {
-        internalFail(__LINE__);
-        return TB_RES_FAIL;
-    }
-    if (m_funcInit)
-        m_funcInit();
-    int s = m_funcCall();
-    if (m_pCheckStatus && s < 0)
-        return m_pCheckStatus(s);
+    int s = 0;
+    tbResult early;
+    if (!untimedFirstCall(s, early))
+        return early;
 
     const long long factor = tbCpuTicker::getClockFactor();
     long long total = 0;

@@ -1,6 +1,7 @@
 // One test end to end: the walk over every combination, data preparation and release, the
 // console lines, the results-table rows and the summary row; failures inside a test, trapped
 // signals included, end that test and never the next.
+#include <functional>
 #include <string>
 
 #include "engine_fixture.h"
@@ -58,6 +59,8 @@ public:
         b.add(10);
         b.add(20);
         b.add(30);
+        if (emptyB)
+            b.reset();
         m_parms.push_back(&a);
         m_parms.push_back(&b);
         return start;
@@ -83,6 +86,7 @@ public:
     std::string log;
     bool start = true;
     bool prepare = true;
+    bool emptyB = false;
 };
 
 class RunTest : public EngineTest {
@@ -201,4 +205,84 @@ TEST_F(RunTest, SignalsInsideATestEndOnlyThatTest)
         ++live;
     }
     EXPECT_EQ(live, 2);
+}
+
+namespace {
+
+int csvRows(const std::string& table)
+{
+    int n = 0;
+    for (char c : table)
+        n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
+TEST_F(RunTest, WhatEndsATest)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WalkTest&)> setUp;
+        OutputLevel mask;
+        tbResult result;
+        const char* line;  // a line of the console, or ""
+        int rows;
+        int lines;         // combinations whose data was prepared
+    };
+    const Case cases[] = {
+        {"refused start", [](WalkTest& t) { t.start = false; }, 7, TB_RES_DATAFAIL, "-- Can't start timing\n", 0, 0},
+        {"empty value list", [](WalkTest& t) { t.emptyB = true; }, 7, TB_RES_DATAFAIL,
+         "-- One of argument list for timing is empty\n", 0, 0},
+        {"no data", [](WalkTest& t) { t.prepare = false; }, 7, TB_RES_DATAFAIL,
+         "-- Fail while initialization of function data\n", 0, 6},
+        {"accuracy fail", [](WalkTest&) { g_tool.setMethodAuto(); fake::cost = 0; }, 7, TB_RES_ACCURFAIL,
+         "-- accuracy fail on test parameters:\na=1 b=10 \n", 0, 1},
+        {"bad status", [](WalkTest&) { fake::badFrom = 0; fake::badTo = 1000; }, 7, TB_RES_BADSTSWRN,
+         "a=1 b=10 \n-- Status    87: ?Zerodivide \n-- modified control status on test parameters:\na=1 b=10 \n"
+         "-- performance:\n  nLps=10     perf=      250/        1=      250 clocks\na=1 b=20 \n",
+         6, 6},
+        {"bad status, errors only", [](WalkTest&) { fake::badFrom = 0; fake::badTo = 1000; }, MSG_ERROR, TB_RES_OK,
+         "", 6, 6},
+        {"no timing function", [](WalkTest& t) { t.m_funcLoop = nullptr; t.m_funcCall = nullptr; }, 7, TB_RES_FAIL,
+         "-- Internal test problem: runTiming() function returns undefined result\n", 0, 1},
+        {"-C without cache support", [](WalkTest&) { tbTest::m_cache = true; }, 7, TB_RES_UNDEFINED,
+         "-- Can't run In-Outof-Cache timing: no program support for function qelsWalk\n", 0, 0},
+        {"-Q", [](WalkTest&) { g_runSettings.nameExit = true; }, 7, TB_RES_OK, "", 0, 0},
+        {"library failure", [](WalkTest&) { fake::runResult = TB_RES_FUNCFAIL; }, 7, TB_RES_FUNCFAIL,
+         "-- lib function fail on test parameters:\na=1 b=10 \n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::cost = 250;
+        g_tool.setMethodLoop(10);
+        WalkTest test;
+        c.setUp(test);
+        std::string console, table, summary;
+        tbResult r;
+        {
+            ConsoleCapture out(c.mask);
+            TableCapture csv(g_cstrm);
+            TableCapture sum(g_ustrm);
+            r = test.run();
+            console = out.text();
+            table = csv.text();
+            summary = sum.text();
+        }
+        tbTest::m_cache = false;
+        g_runSettings.nameExit = false;
+        EXPECT_EQ(r, c.result);
+        EXPECT_NE(console.find(c.line), std::string::npos) << console;
+        EXPECT_EQ(csvRows(table), c.rows);
+        int prepared = 0;
+        for (size_t at = test.log.find("init("); at != std::string::npos; at = test.log.find("init(", at + 1))
+            ++prepared;
+        EXPECT_EQ(prepared, c.lines);
+        EXPECT_EQ(summary.substr(summary.rfind(',') + 1), std::string(tbResultLabel(c.result)) + "\n");
+        if (c.result == TB_RES_BADSTSWRN || c.rows == 6) {
+            EXPECT_TRUE(test.m_badStatus87);
+            EXPECT_NE(summary.find("qelsWalk,Timing,-,?,-,-,"), std::string::npos);
+        }
+    }
 }
