@@ -286,3 +286,28 @@ TEST_F(RunTest, WhatEndsATest)
         }
     }
 }
+
+namespace {
+
+OutputLevel s_maskDuringRun = 0;
+
+tbResult throwingLoop(int, long long*)
+{
+    s_maskDuringRun = g_ostrm.m_outLevel;
+    throw tbException(tbString("no key"));
+}
+
+}  // namespace
+
+TEST_F(RunTest, TimingRunsWithPerformanceLinesShownAndTheMaskComesBack)
+{
+    ConsoleCapture console(MSG_ERROR | MSG_WARNING);
+    WalkTest test("qelsThrow", throwingLoop);
+    EXPECT_EQ(test.run(), TB_RES_EXCPTFAIL);
+    EXPECT_EQ(s_maskDuringRun, MSG_ERROR | MSG_WARNING | MSG_PERF);
+    EXPECT_EQ(g_ostrm.m_outLevel, MSG_ERROR | MSG_WARNING);
+    EXPECT_EQ(console.text(), "--QEL. Exception: no key in qelFunctionCalls\n");
+    EXPECT_EQ(test.log, "init(1,10) ");  // the interrupted line's data is not released
+    while (void* p = tbMallocFirst(nullptr, nullptr))
+        tbFree(p);
+}
