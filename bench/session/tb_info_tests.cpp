@@ -88,10 +88,13 @@ uint32_t largestLeaf(uint32_t leaf)
     return CPUID(leaf, 0).getBits(EAX, 31, 0);
 }
 
+// The register's four bytes as characters; zero bytes (the padding of a short brand string,
+// or the empty brand leaves of a processor without one) add nothing.
 void appendRegister(tbString& text, const CPUID& id, int reg)
 {
     for (int b = 0; b < 4; ++b)
-        text << (char)id.getByte(reg, b);
+        if (id.getByte(reg, b) != 0)
+            text << (char)id.getByte(reg, b);
 }
 
 // The CPU feature dictionary: leaf 1 EDX and ECX bit by bit, then four extended bits.
