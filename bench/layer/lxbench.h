@@ -31,6 +31,9 @@
 //     LX_TIMING(wrap_qelsAES_CCMEncrypt, [] {
 //         int st = qelsAES_CCMStart(...);
 //         return st ? st : qelsAES_CCMEncrypt(...); }())
+//
+// A source in bench/suites/ joins qelcpbench whole (nothing is dropped by the linker); list
+// its tests in tests/bench_layer/registered_tests.txt, which the program's listing must match.
 #pragma once
 
 #include <stdint.h>
