@@ -24,6 +24,17 @@ int argNumber(const tbString& arg)
     return (int)std::strtol(hex ? s + 2 : s, nullptr, hex ? 16 : 10);
 }
 
+// The options that take a count of at least 1: their log and the setting they change.
+tbString countInfo(const tbString& arg, const char* ignored, const char* before, const char* after)
+{
+    return argNumber(arg) < 1 ? tbString(ignored) : tbString(before) + arg + after;
+}
+void applyCount(const tbString& arg, int& setting)
+{
+    if (argNumber(arg) >= 1)
+        setting = argNumber(arg);
+}
+
 // The info text of an option, or the exit text when the exit level makes it pointless.
 tbString unlessExit(int level, const tbString& text)
 {
@@ -282,8 +293,7 @@ void T_apply(tbString arg, tbSession*) { s_cpuFeature = tbCpuFeatures::cpuFeatur
 
 tbString N_info(tbString arg)
 {
-    return argNumber(arg) < 1 ? tbString("ignored: incorrect number of threads")
-                              : tbString("call qelcpSetNumThreads(") + arg + ")";
+    return countInfo(arg, "ignored: incorrect number of threads", "call qelcpSetNumThreads(", ")");
 }
 void N_apply(tbString arg, tbSession*) { s_numThreads = argNumber(arg); }
 
@@ -346,28 +356,18 @@ void question_apply(tbString arg, tbSession*)
 
 tbString c_info(tbString arg)
 {
-    return argNumber(arg) < 1 ? tbString("ignored: incorrect number of milliseconds")
-                              : tbString("set measurement loop to (") + arg + ") milliseconds";
+    return countInfo(arg, "ignored: incorrect number of milliseconds", "set measurement loop to (", ") milliseconds");
 }
-void c_apply(tbString arg, tbSession*)
-{
-    if (argNumber(arg) >= 1)
-        tbTool::m_numMilliseconds = argNumber(arg);
-}
+void c_apply(tbString arg, tbSession*) { applyCount(arg, tbTool::m_numMilliseconds); }
 tbString j_info(tbString arg)
 {
-    return argNumber(arg) < 1 ? tbString("ignored: incorrect number of loops")
-                              : tbString("set minimun number of measurement loops to (") + arg + ")";
+    return countInfo(arg, "ignored: incorrect number of loops", "set minimun number of measurement loops to (", ")");
 }
-void j_apply(tbString arg, tbSession*)
-{
-    if (argNumber(arg) >= 1)
-        tbTool::m_minNumLoops = argNumber(arg);
-}
+void j_apply(tbString arg, tbSession*) { applyCount(arg, tbTool::m_minNumLoops); }
 tbString J_info(tbString arg)
 {
-    return argNumber(arg) < 1 ? tbString("ignored: incorrect number of external loops")
-                              : tbString("set the number of external measurement loops to (") + arg + ")";
+    return countInfo(arg, "ignored: incorrect number of external loops",
+                     "set the number of external measurement loops to (", ")");
 }
 void J_apply(tbString, tbSession*) {}
 
