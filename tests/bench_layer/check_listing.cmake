@@ -1,0 +1,25 @@
+# Runs the program with -e (list the registered tests and exit) and compares the list with the
+# golden list: one line per test, "<function> <test> <source>", in the program's order.
+#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DGOLDEN=<file> -DWORKDIR=<dir>
+file(MAKE_DIRECTORY ${WORKDIR})
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} -e WORKING_DIRECTORY ${WORKDIR} OUTPUT_VARIABLE out
+                RESULT_VARIABLE rc)
+string(FIND "${out}" "   #\tFunction\tTest\tSource" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no test list in the output (exit ${rc}):\n${out}")
+endif()
+string(SUBSTRING "${out}" ${at} -1 list)
+string(REGEX REPLACE "\n$" "" list "${list}")
+string(REPLACE "\n" ";" lines "${list}")
+list(REMOVE_AT lines 0)
+set(listed "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^ *[0-9]+\t" "" line "${line}")
+  string(REGEX REPLACE "\t$" "" line "${line}")
+  string(REPLACE "\t" " " line "${line}")
+  string(APPEND listed "${line}\n")
+endforeach()
+file(READ ${GOLDEN} golden)
+if(NOT listed STREQUAL golden)
+  message(FATAL_ERROR "registered tests differ from ${GOLDEN}:\n--- listed\n${listed}--- golden\n${golden}")
+endif()
