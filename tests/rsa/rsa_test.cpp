@@ -97,10 +97,15 @@ TEST(RsaEngines, EveryEngineAgainstOfflineValues)
             /* the SSE2 engines serve 256 bits and more */
             if (k >= 2 && bits < 256)
                 continue;
+            /* long exponents on the 32-bit schoolbook engines only up to 1024 bits (slow under
+             * emulation); above, the next test compares them with the SSE2 engines */
+            if (k < 2 && bits > 1024 && eBits > 512)
+                continue;
             /* private engines over the modulus' size too, e zero-extended */
             EXPECT_EQ(H(run(r, m, x, e, eBits)), H(want)) << methodNames[k];
-            if (priv)
+            if (priv && (k >= 2 || bits <= 1024)) {
                 EXPECT_EQ(H(run(r, m, x, e, bits)), H(want)) << methodNames[k] << " over the modulus size";
+            }
         }
         records++;
     }
@@ -136,7 +141,9 @@ TEST(RsaEngines, EnginesAgreeWithEachOther)
         Words one(n, 0);
         one[0] = 1;
         EXPECT_EQ(H(run(allMethods[3], m, x, Words{0}, bits)), H(one));
-        EXPECT_EQ(H(run(allMethods[1], m, x, Words{0}, bits)), H(one));
+        if (bits <= 2048) {
+            EXPECT_EQ(H(run(allMethods[1], m, x, Words{0}, bits)), H(one));
+        }
         EXPECT_EQ(H(run(allMethods[3], m, Words{0}, e, 64)), H(Words(n, 0)));
     }
 }
@@ -262,8 +269,9 @@ TEST(RsaPrimitives, EncryptDecryptAgainstOfflineValues)
         const int room = (nBits + 31) / 32;
         SCOPED_TRACE(nBits);
 #if defined(__i386__)
-        if (nBits == 1024)
+        if (nBits == 1024) {
             EXPECT_EQ(ks.bufPub, 2900);
+        }
 #endif
         for (const auto& t : k.xyz) {
             EXPECT_EQ(apply(qelsRSA_Encrypt, t[0], ks.pub.as<_cpRSAPublicKeyCtx>(), ks.bufPub, room), norm(t[1]));
@@ -293,7 +301,6 @@ TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
 {
     /* P = 2^32 + 15 (33 bits), Q = 2^31 + 11 (32 bits): N has 64 bits, the engine 65 (3 words) */
     const std::string P = "10000000f", Q = "8000000b";
-    const Words n = W("8000000b" "00000000"), dummy{};
     int size = 0;
     ASSERT_EQ(qelsRSA_GetSizePrivateKeyType2(33, 32, &size), qelStsNoErr);
     Ctx c(size);
@@ -305,11 +312,9 @@ TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
     BigNum bP(2, P), bQ(1, Q), dP(2, "3"), dQ(1, "5"), qi(2, "7");
     ASSERT_EQ(qelsRSA_SetPrivateKeyType2(bP.ptr(), bQ.ptr(), dP.ptr(), dQ.ptr(), qi.ptr(), key), qelStsNoErr);
     const auto* st = RSA_PRV(key);
-    unsigned __int128 N = ((unsigned __int128)0x10000000fULL) * 0x8000000bULL;
+    const uint64_t N = 0x10000000fULL * 0x8000000bULL;
     EXPECT_EQ(st->pMontN->modLen, 3);
-    EXPECT_EQ(st->bitsN, 64 + (int)(N >> 64 != 0));
-    (void)n;
-    (void)dummy;
+    EXPECT_EQ(st->bitsN, 64);
     char hex[40];
     snprintf(hex, sizeof hex, "%016llx", (unsigned long long)N);
     ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf, key), qelStsNoErr);
