@@ -149,6 +149,15 @@ struct Vectors {
     uint64_t* T; /* J + 4 lanes of product work */
 };
 
+Vectors vectorsOf(const gsModEngine* e)
+{
+    Vectors v;
+    v.s = shapeOf(e->modLen);
+    v.factor = e->montFactor;
+    v.M = v.T = NULL;
+    return v;
+}
+
 QEL_INLINE void mul(const Vectors& v, uint64_t* r, const uint64_t* a, const uint64_t* b)
 {
     cpMontMul_sse2(r, a, b, v.M, v.s.J, v.factor, v.T);
@@ -193,9 +202,7 @@ int gsMontExpBin_BNU_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32
                           gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
-    Vectors v;
-    v.s = shapeOf(n);
-    v.factor = engine->montFactor;
+    Vectors v = vectorsOf(engine);
     const int L = v.s.L;
     v.M = cpAlignPtr<uint64_t>(buffer, 16);
     uint64_t* r = v.M + L;
@@ -227,9 +234,7 @@ int gsMontExpWin_BNU_sscm_sse2(uint32_t* y, const uint32_t* x, int xLen, const u
                                gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
-    Vectors v;
-    v.s = shapeOf(n);
-    v.factor = engine->montFactor;
+    Vectors v = vectorsOf(engine);
     const int J = v.s.J, L = v.s.L;
     const int w = gsRSA_WinSize(eBits);
     const int entries = 1 << w;

@@ -33,7 +33,8 @@ static int privateBits(const _cpRSAPrivateKeyCtx* key)
     return key->id == RSA_PRV1_ID ? key->bitsN : (key->bitsP > key->bitsQ ? key->bitsP : key->bitsQ);
 }
 
-QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey)
+/* The checks every public-key operation starts with: present, of its kind, set. */
+static QelStatusCode checkPublicKey(const _cpRSAPublicKeyCtx* pKey)
 {
     if (!pKey)
         return qelStsNullPtrErr;
@@ -42,6 +43,15 @@ QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCt
         return qelStsContextMatchErr;
     if (key->bitsN <= 0)
         return qelStsIncompleteContextErr;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey)
+{
+    QelStatusCode sts = checkPublicKey(pKey);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     if (!pSize)
         return qelStsNullPtrErr;
     *pSize = publicBufferBytes(key->bitsN);
@@ -181,12 +191,11 @@ QelStatusCode qelsRSA_Encrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPu
 {
     if (!pKey || !pBuffer)
         return qelStsNullPtrErr;
+    QelStatusCode sts = checkPublicKey(pKey);
+    if (sts != qelStsNoErr)
+        return sts;
     const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
-    if (key->id != RSA_PUB_ID)
-        return qelStsContextMatchErr;
-    if (key->bitsN <= 0)
-        return qelStsIncompleteContextErr;
-    QelStatusCode sts = checkIO(pX, pY, key->pMontN, key->bitsN);
+    sts = checkIO(pX, pY, key->pMontN, key->bitsN);
     if (sts != qelStsNoErr)
         return sts;
     gsRSApub_cipher(BN_STATE(pY), BN_STATE(pX), key, cpAlignPtr<uint32_t>(pBuffer, 4));
