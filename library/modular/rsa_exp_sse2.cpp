@@ -1,0 +1,286 @@
+/* The SSE2 exponentiation engines of RSA: numbers as 27-bit digits, one per 64-bit lane, so that
+ * one pmuludq forms two digit products (at most 54 bits each) and the 64-bit lanes add them up
+ * without carries; carries are propagated once per Montgomery product.
+ *
+ * For a modulus of len words: J = (32*len + 28)/27 digits (two bits of headroom above the word
+ * length), K = J rounded up to even, and every vector has L = K + 4 lanes, zero above digit J-1.
+ * The radix is R' = 2^(27J). Values inside stay below 2m (almost reduced); only the final
+ * product by 1 that leaves the representation is brought below m.
+ *
+ * Both engines use the modular engine only for its modulus, word length, R^2 and montFactor,
+ * and only the caller's scratch (no pool, no method). */
+#include <emmintrin.h>
+#include <string.h>
+#include "modular/rsa_internal.h"
+#include "modular/mod_exp.h"
+#include "frame/constant_time.h"
+
+#define DIGIT_BITS 27
+#define DIGIT_MASK ((1u << DIGIT_BITS) - 1)
+
+namespace {
+
+struct Shape {
+    int len, J, K, L;
+};
+
+Shape shapeOf(int len)
+{
+    Shape s;
+    s.len = len;
+    s.J = (32 * len + 28) / DIGIT_BITS;
+    s.K = (s.J + 1) & ~1;
+    s.L = s.K + 4;
+    return s;
+}
+
+QEL_INLINE uint64_t mul32(uint64_t a, uint64_t b) { return (uint64_t)(uint32_t)a * (uint32_t)b; }
+
+/* n words into L lanes of digits. */
+void toDigits(uint64_t* d, const uint32_t* a, int n, int L)
+{
+    uint64_t acc = 0;
+    int held = 0, k = 0;
+    for (int i = 0; i < L; i++) {
+        if (held < DIGIT_BITS && k < n) {
+            acc |= (uint64_t)a[k++] << held;
+            held += 32;
+        }
+        d[i] = acc & DIGIT_MASK;
+        acc >>= DIGIT_BITS;
+        held = held > DIGIT_BITS ? held - DIGIT_BITS : 0;
+    }
+}
+
+/* Normalised digits (J of them) into n words. */
+void fromDigits(uint32_t* a, int n, const uint64_t* d, int J)
+{
+    uint64_t acc = 0;
+    int held = 0, i = 0;
+    for (int k = 0; k < n; k++) {
+        while (held < 32 && i < J) {
+            acc |= d[i++] << held;
+            held += DIGIT_BITS;
+        }
+        a[k] = (uint32_t)acc;
+        acc >>= 32;
+        held = held > 32 ? held - 32 : 0;
+    }
+}
+
+/* The digit vector of the number 2^bit. */
+void powerOfTwo(uint64_t* d, int bit, int L)
+{
+    memset(d, 0, 8 * (size_t)L);
+    d[bit / DIGIT_BITS] = (uint64_t)1 << (bit % DIGIT_BITS);
+}
+
+/* Carries of the J accumulator lanes into r: J digits, the final carry (zero for values below
+ * R') at digit J. */
+QEL_INLINE void normalise(uint64_t* r, const uint64_t* T, int J)
+{
+    uint64_t carry = 0;
+    for (int i = 0; i < J; i++) {
+        const uint64_t v = carry + T[i];
+        r[i] = v & DIGIT_MASK;
+        carry = v >> DIGIT_BITS;
+    }
+    r[J] = carry;
+}
+
+}  // namespace
+
+extern "C" {
+
+/* r = a*b/R' mod m, almost reduced. a, b and m: 16-byte aligned vectors, zero from digit J up
+ * to J+2; T: J+4 lanes of work, 16-byte aligned. r may be a or b. Interleaved: each round takes
+ * two digits of a and two reduction digits and moves the accumulator down two lanes. */
+void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, int J,
+                    uint32_t factor, uint64_t* T)
+{
+    memset(T, 0, 8 * (size_t)(J + 4));
+    int i = 0;
+    for (; i + 1 < J; i += 2) {
+        const uint64_t a0 = a[i], a1 = a[i + 1];
+        uint64_t t0 = T[0] + mul32(a0, b[0]);
+        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
+        t0 += mul32(q0, m[0]);
+        uint64_t t1 = T[1] + mul32(a0, b[1]) + mul32(q0, m[1]) + (t0 >> DIGIT_BITS) + mul32(a1, b[0]);
+        const uint64_t q1 = ((uint32_t)t1 * factor) & DIGIT_MASK;
+        T[2] += (t1 + mul32(q1, m[0])) >> DIGIT_BITS;
+
+        const __m128i va0 = _mm_set1_epi32((int)a0), va1 = _mm_set1_epi32((int)a1);
+        const __m128i vq0 = _mm_set1_epi32((int)q0), vq1 = _mm_set1_epi32((int)q1);
+        for (int j = 2; j < J + 2; j += 2) {
+            __m128i acc = _mm_load_si128((const __m128i*)(T + j));
+            const __m128i p0 = _mm_mul_epu32(va0, _mm_load_si128((const __m128i*)(b + j)));
+            const __m128i p1 = _mm_mul_epu32(va1, _mm_loadu_si128((const __m128i*)(b + j - 1)));
+            const __m128i p2 = _mm_mul_epu32(vq0, _mm_load_si128((const __m128i*)(m + j)));
+            const __m128i p3 = _mm_mul_epu32(vq1, _mm_loadu_si128((const __m128i*)(m + j - 1)));
+            acc = _mm_add_epi64(_mm_add_epi64(acc, _mm_add_epi64(p0, p1)), _mm_add_epi64(p2, p3));
+            _mm_store_si128((__m128i*)(T + j - 2), acc);
+        }
+    }
+    if (i < J) {
+        /* odd J: one round with the last digit, the accumulator moves down one lane */
+        const uint64_t a0 = a[i];
+        const uint64_t t0 = T[0] + mul32(a0, b[0]);
+        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
+        T[1] += (t0 + mul32(q0, m[0])) >> DIGIT_BITS;
+        const __m128i va0 = _mm_set1_epi32((int)a0), vq0 = _mm_set1_epi32((int)q0);
+        for (int j = 1; j < J + 1; j += 2) {
+            __m128i acc = _mm_loadu_si128((const __m128i*)(T + j));
+            acc = _mm_add_epi64(acc, _mm_mul_epu32(va0, _mm_loadu_si128((const __m128i*)(b + j))));
+            acc = _mm_add_epi64(acc, _mm_mul_epu32(vq0, _mm_loadu_si128((const __m128i*)(m + j))));
+            _mm_storeu_si128((__m128i*)(T + j - 1), acc);
+        }
+    }
+    normalise(r, T, J);
+}
+
+}
+
+namespace {
+
+struct Vectors {
+    Shape s;
+    uint32_t factor;
+    uint64_t* M;
+    uint64_t* T; /* J + 4 lanes of product work */
+};
+
+Vectors vectorsOf(const gsModEngine* e)
+{
+    Vectors v;
+    v.s = shapeOf(e->modLen);
+    v.factor = e->montFactor;
+    v.M = v.T = NULL;
+    return v;
+}
+
+QEL_INLINE void mul(const Vectors& v, uint64_t* r, const uint64_t* a, const uint64_t* b)
+{
+    cpMontMul_sse2(r, a, b, v.M, v.s.J, v.factor, v.T);
+}
+
+/* B = R'^2 mod m from the engine's R^2 (R = 2^(32 len)): (R^2)^2 / R' * 2^k / R' with
+ * k = 108J - 128 len. A is work. */
+void radixSquare(const Vectors& v, uint64_t* B, uint64_t* A, const gsModEngine* e)
+{
+    powerOfTwo(A, 108 * v.s.J - 128 * v.s.len, v.s.L);
+    toDigits(B, e->pMontR2, v.s.len, v.s.L);
+    mul(v, B, B, B);
+    mul(v, B, B, A);
+}
+
+/* y (len words, below m) = the almost reduced A leaving the representation by a product with
+ * one; W is staging of len words. The product is at most m; m itself is brought to zero by a
+ * masked subtraction. */
+void leave(const Vectors& v, uint32_t* y, uint64_t* A, uint64_t* one, uint32_t* W, const gsModEngine* e)
+{
+    powerOfTwo(one, 0, v.s.L);
+    mul(v, A, A, one);
+    fromDigits(y, v.s.len, A, v.s.J);
+    const uint32_t borrow = cpSub_BNU(W, y, e->pModulus, v.s.len);
+    cpCtSelectWords32(y, cpCtMaskFromBit32(borrow), y, W, v.s.len);
+}
+
+}  // namespace
+
+int gsMontExpBinBuffer_sse2(int bits)
+{
+    return 14 * shapeOf((bits + 31) / 32).K + 60;
+}
+
+int gsMontExpWinBuffer_sse2(int bits)
+{
+    const Shape s = shapeOf((bits + 31) / 32);
+    return gsGetScrambleBufferSize(2 * s.J, gsRSA_WinSize(bits)) + 14 * (s.K + 4) + 16;
+}
+
+int gsMontExpBin_BNU_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                          gsModEngine* engine, uint32_t* buffer)
+{
+    const int n = engine->modLen;
+    Vectors v = vectorsOf(engine);
+    const int L = v.s.L;
+    v.M = cpAlignPtr<uint64_t>(buffer, 16);
+    uint64_t* r = v.M + L;
+    uint64_t* s = r + L;
+    v.T = s + L;
+    uint32_t* W = (uint32_t*)v.T;
+
+    toDigits(v.M, engine->pModulus, n, L);
+    radixSquare(v, s, r, engine);
+    toDigits(r, x, xLen, L);
+    mul(v, r, r, s);
+    memcpy(s, r, 8 * (size_t)L);
+
+    const int eLen = cpTrimLen_BNU(e, (eBits + 31) / 32);
+    int bit = 31 - cpNLZ_BNU(e[eLen - 1]);
+    for (int i = eLen - 1; i >= 0; i--, bit = 32) {
+        const uint32_t word = e[i];
+        while (bit-- > 0) {
+            mul(v, s, s, s);
+            if ((word >> bit) & 1)
+                mul(v, s, s, r);
+        }
+    }
+    leave(v, y, s, r, W, engine);
+    return n;
+}
+
+int gsMontExpWin_BNU_sscm_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                               gsModEngine* engine, uint32_t* buffer)
+{
+    const int n = engine->modLen;
+    Vectors v = vectorsOf(engine);
+    const int J = v.s.J, L = v.s.L;
+    const int w = gsRSA_WinSize(eBits);
+    const int entries = 1 << w;
+    const int entryWords = 2 * J;
+
+    uint32_t* table = cpAlignPtr<uint32_t>(buffer, 64);
+    v.M = (uint64_t*)(table + gsGetScrambleBufferSize(entryWords, w));
+    uint64_t* A = v.M + L;
+    uint64_t* B = A + L;
+    v.T = B + L;
+    uint32_t* W = (uint32_t*)(v.T + 3 * L);
+
+    toDigits(v.M, engine->pModulus, n, L);
+    radixSquare(v, B, A, engine);
+
+    /* entry i = x^i R' (almost reduced), entry 0 the representation's one */
+    powerOfTwo(A, 0, L);
+    mul(v, A, A, B);
+    gsScramblePut(table, 0, (const uint32_t*)A, entryWords, w);
+    toDigits(A, x, xLen, L);
+    mul(v, A, A, B);
+    gsScramblePut(table, 1, (const uint32_t*)A, entryWords, w);
+    for (int i = 2; i < entries; i++) {
+        mul(v, B, i == 2 ? A : B, A);
+        gsScramblePut(table, i, (const uint32_t*)B, entryWords, w);
+    }
+
+    /* the exponent over eBits bits, zero-extended to n + 1 words */
+    const int eLen = (eBits + 31) / 32;
+    memcpy(W, e, 4 * (size_t)eLen);
+    memset(W + eLen, 0, 4 * (size_t)(n + 1 - eLen));
+
+    /* fixed windows, every one multiplied, every table entry read; lanes from J up stay zero */
+    memset(A, 0, 8 * (size_t)L);
+    memset(B, 0, 8 * (size_t)L);
+    int p = w * ((eBits + w - 1) / w - 1);
+    uint32_t win;
+    memcpy(&win, (const uint8_t*)W + 2 * (p / 16), 4);
+    gsScrambleGet_sscm((uint32_t*)A, entryWords, table, (int)((win >> (p % 16)) & (entries - 1)), w);
+    for (p -= w; p >= 0; p -= w) {
+        for (int k = 0; k < w; k++)
+            mul(v, A, A, A);
+        memcpy(&win, (const uint8_t*)W + 2 * (p / 16), 4);
+        gsScrambleGet_sscm((uint32_t*)B, entryWords, table, (int)((win >> (p % 16)) & (entries - 1)), w);
+        mul(v, A, A, B);
+    }
+    leave(v, y, A, B, W, engine);
+    return n;
+}

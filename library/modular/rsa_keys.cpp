@@ -1,0 +1,395 @@
+/* RSA key contexts: public (N, e), private type 1 (N, d) and private type 2 (P, Q, dP, dQ, qInv).
+ *
+ * Layout from the caller's pointer rounded up to 4: the header record, the number areas, then the
+ * engines (each with a pool of 2 and the RSA method table), one after the other:
+ *   public   header, e (ceil(maxBitsE/32) words), N engine
+ *   type 1   header, d (ceil(maxBitsN/32) words), N engine
+ *   type 2   header, dP, dQ, qInv (ceil(maxP/32), ceil(maxQ/32), ceil(maxP/32) words),
+ *            P engine, Q engine, N engine (maxP + maxQ bits)
+ * Number areas are zero above their value. qInv is held in P's Montgomery form. */
+#include <string.h>
+#include "modular/rsa_internal.h"
+#include "bignum/bnu.h"
+
+static int wordsOf(int bits) { return (bits + 31) / 32; }
+
+void rsaMontExpGetSize(int len, int* pSize)
+{
+    int size = 0;
+    gsModEngineGetSize(32 * len, 2, &size);
+    *pSize = size + 4;
+}
+
+static int engineBytes(int bits)
+{
+    int size = 0;
+    rsaMontExpGetSize(wordsOf(bits), &size);
+    return size;
+}
+
+/* ---- sizes ---- */
+
+static QelStatusCode checkMaxima(int maxBitsN, int maxBitsX)
+{
+    if (maxBitsN < RSA_MIN_BITS || maxBitsN > RSA_MAX_BITS)
+        return qelStsNotSupportedModeErr;
+    if (maxBitsX < 1 || maxBitsX > maxBitsN)
+        return qelStsBadArgErr;
+    return qelStsNoErr;
+}
+
+static QelStatusCode checkFactors(int maxP, int maxQ)
+{
+    if (maxP < 1 || maxQ < 1 || maxP < maxQ)
+        return qelStsBadArgErr;
+    if (maxP + maxQ < RSA_MIN_BITS || maxP + maxQ > RSA_MAX_BITS)
+        return qelStsNotSupportedModeErr;
+    return qelStsNoErr;
+}
+
+/* Header plus the slack of the pointer's rounding. */
+static int publicSize(int maxBitsN, int maxBitsE)
+{
+    return (int)sizeof(_cpRSAPublicKeyCtx) + 6 + 4 * wordsOf(maxBitsE) + engineBytes(maxBitsN);
+}
+static int type1Size(int maxBitsN)
+{
+    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 4 * wordsOf(maxBitsN) + engineBytes(maxBitsN);
+}
+static int type2Size(int maxP, int maxQ)
+{
+    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 8 * wordsOf(maxP) + 4 * wordsOf(maxQ) + engineBytes(maxP)
+           + engineBytes(maxQ) + engineBytes(maxP + maxQ);
+}
+
+QelStatusCode qelsRSA_GetSizePublicKey(int maxBitsN, int maxBitsE, int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
+    if (sts == qelStsNoErr)
+        *pSize = publicSize(maxBitsN, maxBitsE);
+    return sts;
+}
+
+QelStatusCode qelsRSA_GetSizePrivateKeyType1(int maxBitsN, int maxBitsD, int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
+    if (sts == qelStsNoErr)
+        *pSize = type1Size(maxBitsN);
+    return sts;
+}
+
+QelStatusCode qelsRSA_GetSizePrivateKeyType2(int maxP, int maxQ, int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkFactors(maxP, maxQ);
+    if (sts == qelStsNoErr)
+        *pSize = type2Size(maxP, maxQ);
+    return sts;
+}
+
+/* ---- layout ---- */
+
+/* Lays an engine out at p for `bits` bits; returns the place after it. */
+static uint8_t* layEngine(gsModEngine** slot, uint8_t* p, int bits)
+{
+    *slot = (gsModEngine*)p;
+    gsModEngineInit(*slot, NULL, bits, 2, gsModArithRSA());
+    return p + engineBytes(bits) - 4;
+}
+
+static uint32_t* layArea(uint32_t** slot, uint32_t* p, int words)
+{
+    *slot = p;
+    memset(p, 0, 4 * (size_t)words);
+    return p + words;
+}
+
+QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyCtx* pKey, int ctxSize)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (ctxSize < publicSize(maxBitsN, maxBitsE))
+        return qelStsMemAllocErr;
+    _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
+    memset(key, 0, sizeof *key);
+    key->id = RSA_PUB_ID;
+    key->maxBitsN = maxBitsN;
+    key->maxBitsE = maxBitsE;
+    uint32_t* p = layArea(&key->pE, (uint32_t*)(key + 1), wordsOf(maxBitsE));
+    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsRSA_InitPrivateKeyType1(int maxBitsN, int maxBitsD, _cpRSAPrivateKeyCtx* pKey, int ctxSize)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (ctxSize < type1Size(maxBitsN))
+        return qelStsMemAllocErr;
+    _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    memset(key, 0, sizeof *key);
+    key->id = RSA_PRV1_ID;
+    key->maxBitsN = maxBitsN;
+    key->maxBitsD = maxBitsD;
+    uint32_t* p = layArea(&key->pD, (uint32_t*)(key + 1), wordsOf(maxBitsN));
+    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCtx* pKey, int ctxSize)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = checkFactors(maxP, maxQ);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (ctxSize < type2Size(maxP, maxQ))
+        return qelStsMemAllocErr;
+    _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    memset(key, 0, sizeof *key);
+    key->id = RSA_PRV2_ID;
+    key->bitsP = maxP;
+    key->bitsQ = maxQ;
+    uint32_t* p = layArea(&key->pDp, (uint32_t*)(key + 1), wordsOf(maxP));
+    p = layArea(&key->pDq, p, wordsOf(maxQ));
+    p = layArea(&key->pQinv, p, wordsOf(maxP));
+    uint8_t* q = layEngine(&key->pMontP, (uint8_t*)p, maxP);
+    q = layEngine(&key->pMontQ, q, maxQ);
+    layEngine(&key->pMontN, q, maxP + maxQ);
+    return qelStsNoErr;
+}
+
+/* ---- setters ---- */
+
+/* Null, not a big number, zero or negative, above `bits`: the statuses of a setter's operand. */
+static QelStatusCode checkOperand(const _cpBigNum* pA, int bits)
+{
+    if (!pA)
+        return qelStsNullPtrErr;
+    const _cpBigNum* a = BN_STATE(pA);
+    if (!BN_VALID(a))
+        return qelStsContextMatchErr;
+    if (BN_IS_ZERO(a) || BN_NEGATIVE(a))
+        return qelStsOutOfRangeErr;
+    if (BN_BITS(a) > bits)
+        return qelStsSizeErr;
+    return qelStsNoErr;
+}
+
+static void copyArea(uint32_t* area, const _cpBigNum* a, int words)
+{
+    memcpy(area, a->number, 4 * (size_t)a->size);
+    memset(area + a->size, 0, 4 * (size_t)(words - a->size));
+}
+
+/* Modulus and exponent of a public or type 1 key: checks and the settings. */
+static QelStatusCode setModulusAndExponent(const _cpBigNum* pN, const _cpBigNum* pX, int maxBitsN, int maxBitsX,
+                                           uint32_t* area, int areaWords, gsModEngine* engine,
+                                           int32_t* bitsN, int32_t* bitsX)
+{
+    QelStatusCode sts = checkOperand(pN, maxBitsN);
+    if (sts == qelStsNoErr)
+        sts = checkOperand(pX, maxBitsX);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpBigNum* N = BN_STATE(pN);
+    const _cpBigNum* X = BN_STATE(pX);
+    if (!(N->number[0] & 1))
+        return qelStsBadModulusErr;
+    *bitsN = 0;
+    *bitsX = 0;
+    copyArea(area, X, areaWords);
+    gsModEngineInit(engine, N->number, BN_BITS(N), 2, gsModArithRSA());
+    *bitsN = BN_BITS(N);
+    *bitsX = BN_BITS(X);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsRSA_SetPublicKey(const _cpBigNum* pN, const _cpBigNum* pE, _cpRSAPublicKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
+    if (key->id != RSA_PUB_ID)
+        return qelStsContextMatchErr;
+    return setModulusAndExponent(pN, pE, key->maxBitsN, key->maxBitsE, key->pE, wordsOf(key->maxBitsE),
+                                 key->pMontN, &key->bitsN, &key->bitsE);
+}
+
+QelStatusCode qelsRSA_SetPrivateKeyType1(const _cpBigNum* pN, const _cpBigNum* pD, _cpRSAPrivateKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV1_ID)
+        return qelStsContextMatchErr;
+    return setModulusAndExponent(pN, pD, key->maxBitsN, key->maxBitsD, key->pD, wordsOf(key->maxBitsN),
+                                 key->pMontN, &key->bitsN, &key->bitsD);
+}
+
+QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* pQ, const _cpBigNum* pDp,
+                                         const _cpBigNum* pDq, const _cpBigNum* pQinv,
+                                         _cpRSAPrivateKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV2_ID)
+        return qelStsContextMatchErr;
+    const _cpBigNum* operands[5] = {pP, pQ, pDp, pDq, pQinv};
+    const int limits[5] = {key->bitsP, key->bitsQ, key->bitsP, key->bitsQ, key->bitsP};
+    for (int i = 0; i < 5; i++) {
+        QelStatusCode sts = checkOperand(operands[i], limits[i]);
+        if (sts != qelStsNoErr)
+            return sts;
+    }
+    const _cpBigNum* P = BN_STATE(pP);
+    const _cpBigNum* Q = BN_STATE(pQ);
+    const _cpBigNum* dP = BN_STATE(pDp);
+    const _cpBigNum* dQ = BN_STATE(pDq);
+    const _cpBigNum* qInv = BN_STATE(pQinv);
+    const int bitsP = BN_BITS(P), bitsQ = BN_BITS(Q);
+    /* The exponents are processed over the factors' own sizes and qInv is held over P's words:
+     * longer values would be cut short. */
+    if (BN_BITS(dP) > bitsP || BN_BITS(qInv) > bitsP || BN_BITS(dQ) > bitsQ)
+        return qelStsSizeErr;
+    if (!(P->number[0] & 1) || !(Q->number[0] & 1))
+        return qelStsBadModulusErr;
+
+    key->bitsN = 0;
+    key->bitsD = 0;
+    gsModEngine* eP = key->pMontP;
+    gsModEngine* eN = key->pMontN;
+    gsModEngineInit(eP, P->number, bitsP, 2, gsModArithRSA());
+    gsModEngineInit(key->pMontQ, Q->number, bitsQ, 2, gsModArithRSA());
+    key->bitsP = bitsP;
+    key->bitsQ = bitsQ;
+    const int nsP = wordsOf(bitsP), nsQ = wordsOf(bitsQ);
+    copyArea(key->pDp, dP, nsP);
+    copyArea(key->pDq, dQ, nsQ);
+
+    /* qInv into P's Montgomery form, through the N engine's memory as a temporary */
+    uint32_t* tmp = (uint32_t*)(eN + 1);
+    copyArea(tmp, qInv, nsP);
+    eP->method->mul(key->pQinv, tmp, eP->pMontR2, eP);
+
+    /* N = P*Q over nsP + nsQ words in the N engine's pool region, then the engine set up from it
+     * over ceil((bitsP + bitsQ)/32) words */
+    const int nN = wordsOf(bitsP + bitsQ);
+    uint32_t* product = tmp + 3 * nN;
+    cpMulAdc_BNU_school(product, P->number, nsP, Q->number, nsQ);
+    gsModEngineInit(eN, product, bitsP + bitsQ, 2, gsModArithRSA());
+    const int len = cpTrimLen_BNU(eN->pModulus, nN);
+    key->bitsN = 32 * len - cpNLZ_BNU(eN->pModulus[len - 1]);
+    return qelStsNoErr;
+}
+
+/* ---- getters ---- */
+
+/* The value (len words of src, top zero words dropped unless `exact`) into an output state. */
+static QelStatusCode putValue(_cpBigNum* pOut, const uint32_t* src, int len, bool trim, int32_t bitsN)
+{
+    _cpBigNum* out = BN_STATE(pOut);
+    if (!BN_VALID(out))
+        return qelStsContextMatchErr;
+    if (bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (trim)
+        len = cpTrimLen_BNU(src, len);
+    if (out->room < len)
+        return qelStsSizeErr;
+    memmove(out->number, src, 4 * (size_t)len);
+    memset(out->number + len, 0, 4 * (size_t)(out->room - len));
+    out->size = cpTrimLen_BNU(out->number, len);
+    out->sign = qelBigNumPositive;
+    return qelStsNoErr;
+}
+
+/* A modulus output: the engine's words, room for ceil(bits/32) words. */
+static QelStatusCode putModulus(_cpBigNum* pOut, const gsModEngine* e, int bits, int32_t bitsN)
+{
+    _cpBigNum* out = BN_STATE(pOut);
+    if (!BN_VALID(out))
+        return qelStsContextMatchErr;
+    if (bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (out->room < wordsOf(bits))
+        return qelStsSizeErr;
+    return putValue(pOut, e->pModulus, wordsOf(bits), true, bitsN);
+}
+
+QelStatusCode qelsRSA_GetPublicKey(_cpBigNum* pN, _cpBigNum* pE, const _cpRSAPublicKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
+    if (key->id != RSA_PUB_ID)
+        return qelStsContextMatchErr;
+    QelStatusCode sts = qelStsNoErr;
+    if (pN)
+        sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
+    if (sts == qelStsNoErr && pE)
+        sts = putValue(pE, key->pE, wordsOf(key->bitsE), true, key->bitsN);
+    return sts;
+}
+
+QelStatusCode qelsRSA_GetPrivateKeyType1(_cpBigNum* pN, _cpBigNum* pD, const _cpRSAPrivateKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV1_ID)
+        return qelStsContextMatchErr;
+    QelStatusCode sts = qelStsNoErr;
+    if (pN)
+        sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
+    if (sts == qelStsNoErr && pD)
+        sts = putValue(pD, key->pD, wordsOf(key->bitsD), true, key->bitsN);
+    return sts;
+}
+
+QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum* pDp, _cpBigNum* pDq,
+                                         _cpBigNum* pQinv, const _cpRSAPrivateKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV2_ID)
+        return qelStsContextMatchErr;
+    QelStatusCode sts = qelStsNoErr;
+    if (pP)
+        sts = putModulus(pP, key->pMontP, key->bitsP, key->bitsN);
+    if (sts == qelStsNoErr && pQ)
+        sts = putModulus(pQ, key->pMontQ, key->bitsQ, key->bitsN);
+    if (sts == qelStsNoErr && pDp)
+        sts = putValue(pDp, key->pDp, wordsOf(key->bitsP), true, key->bitsN);
+    if (sts == qelStsNoErr && pDq)
+        sts = putValue(pDq, key->pDq, wordsOf(key->bitsQ), true, key->bitsN);
+    if (sts == qelStsNoErr && pQinv) {
+        _cpBigNum* out = BN_STATE(pQinv);
+        if (!BN_VALID(out))
+            return qelStsContextMatchErr;
+        if (key->bitsN < 1)
+            return qelStsIncompleteContextErr;
+        const int nsP = key->pMontP->modLen;
+        if (out->room < nsP)
+            return qelStsSizeErr;
+        /* decoded straight into the output, which has the room of P's words */
+        key->pMontP->method->decode(out->number, key->pQinv, key->pMontP);
+        memset(out->number + nsP, 0, 4 * (size_t)(out->room - nsP));
+        out->size = cpTrimLen_BNU(out->number, nsP);
+        out->sign = qelBigNumPositive;
+    }
+    return sts;
+}

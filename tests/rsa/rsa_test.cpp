@@ -1,0 +1,364 @@
+/* RSA: the choice of engine by modulus size, every engine against the offline file and against
+ * the others, key contexts and their sizes, RSAEP and RSADP with keys of both private types. */
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include "bn_test_util.h"
+#include "modular/rsa_internal.h"
+#include "support/vectors.h"
+
+using bntest::BigNum;
+using bntest::H;
+using bntest::W;
+using bntest::Words;
+
+namespace {
+
+/* A modular engine of the RSA kind in its own memory. */
+struct Engine {
+    std::vector<uint8_t> mem;
+    gsModEngine* e;
+    explicit Engine(const Words& m)
+    {
+        const int bits = 32 * (int)m.size() - cpNLZ_BNU(m.back());
+        int size = 0;
+        gsModEngineGetSize(bits, 2, &size);
+        mem.assign(size + 8, 0);
+        e = (gsModEngine*)(((uintptr_t)mem.data() + 3) & ~(uintptr_t)3);
+        EXPECT_EQ(gsModEngineInit(e, m.data(), bits, 2, gsModArithRSA()), qelStsNoErr);
+    }
+};
+
+const gsMethod_RSA* allMethods[4] = {gsMethod_RSA_gpr_public(), gsMethod_RSA_gpr_private(),
+                                     gsMethod_RSA_sse2_public(), gsMethod_RSA_sse2_private()};
+const char* methodNames[4] = {"gpr public", "gpr private", "sse2 public", "sse2 private"};
+
+/* y = x^e with one record; eBits for the private records may exceed e's length. */
+Words run(const gsMethod_RSA* rec, const Words& m, const Words& x, const Words& e, int eBits)
+{
+    Engine eng(m);
+    const int bits = eng.e->modBitLen;
+    std::vector<uint32_t> buffer(rec->bufferWords(bits) + 1, 0xA5A5A5A5);
+    Words y(m.size() + 1, 0xDEADBEEF);
+    Words ee = e;
+    ee.resize((eBits + 31) / 32, 0);
+    EXPECT_EQ(rec->exp(y.data(), x.data(), (int)x.size(), ee.data(), eBits, eng.e, buffer.data()), (int)m.size());
+    EXPECT_EQ(y[m.size()], 0xDEADBEEFu) << "written past modLen";
+    y.resize(m.size());
+    return y;
+}
+
+int bitsOf(const Words& w)
+{
+    int n = cpTrimLen_BNU(w.data(), (int)w.size());
+    return 32 * n - cpNLZ_BNU(w[n - 1]);
+}
+
+Words fit(const Words& v, size_t n)
+{
+    Words r = v;
+    r.resize(n, 0);
+    return r;
+}
+
+TEST(RsaEngines, DispatchByModulusSize)
+{
+    EXPECT_EQ(gsRSA_ChooseMethod(255, false), gsMethod_RSA_gpr_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(255, true), gsMethod_RSA_gpr_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(256, false), gsMethod_RSA_sse2_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(256, true), gsMethod_RSA_sse2_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(8, true), gsMethod_RSA_gpr_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(8192, true), gsMethod_RSA_sse2_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(13313, true), gsMethod_RSA_gpr_private());
+    const int widths[][2] = {{41, 1}, {42, 2}, {178, 2}, {179, 3}, {717, 3}, {718, 4},
+                             {2666, 4}, {2667, 5}, {4096, 5}, {4097, 6}};
+    for (auto& w : widths)
+        EXPECT_EQ(gsRSA_WinSize(w[0]), w[1]) << w[0];
+    /* scratch of the 1024-bit public record: J = K = 38 */
+    EXPECT_EQ(gsMontExpBinBuffer_sse2(1024), 14 * 38 + 60);
+}
+
+TEST(RsaEngines, EveryEngineAgainstOfflineValues)
+{
+    int records = 0;
+    for (const auto& rec : qeltest::readVectorPath(RSA_VECTORS)) {
+        if (!rec.has("BITS"))
+            continue;
+        SCOPED_TRACE(rec.where());
+        const int bits = (int)rec.number("BITS");
+        const Words m = W(rec.text("M"));
+        ASSERT_EQ(bitsOf(m), bits);
+        const Words x = W(rec.text("X")), e = W(rec.text("E"));
+        const Words want = fit(W(rec.text("Y")), m.size());
+        const int eBits = bitsOf(e);
+        for (int k = 0; k < 4; k++) {
+            const gsMethod_RSA* r = allMethods[k];
+            const bool priv = (k & 1) != 0;
+            /* the SSE2 engines serve 256 bits and more */
+            if (k >= 2 && bits < 256)
+                continue;
+            /* long exponents on the 32-bit schoolbook engines only up to 1024 bits (slow under
+             * emulation); above, the next test compares them with the SSE2 engines */
+            if (k < 2 && bits > 1024 && eBits > 512)
+                continue;
+            /* private engines over the modulus' size too, e zero-extended */
+            EXPECT_EQ(H(run(r, m, x, e, eBits)), H(want)) << methodNames[k];
+            if (priv && (k >= 2 || bits <= 1024)) {
+                EXPECT_EQ(H(run(r, m, x, e, bits)), H(want)) << methodNames[k] << " over the modulus size";
+            }
+        }
+        records++;
+    }
+    EXPECT_GT(records, 100);
+}
+
+/* Random moduli of every odd word count and the sizes around the switch; short exponents keep
+ * the general-register engines quick. */
+TEST(RsaEngines, EnginesAgreeWithEachOther)
+{
+    std::mt19937 rng(26);
+    std::vector<int> sizes = {256, 257, 287, 1023, 1025, 2047, 4095, 8191, 8192};
+    for (int words = 9; words <= 256; words += 14)
+        sizes.push_back(32 * words);
+    for (int bits : sizes) {
+        SCOPED_TRACE(bits);
+        const int n = (bits + 31) / 32;
+        Words m(n), x(n), e(2);
+        for (auto& v : m) v = rng();
+        m[0] |= 1;
+        m[n - 1] &= bits % 32 ? (1u << (bits % 32)) - 1 : ~0u;
+        m[n - 1] |= 1u << ((bits - 1) % 32);
+        for (auto& v : x) v = rng();
+        x[n - 1] = m[n - 1] - 1;
+        for (auto& v : e) v = rng();
+        e[1] |= 0x80000000u;
+        const Words ref = run(allMethods[0], m, x, e, 64);
+        for (int k = 1; k < 4; k++)
+            EXPECT_EQ(H(run(allMethods[k], m, x, e, 64)), H(ref)) << methodNames[k];
+        /* a short exponent over the modulus' size: the same result */
+        EXPECT_EQ(H(run(allMethods[3], m, x, e, bits)), H(ref));
+        /* zero exponent gives one, zero base gives zero */
+        Words one(n, 0);
+        one[0] = 1;
+        EXPECT_EQ(H(run(allMethods[3], m, x, Words{0}, bits)), H(one));
+        if (bits <= 2048) {
+            EXPECT_EQ(H(run(allMethods[1], m, x, Words{0}, bits)), H(one));
+        }
+        EXPECT_EQ(H(run(allMethods[3], m, Words{0}, e, 64)), H(Words(n, 0)));
+    }
+}
+
+/* ---- keys ---- */
+
+struct Key {
+    std::map<std::string, std::string> v; /* N E D P Q DP DQ QINV */
+    std::vector<std::array<std::string, 3>> xyz;
+};
+
+std::vector<Key> keys()
+{
+    std::vector<Key> out;
+    for (const auto& rec : qeltest::readVectorPath(RSA_VECTORS)) {
+        if (rec.has("KEY")) {
+            out.push_back({});
+            for (const char* f : {"N", "E", "D", "P", "Q", "DP", "DQ", "QINV"})
+                out.back().v[f] = rec.text(f);
+        } else if (rec.has("Z") && !out.empty()) {
+            out.back().xyz.push_back({rec.text("X"), rec.text("Y"), rec.text("Z")});
+        }
+    }
+    return out;
+}
+
+/* A context in its own memory at a given misalignment. */
+struct Ctx {
+    std::vector<uint8_t> mem;
+    uint8_t* p;
+    Ctx(int size, int misalign = 1) : mem(size + 16, 0xCC), p(mem.data() + misalign) {}
+    template <typename T> T* as() { return (T*)p; }
+};
+
+int bitsHex(const std::string& h) { return bitsOf(W(h)); }
+
+TEST(RsaKeys, SizeQueriesAndInitChecks)
+{
+    int size = 0;
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(8192, 8192, &size), qelStsNoErr);
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(8193, 17, &size), qelStsNotSupportedModeErr);
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(1024, 0, &size), qelStsBadArgErr);
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(1024, 1025, &size), qelStsBadArgErr);
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(1024, 17, nullptr), qelStsNullPtrErr);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(512, 513, &size), qelStsBadArgErr);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(4097, 4096, &size), qelStsNotSupportedModeErr);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(4, 4, &size), qelStsNoErr);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(0, 0, &size), qelStsBadArgErr);
+#if defined(__i386__)
+    /* the sizes of the 32-bit build: eng(len) = 68 + 20 len */
+    EXPECT_EQ(qelsRSA_GetSizePublicKey(1024, 17, &size), qelStsNoErr);
+    EXPECT_EQ(size, 4 * 1 + (68 + 20 * 32) + 34);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType1(2048, 2048, &size), qelStsNoErr);
+    EXPECT_EQ(size, 4 * 64 + (68 + 20 * 64) + 62);
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(1024, 1024, &size), qelStsNoErr);
+    EXPECT_EQ(size, 2 * (68 + 20 * 32) + (68 + 20 * 64) + 8 * 32 + 4 * 32 + 62);
+#endif
+    ASSERT_EQ(qelsRSA_GetSizePublicKey(1024, 17, &size), qelStsNoErr);
+    Ctx c(size);
+    EXPECT_EQ(qelsRSA_InitPublicKey(1024, 17, c.as<_cpRSAPublicKeyCtx>(), size - 1), qelStsMemAllocErr);
+    for (int mis = 0; mis < 4; mis++) {
+        Ctx d(size, mis);
+        EXPECT_EQ(qelsRSA_InitPublicKey(1024, 17, d.as<_cpRSAPublicKeyCtx>(), size), qelStsNoErr);
+        EXPECT_EQ(d.mem[mis + size], 0xCC) << "written past the size";
+    }
+}
+
+struct KeySet {
+    Ctx pub, prv1, prv2;
+    int bufPub = 0, bufPrv1 = 0, bufPrv2 = 0;
+    explicit KeySet(const Key& k) : pub(size(0, k)), prv1(size(1, k)), prv2(size(2, k))
+    {
+        const int nBits = bitsHex(k.v.at("N")), pBits = bitsHex(k.v.at("P")), qBits = bitsHex(k.v.at("Q"));
+        EXPECT_EQ(qelsRSA_InitPublicKey(nBits, 32, pub.as<_cpRSAPublicKeyCtx>(), size(0, k)), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_InitPrivateKeyType1(nBits, nBits, prv1.as<_cpRSAPrivateKeyCtx>(), size(1, k)), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_InitPrivateKeyType2(pBits, qBits, prv2.as<_cpRSAPrivateKeyCtx>(), size(2, k)), qelStsNoErr);
+        BigNum N(nBits / 32 + 1, k.v.at("N")), E(1, k.v.at("E")), D(nBits / 32 + 1, k.v.at("D"));
+        BigNum P(pBits / 32 + 1, k.v.at("P")), Q(qBits / 32 + 1, k.v.at("Q"));
+        BigNum dP(pBits / 32 + 1, k.v.at("DP")), dQ(qBits / 32 + 1, k.v.at("DQ")), qi(pBits / 32 + 1, k.v.at("QINV"));
+        EXPECT_EQ(qelsRSA_SetPublicKey(N.ptr(), E.ptr(), pub.as<_cpRSAPublicKeyCtx>()), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_SetPrivateKeyType1(N.ptr(), D.ptr(), prv1.as<_cpRSAPrivateKeyCtx>()), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_SetPrivateKeyType2(P.ptr(), Q.ptr(), dP.ptr(), dQ.ptr(), qi.ptr(),
+                                             prv2.as<_cpRSAPrivateKeyCtx>()), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_GetBufferSizePublicKey(&bufPub, pub.as<_cpRSAPublicKeyCtx>()), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_GetBufferSizePrivateKey(&bufPrv1, prv1.as<_cpRSAPrivateKeyCtx>()), qelStsNoErr);
+        EXPECT_EQ(qelsRSA_GetBufferSizePrivateKey(&bufPrv2, prv2.as<_cpRSAPrivateKeyCtx>()), qelStsNoErr);
+    }
+    static int size(int kind, const Key& k)
+    {
+        const int nBits = bitsHex(k.v.at("N"));
+        int s = 0;
+        if (kind == 0)
+            qelsRSA_GetSizePublicKey(nBits, 32, &s);
+        else if (kind == 1)
+            qelsRSA_GetSizePrivateKeyType1(nBits, nBits, &s);
+        else
+            qelsRSA_GetSizePrivateKeyType2(bitsHex(k.v.at("P")), bitsHex(k.v.at("Q")), &s);
+        return s;
+    }
+};
+
+/* Y = op(X) with a buffer of exactly the queried size, guarded above. */
+template <typename K, typename F>
+std::string apply(F op, const std::string& x, K* key, int bufBytes, int room, QelStatusCode want = qelStsNoErr)
+{
+    BigNum X(room + 1, x), Y(room);
+    std::vector<uint8_t> buf(bufBytes + 4, 0x5A);
+    EXPECT_EQ(op(X.ptr(), Y.ptr(), key, buf.data() + 1), want);
+    EXPECT_EQ(buf[bufBytes + 1], 0x5A) << "scratch written past its size";
+    Y.st()->number[Y.st()->size] = 0;
+    return bntest::H(Y.st()->number, Y.st()->size);
+}
+
+std::string norm(const std::string& hex) { return H(fit(W(hex), cpTrimLen_BNU(W(hex).data(), (int)W(hex).size()))); }
+
+TEST(RsaPrimitives, EncryptDecryptAgainstOfflineValues)
+{
+    const auto all = keys();
+    ASSERT_EQ(all.size(), 3u);
+    for (const Key& k : all) {
+        KeySet ks(k);
+        const int nBits = bitsHex(k.v.at("N"));
+        const int room = (nBits + 31) / 32;
+        SCOPED_TRACE(nBits);
+#if defined(__i386__)
+        if (nBits == 1024) {
+            EXPECT_EQ(ks.bufPub, 2900);
+        }
+#endif
+        for (const auto& t : k.xyz) {
+            EXPECT_EQ(apply(qelsRSA_Encrypt, t[0], ks.pub.as<_cpRSAPublicKeyCtx>(), ks.bufPub, room), norm(t[1]));
+            EXPECT_EQ(apply(qelsRSA_Decrypt, t[0], ks.prv1.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv1, room), norm(t[2]));
+            EXPECT_EQ(apply(qelsRSA_Decrypt, t[0], ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room), norm(t[2]));
+            /* decryption undoes encryption */
+            const std::string c = apply(qelsRSA_Encrypt, t[0], ks.pub.as<_cpRSAPublicKeyCtx>(), ks.bufPub, room);
+            EXPECT_EQ(apply(qelsRSA_Decrypt, c, ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room), norm(t[0]));
+        }
+        /* X = 0 and 1; X = N refused for every key kind, also through a longer state */
+        for (const char* x : {"0", "1"}) {
+            EXPECT_EQ(apply(qelsRSA_Decrypt, x, ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room), norm(x));
+            EXPECT_EQ(apply(qelsRSA_Encrypt, x, ks.pub.as<_cpRSAPublicKeyCtx>(), ks.bufPub, room), norm(x));
+        }
+        const std::string& N = k.v.at("N");
+        apply(qelsRSA_Encrypt, N, ks.pub.as<_cpRSAPublicKeyCtx>(), ks.bufPub, room, qelStsOutOfRangeErr);
+        apply(qelsRSA_Decrypt, N, ks.prv1.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv1, room, qelStsOutOfRangeErr);
+        apply(qelsRSA_Decrypt, N, ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room, qelStsOutOfRangeErr);
+        apply(qelsRSA_Decrypt, "-5", ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room, qelStsOutOfRangeErr);
+        apply(qelsRSA_Decrypt, "5", ks.prv2.as<_cpRSAPrivateKeyCtx>(), ks.bufPrv2, room - 1, qelStsSizeErr);
+    }
+}
+
+/* A type 2 key whose product N is one bit shorter than bitsP + bitsQ and a word shorter than the
+ * N engine: X >= N is refused although X has fewer words than the engine. */
+TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
+{
+    /* P = 2^32 + 15 (33 bits), Q = 2^31 + 11 (32 bits): N has 64 bits, the engine 65 (3 words) */
+    const std::string P = "10000000f", Q = "8000000b";
+    int size = 0;
+    ASSERT_EQ(qelsRSA_GetSizePrivateKeyType2(33, 32, &size), qelStsNoErr);
+    Ctx c(size);
+    auto* key = c.as<_cpRSAPrivateKeyCtx>();
+    ASSERT_EQ(qelsRSA_InitPrivateKeyType2(33, 32, key, size), qelStsNoErr);
+    int buf = 0;
+    EXPECT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf, key), qelStsNoErr) << "unset type 2 key";
+    EXPECT_EQ(apply(qelsRSA_Decrypt, "5", key, buf, 3, qelStsIncompleteContextErr), "00000000");
+    BigNum bP(2, P), bQ(1, Q), dP(2, "3"), dQ(1, "5"), qi(2, "7");
+    ASSERT_EQ(qelsRSA_SetPrivateKeyType2(bP.ptr(), bQ.ptr(), dP.ptr(), dQ.ptr(), qi.ptr(), key), qelStsNoErr);
+    const auto* st = RSA_PRV(key);
+    const uint64_t N = 0x10000000fULL * 0x8000000bULL;
+    EXPECT_EQ(st->pMontN->modLen, 3);
+    EXPECT_EQ(st->bitsN, 64);
+    char hex[40];
+    snprintf(hex, sizeof hex, "%016llx", (unsigned long long)N);
+    ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf, key), qelStsNoErr);
+    apply(qelsRSA_Decrypt, hex, key, buf, 3, qelStsOutOfRangeErr);
+    apply(qelsRSA_Decrypt, "ffffffffffffffff", key, buf, 3, qelStsOutOfRangeErr);
+}
+
+TEST(RsaKeys, SettersAndGetters)
+{
+    const Key k = keys()[0];
+    KeySet ks(k);
+    auto* pub = ks.pub.as<_cpRSAPublicKeyCtx>();
+    auto* prv2 = ks.prv2.as<_cpRSAPrivateKeyCtx>();
+    BigNum zero(1, "0"), neg(1, "-3"), even(33, "10"), big(40, "1" + std::string(256, '0') + "1");
+    BigNum E(1, "10001");
+    EXPECT_EQ(qelsRSA_SetPublicKey(zero.ptr(), E.ptr(), pub), qelStsOutOfRangeErr);
+    EXPECT_EQ(qelsRSA_SetPublicKey(neg.ptr(), E.ptr(), pub), qelStsOutOfRangeErr);
+    EXPECT_EQ(qelsRSA_SetPublicKey(big.ptr(), E.ptr(), pub), qelStsSizeErr);
+    EXPECT_EQ(qelsRSA_SetPublicKey(even.ptr(), E.ptr(), pub), qelStsBadModulusErr);
+    EXPECT_EQ(qelsRSA_SetPublicKey(nullptr, E.ptr(), pub), qelStsNullPtrErr);
+    EXPECT_EQ(qelsRSA_SetPublicKey(even.ptr(), E.ptr(), (_cpRSAPublicKeyCtx*)prv2), qelStsContextMatchErr);
+    /* the key that was set stays set */
+    BigNum N(40), e(2), P(20), Q(20), dP(20), dQ(20), qi(20), shortRoom(31);
+    EXPECT_EQ(qelsRSA_GetPublicKey(N.ptr(), e.ptr(), pub), qelStsNoErr);
+    EXPECT_EQ(H(N.st()->number, N.st()->size), norm(k.v.at("N")));
+    EXPECT_EQ(H(e.st()->number, e.st()->size), norm(k.v.at("E")));
+    EXPECT_EQ(qelsRSA_GetPublicKey(shortRoom.ptr(), nullptr, pub), qelStsSizeErr);
+    EXPECT_EQ(qelsRSA_GetPrivateKeyType2(P.ptr(), Q.ptr(), dP.ptr(), dQ.ptr(), qi.ptr(), prv2), qelStsNoErr);
+    EXPECT_EQ(H(P.st()->number, P.st()->size), norm(k.v.at("P")));
+    EXPECT_EQ(H(dQ.st()->number, dQ.st()->size), norm(k.v.at("DQ")));
+    EXPECT_EQ(H(qi.st()->number, qi.st()->size), norm(k.v.at("QINV")));
+    /* dP longer than the P being set is refused (it would be cut to P's size) */
+    BigNum smallP(20, "f1"), longD(20, k.v.at("DP"));
+    EXPECT_EQ(qelsRSA_SetPrivateKeyType2(smallP.ptr(), Q.ptr(), longD.ptr(), dQ.ptr(), qi.ptr(), prv2), qelStsSizeErr);
+    /* a fresh key: getters with no outputs succeed, with one refuse */
+    int size = 0;
+    qelsRSA_GetSizePublicKey(1024, 17, &size);
+    Ctx c(size);
+    auto* fresh = c.as<_cpRSAPublicKeyCtx>();
+    ASSERT_EQ(qelsRSA_InitPublicKey(1024, 17, fresh, size), qelStsNoErr);
+    EXPECT_EQ(qelsRSA_GetPublicKey(nullptr, nullptr, fresh), qelStsNoErr);
+    EXPECT_EQ(qelsRSA_GetPublicKey(N.ptr(), nullptr, fresh), qelStsIncompleteContextErr);
+    int buf = 0;
+    EXPECT_EQ(qelsRSA_GetBufferSizePublicKey(&buf, fresh), qelStsIncompleteContextErr);
+}
+
+}  // namespace
