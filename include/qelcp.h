@@ -4,6 +4,7 @@
 
 #include "qelcp/core.h"
 #include "qelcp/bignum.h"
+#include "qelcp/montgomery.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
 #include "qelcp/aes_aead.h"

@@ -1,0 +1,153 @@
+/* The modular engine: one odd modulus m with its Montgomery constants, a table of arithmetic
+ * methods and a pool of scratch numbers, all in caller memory.
+ *
+ * Layout from the engine's start (4-aligned): the header below, then m, R mod m and R^2 mod m
+ * (modLen words each, R = 2^(32*modLen)), then poolLen elements of peLen words. Every number is
+ * a word array, least significant word first.
+ *
+ * Pool discipline: an operation takes its temporaries with gsPoolTake and gives them back with
+ * gsPoolRelease in the reverse order, so the pool is a stack and poolUsed is 0 between two
+ * top-level operations. A take of k elements yields k*peLen contiguous words (a take of 2 holds
+ * a double-length product). Callers size the pool for the deepest nesting they use; a short
+ * pool is a programming error, caught by the assertion of debug builds. */
+#ifndef QEL_MODULAR_MOD_ENGINE_H
+#define QEL_MODULAR_MOD_ENGINE_H
+
+#include <assert.h>
+#include "frame/internal.h"
+
+struct gsModEngine;
+
+typedef uint32_t* (*gsModUnary)(uint32_t* r, const uint32_t* a, gsModEngine* e);
+typedef uint32_t* (*gsModBinary)(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e);
+/* t (2*modLen words) is overwritten. */
+typedef uint32_t* (*gsModReduce)(uint32_t* r, uint32_t* t, gsModEngine* e);
+
+/* Method table; a null slot is an operation the table does not offer. */
+typedef struct {
+    gsModUnary encode;   /* a*R mod m */
+    gsModUnary decode;   /* a/R mod m */
+    gsModBinary mul;     /* a*b/R mod m */
+    gsModUnary sqr;      /* a^2/R mod m */
+    gsModReduce red;     /* t/R mod m, t < m*R */
+    gsModBinary add;     /* a + b mod m */
+    gsModBinary sub;     /* a - b mod m */
+    gsModUnary neg;      /* -a mod m */
+    gsModUnary div2;     /* a/2 mod m */
+    gsModUnary mul2;     /* 2a mod m */
+    gsModUnary mul3;     /* 3a mod m */
+} gsModMethod;
+
+/* Sixteen fields (64 bytes in the 32-bit build). Packed to 4 so that an engine keeps the
+ * caller's 4-byte alignment where pointers are 8 bytes wide. */
+#pragma pack(push, 4)
+struct gsModEngine {
+    gsModEngine* pParent;      /* ground-field engine of an extension field; null here */
+    int32_t extDegree;         /* 1 */
+    int32_t modBitLen;         /* bit size given to gsModEngineInit */
+    int32_t modLen;            /* ceil(modBitLen/32) */
+    int32_t modLen32;          /* 0 here (set by field code that builds its own engines) */
+    int32_t peLen;             /* words per pool element: modLen here */
+    const gsModMethod* method;
+    uint32_t* pModulus;        /* m */
+    uint32_t montFactor;       /* -m^-1 mod 2^32 */
+    uint32_t* pMontR;          /* R mod m, the Montgomery one */
+    uint32_t* pMontR2;         /* R^2 mod m */
+    void* pHalfModulus;        /* null here */
+    void* pQnr;                /* null here */
+    int32_t poolUsed;          /* elements taken */
+    int32_t poolLen;           /* elements in all */
+    uint32_t* pPool;           /* element 0 */
+};
+#pragma pack(pop)
+
+#define GS_MODLEN(e) ((e)->modLen)
+#define GS_MODULUS(e) ((e)->pModulus)
+#define GS_MONT_ONE(e) ((e)->pMontR)
+
+/* Takes k contiguous elements; null when the pool is short (asserted in debug builds). */
+QEL_INLINE uint32_t* gsPoolTake(gsModEngine* e, int k)
+{
+    assert(e->poolUsed + k <= e->poolLen && "modular engine: scratch pool exhausted");
+    if (e->poolUsed + k > e->poolLen)
+        return NULL;
+    uint32_t* p = e->pPool + (size_t)e->poolUsed * e->peLen;
+    e->poolUsed += k;
+    return p;
+}
+
+QEL_INLINE void gsPoolRelease(gsModEngine* e, int k)
+{
+    e->poolUsed -= e->poolUsed < k ? e->poolUsed : k;
+}
+
+/* Debug check at the end of an operation: the pool is back at the level it had on entry. */
+QEL_INLINE void gsPoolCheckLevel(const gsModEngine* e, int entryLevel)
+{
+    assert(e->poolUsed == entryLevel && "modular engine: scratch pool not balanced");
+    (void)e;
+    (void)entryLevel;
+}
+
+/* Whether n words are all zero (variable time: for public values). */
+QEL_INLINE bool gsIsZeroWords(const uint32_t* a, int n)
+{
+    uint32_t d = 0;
+    for (int i = 0; i < n; i++)
+        d |= a[i];
+    return d == 0;
+}
+
+extern "C" {
+
+/* Byte size of an engine for modBits-bit moduli with poolLen elements (no alignment slack). */
+QelStatusCode gsModEngineGetSize(int modBits, int poolLen, int* pSize);
+/* Lays the engine out for modBits bits and poolLen elements and, given a modulus (modLen words,
+ * odd), computes its constants. With a modulus the pool needs at least 2 elements: R^2 mod m
+ * is found by a long division over the R^2 area and the pool. */
+QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
+                              const gsModMethod* method);
+/* -m0^-1 mod 2^32 for an odd m0. */
+uint32_t gsMontFactor(uint32_t m0);
+
+/* Packed image: the header with its number pointers as byte offsets from the engine's start and
+ * its method as a table number, then m, R and R^2. Position independent; the pool is not part
+ * of it. Returns the image's byte size. */
+int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst);
+/* Byte size of the image of an engine laid out for modBits bits. */
+int gsModEngineImageSize(int modBits);
+/* Rebuilds a working engine at e from an image. The image's own sizes are checked against
+ * each other and against what the caller reserved (at most maxModBits bits, exactly poolLen
+ * elements); offsets are rebuilt from the sizes. An inconsistent image gives
+ * qelStsContextMatchErr and nothing is written. */
+QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen);
+
+/* The four method tables. */
+const gsModMethod* gsArithGFp(void);
+const gsModMethod* gsModArithMont(void);
+const gsModMethod* gsModArithRSA(void);
+const gsModMethod* gsModArithDLP(void);
+
+/* Methods: operands and results of modLen words below m; r may be any operand. */
+uint32_t* gs_mont_encode(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e);
+uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e);
+/* The additive methods need pool elements of at least modLen+1 words (div2). */
+uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e);
+uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e);
+uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_div2(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e);
+
+/* Inverses of 0 < a < m (variable time, for public values): alm_mont_inv gives r = a^-1 * 2^k
+ * mod m and returns k, 0 without an inverse; gs_mont_inv gives a^-1 * R mod m, null without an
+ * inverse. r keeps its contents on failure. Pool: 4 elements. */
+int alm_mont_inv(uint32_t* r, const uint32_t* a, gsModEngine* e);
+uint32_t* gs_mont_inv(uint32_t* r, const uint32_t* a, gsModEngine* e);
+
+}
+
+#endif

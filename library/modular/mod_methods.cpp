@@ -1,0 +1,137 @@
+/* Arithmetic methods of the modular engine and the method tables.
+ *
+ * Multiplicative methods: one schoolbook product or square into a double-length temporary (one
+ * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
+ * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
+#include "modular/mod_engine.h"
+#include "bignum/bnu.h"
+#include "frame/constant_time.h"
+
+/* ---- multiplicative ---- */
+
+uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
+{
+    cpMontRedAdc_BNU(r, t, e->pModulus, e->modLen, e->montFactor);
+    return r;
+}
+
+uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 2);
+    cpMulAdc_BNU_school(t, a, n, b, n);
+    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    gsPoolRelease(e, 2);
+    return r;
+}
+
+uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 2);
+    cpSqrAdc_BNU_school(t, a, n);
+    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    gsPoolRelease(e, 2);
+    return r;
+}
+
+uint32_t* gs_mont_encode(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    return gs_mont_mul(r, a, e->pMontR2, e);
+}
+
+uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 2);
+    for (int i = 0; i < n; i++) {
+        t[i] = a[i];
+        t[n + i] = 0;
+    }
+    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    gsPoolRelease(e, 2);
+    return r;
+}
+
+/* ---- additive ---- */
+
+uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t carry = cpAdd_BNU(r, a, b, n);
+    uint32_t borrow = cpSub_BNU(t, r, e->pModulus, n);
+    /* a + b >= m exactly when the carry out of the sum equals the borrow of the subtraction */
+    cpCtSelectWords32(r, cpCtMaskEq32(carry, borrow), t, r, n);
+    gsPoolRelease(e, 1);
+    return r;
+}
+
+uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t borrow = cpSub_BNU(r, a, b, n);
+    cpAdd_BNU(t, r, e->pModulus, n);
+    cpCtSelectWords32(r, cpCtMaskFromBit32(borrow), t, r, n);
+    gsPoolRelease(e, 1);
+    return r;
+}
+
+uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t b1 = cpSub_BNU(r, e->pModulus, a, n);
+    uint32_t b2 = cpSub_BNU(t, r, e->pModulus, n);
+    /* equal borrows only for a = 0, where m - a = m and t = 0 */
+    cpCtSelectWords32(r, cpCtMaskEq32(b1, b2), t, r, n);
+    gsPoolRelease(e, 1);
+    return r;
+}
+
+uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    return gs_mont_add(r, a, a, e);
+}
+
+uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    uint32_t* t = gsPoolTake(e, 1);
+    gs_mont_add(t, a, a, e);
+    gs_mont_add(r, a, t, e);
+    gsPoolRelease(e, 1);
+    return r;
+}
+
+uint32_t* gs_mont_div2(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+    const int n = e->modLen;
+    uint32_t* t = gsPoolTake(e, 1); /* n + 1 words: the sum's carry is its top word */
+    uint32_t odd = cpCtMaskFromBit32(a[0]);
+    for (int i = 0; i < n; i++)
+        t[i] = e->pModulus[i] & odd;
+    t[n] = cpAdd_BNU(t, t, a, n);
+    cpLSR_BNU(t, t, n + 1, 1);
+    for (int i = 0; i < n; i++)
+        r[i] = t[i];
+    gsPoolRelease(e, 1);
+    return r;
+}
+
+/* ---- tables ---- */
+
+static const gsModMethod arithGFp = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, NULL,
+                                     gs_mont_add, gs_mont_sub, gs_mont_neg, gs_mont_div2, gs_mont_mul2,
+                                     gs_mont_mul3};
+static const gsModMethod arithMont = {gs_mont_encode, NULL, gs_mont_mul, gs_mont_sqr, NULL,
+                                      NULL, NULL, NULL, NULL, NULL, NULL};
+static const gsModMethod arithRSA = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, gs_mont_red,
+                                     NULL, NULL, NULL, NULL, NULL, NULL};
+static const gsModMethod arithDLP = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, gs_mont_red,
+                                     NULL, NULL, NULL, NULL, NULL, NULL};
+
+const gsModMethod* gsArithGFp(void) { return &arithGFp; }
+const gsModMethod* gsModArithMont(void) { return &arithMont; }
+const gsModMethod* gsModArithRSA(void) { return &arithRSA; }
+const gsModMethod* gsModArithDLP(void) { return &arithDLP; }

@@ -1,0 +1,202 @@
+/* Modular engine: size, set-up and its check order, the Montgomery constants, packed images. */
+#include <cstring>
+#include "mont_fixture.h"
+
+using namespace monttest;
+
+namespace {
+
+TEST(Engine, Sizes)
+{
+    int size = -1;
+    EXPECT_EQ(gsModEngineGetSize(1, 1, &size), qelStsNoErr);
+    EXPECT_EQ(size, (int)sizeof(gsModEngine) + 16);
+    EXPECT_EQ(gsModEngineGetSize(256, 4, &size), qelStsNoErr);
+    EXPECT_EQ(size, (int)sizeof(gsModEngine) + 96 + 128);
+    EXPECT_EQ(gsModEngineGetSize(257, 4, &size), qelStsNoErr);
+    EXPECT_EQ(size, (int)sizeof(gsModEngine) + 9 * 28);
+#if defined(__i386__)
+    EXPECT_EQ(sizeof(gsModEngine), 64u);
+    EXPECT_EQ(gsModEngineGetSize(1, 1, &size), qelStsNoErr);
+    EXPECT_EQ(size, 80);
+    EXPECT_EQ(gsModEngineGetSize(256, 4, &size), qelStsNoErr);
+    EXPECT_EQ(size, 288);
+#endif
+    size = -1;
+    EXPECT_EQ(gsModEngineGetSize(0, 4, &size), qelStsLengthErr);
+    EXPECT_EQ(gsModEngineGetSize(256, 0, &size), qelStsLengthErr);
+    EXPECT_EQ(size, -1);
+}
+
+TEST(Engine, InitChecksInOrderAndWritesNothingOnError)
+{
+    Engine mem(64, 4);
+    gsModEngine* e = mem.get();
+    const uint32_t even[2] = {2, 1}, odd[2] = {3, 1};
+    uint8_t before[sizeof(gsModEngine)];
+    memcpy(before, e, sizeof before);
+    EXPECT_EQ(gsModEngineInit(e, even, 0, 4, gsModArithMont()), qelStsLengthErr);    /* bits first */
+    EXPECT_EQ(gsModEngineInit(e, even, 64, 0, gsModArithMont()), qelStsBadModulusErr); /* then parity */
+    EXPECT_EQ(gsModEngineInit(e, odd, 64, 0, gsModArithMont()), qelStsLengthErr);
+    /* a modulus needs two pool elements: the division for R^2 spans R^2's area and the pool */
+    EXPECT_EQ(gsModEngineInit(e, odd, 64, 1, gsModArithMont()), qelStsLengthErr);
+    EXPECT_EQ(memcmp(before, e, sizeof before), 0);
+}
+
+TEST(Engine, LayoutWithoutModulus)
+{
+    Engine mem(100, 3);
+    gsModEngine* e = mem.get();
+    ASSERT_EQ(gsModEngineInit(e, NULL, 100, 3, gsModArithRSA()), qelStsNoErr);
+    uint32_t* base = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
+    EXPECT_EQ(+e->pParent, nullptr);
+    EXPECT_EQ(e->extDegree, 1);
+    EXPECT_EQ(e->modBitLen, 100);
+    EXPECT_EQ(e->modLen, 4);
+    EXPECT_EQ(e->peLen, 4);
+    EXPECT_EQ(e->modLen32, 0);
+    EXPECT_EQ(+e->method, gsModArithRSA());
+    EXPECT_EQ(+e->pModulus, base);
+    EXPECT_EQ(+e->pMontR, base + 4);
+    EXPECT_EQ(+e->pMontR2, base + 8);
+    EXPECT_EQ(+e->pPool, base + 12);
+    EXPECT_EQ(e->montFactor, 0u);
+    EXPECT_EQ(+e->pHalfModulus, nullptr);
+    EXPECT_EQ(+e->pQnr, nullptr);
+    EXPECT_EQ(e->poolUsed, 0);
+    EXPECT_EQ(e->poolLen, 3);
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(base[i], 0xEEEEEEEEu) << "number area touched at word " << i;
+}
+
+TEST(Engine, MontgomeryFactor)
+{
+    EXPECT_EQ(gsMontFactor(1), 0xFFFFFFFFu);
+    EXPECT_EQ(gsMontFactor(3), 0x55555555u);
+    EXPECT_EQ(gsMontFactor(0xFFFFFFFF), 1u);
+    uint32_t m0 = 0x9E3779B9u;
+    for (int i = 0; i < 1000; i++, m0 = m0 * 1664525u + 1013904223u) {
+        uint32_t odd = m0 | 1;
+        EXPECT_EQ(gsMontFactor(odd) * odd, 0xFFFFFFFFu) << std::hex << odd;
+    }
+}
+
+/* R and R^2 of every reference modulus are checked with the powers (exp_test); here the cases
+ * at the edges: m = 1, one-word moduli, and a modulus re-set with fewer bits in the same memory. */
+TEST(Engine, Constants)
+{
+    Engine one(Words{1}, gsModArithMont());
+    EXPECT_EQ(one->montFactor, 0xFFFFFFFFu);
+    EXPECT_EQ(one->pMontR[0], 0u);
+    EXPECT_EQ(one->pMontR2[0], 0u);
+
+    for (uint32_t m : {3u, 0x7FFFFFFFu, 0xFFFFFFFBu, 0x10001u}) {
+        Engine e(Words{m}, gsModArithMont());
+        uint64_t r = ((uint64_t)1 << 32) % m;
+        EXPECT_EQ(e->pMontR[0], (uint32_t)r) << m;
+        EXPECT_EQ(e->pMontR2[0], (uint32_t)(r * r % m)) << m;
+    }
+
+    const Modulus& big = moduli()[20], &small = moduli()[2];
+    Engine e(fit(big.m, big.n), gsModArithMont());
+    const Words m = fit(small.m, small.n);
+    ASSERT_EQ(gsModEngineInit(e.get(), m.data(), 32 * small.n, 4, gsModArithMont()), qelStsNoErr);
+    EXPECT_EQ(e->modLen, small.n);
+    EXPECT_EQ(+e->pPool, e->pMontR2 + small.n);
+    EXPECT_EQ(H(e->pMontR, small.n), H(fit(small.r, small.n)));
+    EXPECT_EQ(H(e->pMontR2, small.n), H(fit(small.r2, small.n)));
+}
+
+/* A bit size above the modulus' own length (a one-word modulus in a three-word engine): the
+ * constants still come out reduced and zero-extended. */
+TEST(Engine, ModulusShorterThanItsBitSize)
+{
+    const uint32_t m0 = 0xFFFFFFFBu;
+    Words m = {m0, 0, 0};
+    Engine e(96, 4);
+    ASSERT_EQ(gsModEngineInit(e.get(), m.data(), 96, 4, gsModArithMont()), qelStsNoErr);
+    uint64_t r = 1, r2;
+    for (int i = 0; i < 96; i++)
+        r = 2 * r % m0;
+    r2 = r;
+    for (int i = 0; i < 96; i++)
+        r2 = 2 * r2 % m0;
+    EXPECT_EQ(H(e->pMontR, 3), H(Words{(uint32_t)r, 0, 0}));
+    EXPECT_EQ(H(e->pMontR2, 3), H(Words{(uint32_t)r2, 0, 0}));
+    Words x = {12345, 0, 0};
+    EXPECT_EQ(H(decode(e.get(), encode(e.get(), x))), H(x));
+}
+
+TEST(Engine, PackUnpackAtAnotherAddress)
+{
+    const Modulus& mod = moduli()[6];
+    const int n = mod.n, bits = 32 * n;
+    Engine src(fit(mod.m, n), gsModArithDLP());
+    std::vector<uint8_t> image(gsModEngineImageSize(bits));
+    EXPECT_EQ(gsPackModEngineCtx(src.get(), image.data()), (int)image.size());
+
+    Engine dst(bits, 4);
+    ASSERT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), bits, 4), qelStsNoErr);
+    gsModEngine* e = dst.get();
+    uint32_t* base = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
+    EXPECT_EQ(+e->pModulus, base);
+    EXPECT_EQ(+e->pMontR, base + n);
+    EXPECT_EQ(+e->pMontR2, base + 2 * n);
+    EXPECT_EQ(+e->pPool, base + 3 * n);
+    EXPECT_EQ(+e->method, gsModArithDLP());
+    EXPECT_EQ(e->montFactor, src->montFactor);
+    EXPECT_EQ(e->poolLen, 4);
+    EXPECT_EQ(H(e->pModulus, 3 * n), H(src->pModulus, 3 * n));
+    /* the copy computes */
+    Words x = fit(mod.powers[RANDOM_BASE].a, n);
+    EXPECT_EQ(H(decode(e, encode(e, x))), H(x));
+}
+
+/* Lengths and offsets in an image are checked, not trusted. */
+TEST(Engine, UnpackRefusesInconsistentImages)
+{
+    const Modulus& mod = moduli()[6];
+    const int n = mod.n, bits = 32 * n;
+    Engine src(fit(mod.m, n), gsModArithMont());
+    std::vector<uint8_t> good(gsModEngineImageSize(bits));
+    gsPackModEngineCtx(src.get(), good.data());
+
+    struct Case {
+        const char* what;
+        void (*spoil)(gsModEngine*);
+    } cases[] = {
+        {"bit size above the caller's", [](gsModEngine* h) { h->modBitLen += 32; h->modLen++; h->peLen++; }},
+        {"word count not from the bits", [](gsModEngine* h) { h->modLen--; }},
+        {"element length", [](gsModEngine* h) { h->peLen++; }},
+        {"pool length", [](gsModEngine* h) { h->poolLen = 100; }},
+        {"pool in use", [](gsModEngine* h) { h->poolUsed = 1; }},
+        {"modulus offset", [](gsModEngine* h) { h->pModulus = (uint32_t*)((uintptr_t)h->pModulus + 4); }},
+        {"R offset", [](gsModEngine* h) { h->pMontR = (uint32_t*)(uintptr_t)0x100000; }},
+        {"R^2 offset", [](gsModEngine* h) { h->pMontR2 = (uint32_t*)(uintptr_t)4; }},
+        {"method number", [](gsModEngine* h) { h->method = (const gsModMethod*)(uintptr_t)9; }},
+        {"Montgomery factor", [](gsModEngine* h) { h->montFactor ^= 2; }},
+        {"extension degree", [](gsModEngine* h) { h->extDegree = 2; }},
+        {"parent pointer", [](gsModEngine* h) { h->pParent = (gsModEngine*)h; }},
+        {"pool pointer", [](gsModEngine* h) { h->pPool = (uint32_t*)h; }},
+    };
+    Engine dst(bits, 4);
+    std::vector<uint8_t> before((uint8_t*)dst.get(), (uint8_t*)dst.get() + good.size());
+    for (const Case& c : cases) {
+        std::vector<uint8_t> img = good;
+        gsModEngine h;
+        memcpy(&h, img.data(), sizeof h);
+        c.spoil(&h);
+        memcpy(img.data(), &h, sizeof h);
+        EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, 4), qelStsContextMatchErr) << c.what;
+        EXPECT_EQ(memcmp(before.data(), dst.get(), before.size()), 0) << c.what;
+    }
+    /* an even modulus word */
+    std::vector<uint8_t> img = good;
+    img[sizeof(gsModEngine)] ^= 1;
+    EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, 4), qelStsContextMatchErr);
+    /* the caller's capacity decides too */
+    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits - 1, 4), qelStsContextMatchErr);
+    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits, 2), qelStsContextMatchErr);
+}
+
+}  // namespace

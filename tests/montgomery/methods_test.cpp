@@ -1,0 +1,198 @@
+/* Methods of the engine: products against the big-number library's own product and division,
+ * the additive methods at their edges, the inverse, and the tables. */
+#include <set>
+#include "mont_fixture.h"
+
+using namespace monttest;
+using bntest::BigNum;
+
+namespace {
+
+/* a*b mod m through qelsMul_BN and qelsMod_BN, an independent path. */
+Words mulMod(const Words& a, const Words& b, const Words& m)
+{
+    const int n = (int)m.size();
+    BigNum A(n), B(n), M(n), P(2 * n), R(n);
+    qelsSet_BN(qelBigNumPositive, n, a.data(), A.ptr());
+    qelsSet_BN(qelBigNumPositive, n, b.data(), B.ptr());
+    qelsSet_BN(qelBigNumPositive, n, m.data(), M.ptr());
+    EXPECT_EQ(qelsMul_BN(A.ptr(), B.ptr(), P.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsMod_BN(P.ptr(), M.ptr(), R.ptr()), qelStsNoErr);
+    Words r(R.st()->number, R.st()->number + R.st()->size);
+    r.resize(n, 0);
+    return r;
+}
+
+bool coprime(const Words& a, const Words& m)
+{
+    const int n = (int)m.size();
+    BigNum A(n), M(n), G(n);
+    qelsSet_BN(qelBigNumPositive, n, a.data(), A.ptr());
+    qelsSet_BN(qelBigNumPositive, n, m.data(), M.ptr());
+    EXPECT_EQ(qelsGcd_BN(A.ptr(), M.ptr(), G.ptr()), qelStsNoErr);
+    return G.hex() == "00000001";
+}
+
+TEST(Methods, Tables)
+{
+    struct Row {
+        const gsModMethod* t;
+        bool decode, red, additive;
+    } rows[] = {{gsArithGFp(), true, false, true},
+                {gsModArithMont(), false, false, false},
+                {gsModArithRSA(), true, true, false},
+                {gsModArithDLP(), true, true, false}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.t->encode, &gs_mont_encode);
+        EXPECT_EQ(r.t->mul, &gs_mont_mul);
+        EXPECT_EQ(r.t->sqr, &gs_mont_sqr);
+        EXPECT_EQ(r.t->decode, r.decode ? &gs_mont_decode : nullptr);
+        EXPECT_EQ(r.t->red, r.red ? &gs_mont_red : nullptr);
+        EXPECT_EQ(r.t->add, r.additive ? &gs_mont_add : nullptr);
+        EXPECT_EQ(r.t->sub, r.additive ? &gs_mont_sub : nullptr);
+        EXPECT_EQ(r.t->neg, r.additive ? &gs_mont_neg : nullptr);
+        EXPECT_EQ(r.t->div2, r.additive ? &gs_mont_div2 : nullptr);
+        EXPECT_EQ(r.t->mul2, r.additive ? &gs_mont_mul2 : nullptr);
+        EXPECT_EQ(r.t->mul3, r.additive ? &gs_mont_mul3 : nullptr);
+    }
+    EXPECT_NE(gsModArithRSA(), gsModArithDLP());
+}
+
+/* decode(encode(a)) = a, mul(encode a, encode b) = encode(a*b mod m), sqr and red agree with
+ * mul, for one modulus of every size; results may overwrite operands. */
+TEST(Methods, ProductsAgainstBigNumbers)
+{
+    for (const Modulus& mod : moduli()) {
+        const int n = mod.n;
+        SCOPED_TRACE(n);
+        const Words m = fit(mod.m, n);
+        Engine e(m, gsModArithRSA());
+        const Words a = fit(mod.powers[RANDOM_BASE].a, n), b = fit(mod.powers.back().a, n);
+        const Words ea = encode(e.get(), a), eb = encode(e.get(), b);
+        EXPECT_EQ(H(decode(e.get(), ea)), H(a));
+        EXPECT_EQ(H(ea), H(mulMod(a, fit(mod.r, n), m)));
+
+        Words r = ea;
+        gs_mont_mul(r.data(), r.data(), eb.data(), e.get());
+        EXPECT_EQ(H(decode(e.get(), r)), H(mulMod(a, b, m)));
+        r = ea;
+        gs_mont_sqr(r.data(), r.data(), e.get());
+        Words s(n);
+        gs_mont_mul(s.data(), ea.data(), ea.data(), e.get());
+        EXPECT_EQ(H(r), H(s));
+        EXPECT_EQ(H(decode(e.get(), r)), H(mulMod(a, a, m)));
+
+        /* red of a product below m*R */
+        Words t(2 * n, 0);
+        cpMulAdc_BNU_school(t.data(), ea.data(), n, eb.data(), n);
+        gs_mont_red(r.data(), t.data(), e.get());
+        gs_mont_mul(s.data(), ea.data(), eb.data(), e.get());
+        EXPECT_EQ(H(r), H(s));
+        EXPECT_EQ(e->poolUsed, 0);
+    }
+}
+
+/* Additive methods need elements of modLen + 1 words, as field code lays them out. */
+TEST(Methods, AdditiveEdges)
+{
+    /* m close to 2^64, so that sums of two residues carry out of the words */
+    const Words m = {0xFFFFFFC5u, 0xFFFFFFFFu};
+    const Words one = {1, 0}, zero = {0, 0}, m1 = {0xFFFFFFC4u, 0xFFFFFFFFu}, m2 = {0xFFFFFFC3u, 0xFFFFFFFFu},
+                m3 = {0xFFFFFFC2u, 0xFFFFFFFFu}, half = {0xFFFFFFE2u, 0x7FFFFFFFu}, halfUp = {0xFFFFFFE3u, 0x7FFFFFFFu};
+    Engine e(m, gsArithGFp(), 4, 1);
+    auto un = [&](gsModUnary f, const Words& a) {
+        Words r(2);
+        EXPECT_EQ(f(r.data(), a.data(), e.get()), r.data());
+        EXPECT_EQ(e->poolUsed, 0);
+        return H(r);
+    };
+    auto bin = [&](gsModBinary f, const Words& a, const Words& b) {
+        Words r = a; /* the result over the first operand */
+        f(r.data(), r.data(), b.data(), e.get());
+        EXPECT_EQ(e->poolUsed, 0);
+        return H(r);
+    };
+    EXPECT_EQ(un(gs_mont_neg, zero), H(zero));
+    EXPECT_EQ(un(gs_mont_neg, one), H(m1));
+    EXPECT_EQ(bin(gs_mont_add, m1, m1), H(m2));
+    EXPECT_EQ(bin(gs_mont_add, m1, one), H(zero));
+    EXPECT_EQ(bin(gs_mont_add, one, one), H(Words{2, 0}));
+    EXPECT_EQ(bin(gs_mont_sub, zero, one), H(m1));
+    EXPECT_EQ(bin(gs_mont_sub, m1, m2), H(one));
+    EXPECT_EQ(bin(gs_mont_sub, one, one), H(zero));
+    EXPECT_EQ(un(gs_mont_div2, one), H(halfUp));
+    EXPECT_EQ(un(gs_mont_div2, m1), H(half));
+    EXPECT_EQ(un(gs_mont_div2, Words{6, 0}), H(Words{3, 0}));
+    EXPECT_EQ(un(gs_mont_mul2, m1), H(m2));
+    EXPECT_EQ(un(gs_mont_mul3, m1), H(m3));
+    EXPECT_EQ(un(gs_mont_mul3, Words{5, 0}), H(Words{15, 0}));
+}
+
+/* a * inv(a) = 1: the inverse is a^-1 * R, so its Montgomery product with a is 1. Random values
+ * reach both corrections (k at most and above 32*modLen); 0 and values sharing a factor with m
+ * have no inverse and leave r as it was. */
+TEST(Methods, Inverse)
+{
+    int small = 0, large = 0, shared = 0;
+    for (const Modulus& mod : moduli()) {
+        const int n = mod.n;
+        if (mod.m == "1")
+            continue;
+        const Words m = fit(mod.m, n);
+        Engine e(m, gsModArithMont());
+        SCOPED_TRACE(n);
+        std::set<std::string> seen;
+        for (const Power& p : mod.powers) {
+            if (!seen.insert(p.a).second)
+                continue;
+            Words a = fit(p.a, n), r(n, 0x5A5A5A5Au), keep = r, s(n);
+            bool zero = H(a) == H(Words(n, 0));
+            if (zero) {
+                EXPECT_EQ(gs_mont_inv(r.data(), a.data(), e.get()), nullptr);
+                EXPECT_EQ(H(r), H(keep));
+                continue;
+            }
+            int k = alm_mont_inv(s.data(), a.data(), e.get());
+            if (!coprime(a, m)) {
+                /* the reference moduli are random odd numbers, not primes */
+                shared++;
+                EXPECT_EQ(k, 0) << p.where;
+                EXPECT_EQ(gs_mont_inv(r.data(), a.data(), e.get()), nullptr);
+                EXPECT_EQ(H(r), H(keep));
+                continue;
+            }
+            ASSERT_GT(k, 0) << p.where;
+            (k <= 32 * n ? small : large)++;
+            ASSERT_EQ(gs_mont_inv(r.data(), a.data(), e.get()), r.data());
+            gs_mont_mul(s.data(), r.data(), a.data(), e.get());
+            Words one(n, 0);
+            one[0] = 1;
+            EXPECT_EQ(H(s), H(one)) << p.where;
+            EXPECT_EQ(e->poolUsed, 0);
+        }
+    }
+    EXPECT_GT(small, 0);
+    EXPECT_GT(large, 0);
+    EXPECT_GT(shared, 0);
+
+    /* inv(1) = R mod m */
+    const Modulus& mod = moduli()[9];
+    Engine e(fit(mod.m, mod.n), gsModArithMont());
+    Words one(mod.n, 0), r(mod.n);
+    one[0] = 1;
+    gs_mont_inv(r.data(), one.data(), e.get());
+    EXPECT_EQ(H(r), H(fit(mod.r, mod.n)));
+
+    /* a shared factor: m = 3 * 5 * 7 * ... * 23, a = 21 */
+    Words comp = {3u * 5 * 7 * 11 * 13 * 17 * 19 * 23};
+    Engine c(comp, gsModArithMont());
+    Words a = {21}, keep = {7};
+    r = keep;
+    EXPECT_EQ(gs_mont_inv(r.data(), a.data(), c.get()), nullptr);
+    EXPECT_EQ(H(r), H(keep));
+    EXPECT_EQ(c->poolUsed, 0);
+    Words coprime = {29};
+    EXPECT_EQ(gs_mont_inv(r.data(), coprime.data(), c.get()), r.data());
+}
+
+}  // namespace
