@@ -38,7 +38,7 @@ int alm_mont_inv(uint32_t* r, const uint32_t* a, gsModEngine* e)
         } else if (!(v[0] & 1)) {
             cpLSR_BNU(v, v, n, 1);
             cpAdd_BNU(x2, x2, x2, n);
-        } else if (cpCmpEq_BNU(u, v, n) > 0) {
+        } else if (cpOrderSameLen_BNU(u, v, n) > 0) {
             cpSub_BNU(u, u, v, n);
             cpLSR_BNU(u, u, n, 1);
             cpAdd_BNU(x2, x2, x1, n);
