@@ -5,6 +5,8 @@
 #include "qelcp/core.h"
 #include "qelcp/bignum.h"
 #include "qelcp/montgomery.h"
+#include "qelcp/prng.h"
+#include "qelcp/prime.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
 #include "qelcp/aes_aead.h"
