@@ -23,8 +23,13 @@
 
 QEL_EXTERN_C_BEGIN
 
-/* The verdicts of prime tests and key validation. */
+/* The verdicts of prime tests and key validation: a 32-bit field (in C++ every 32-bit value is
+ * a valid object of the type). */
+#ifdef __cplusplus
+typedef enum : int32_t {
+#else
 typedef enum {
+#endif
     qelIsPrime = 5,
     qelIsComposite = 6, /* 0 and 1 included */
     qelIsValid = 7,
