@@ -26,8 +26,8 @@ QEL_EXTERN_C_BEGIN
 /* The random source that key generation, prime testing and generation and the other
  * consumers of randomness are given: writes nBits random bits into the low bits of
  * ceil(nBits/32) words at pRand, least significant word first, and returns qelStsNoErr; any
- * other status is a failure, which the library hands back to its caller. pParam is passed
- * through unchanged. qelsPRNGen, with its context as pParam, is such a function. */
+ * other status is a failure (the prime functions hand it back to their caller). pParam is
+ * passed through unchanged. qelsPRNGen, with its context as pParam, is such a function. */
 typedef QelStatusCode (*QelRandomBitsFunc)(uint32_t* pRand, int nBits, void* pParam);
 
 typedef struct _cpPRNG _cpPRNG;
