@@ -230,27 +230,16 @@ QelStatusCode qelsPRNGen_BN(_cpBigNum* pRand, int nBits, _cpPRNG* pCtx)
     return qelStsNoErr;
 }
 
+/* The hardware generator is not offered: the same checks and refusal as the hardware-seed
+ * entries of the big-number family. */
 QelStatusCode qelsPRNGenRDRAND(uint32_t* pRand, int nBits, void* pCtx)
 {
-    (void)pCtx;
-    if (!pRand)
-        return qelStsNullPtrErr;
-    if (nBits <= 0)
-        return qelStsLengthErr;
-    return qelStsNotSupportedModeErr;
+    return qelsTRNGenRDSEED(pRand, nBits, pCtx);
 }
 
 QelStatusCode qelsPRNGenRDRAND_BN(_cpBigNum* pRand, int nBits, void* pCtx)
 {
-    (void)pCtx;
-    if (!pRand)
-        return qelStsNullPtrErr;
-    const _cpBigNum* r = BN_STATE(pRand);
-    if (!BN_VALID(r))
-        return qelStsContextMatchErr;
-    if (nBits <= 0 || nBits > 32 * r->room)
-        return qelStsLengthErr;
-    return qelStsNotSupportedModeErr;
+    return qelsTRNGenRDSEED_BN(pRand, nBits, pCtx);
 }
 
 /* ---- draws through a callback ---- */
