@@ -6,6 +6,8 @@
 #include "qelcp/bignum.h"
 #include "qelcp/montgomery.h"
 #include "qelcp/rsa.h"
+#include "qelcp/prng.h"
+#include "qelcp/prime.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
 #include "qelcp/aes_aead.h"

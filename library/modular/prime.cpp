@@ -1,0 +1,445 @@
+/* Prime testing (trial division by the 2048 smallest primes, then Miller-Rabin rounds) and
+ * generation of random primes of an exact size.
+ *
+ * The numbers under test may be secrets (generated primes become keys). Everything a number
+ * that passes goes through takes a time set by its length: trial division reads every word
+ * against every small prime by products with reciprocals (no division instruction), the
+ * witness is reduced by one subtraction kept by mask, each round exponentiates by the odd part
+ * d of p - 1 over all of p's words with the constant-time binary method, and the squarings
+ * after it run their full count with the outcome gathered in masks. What still shows is the
+ * length of p and s, the count of low zero bits of p - 1 (a few bits of p: the number of
+ * squarings), and, for numbers that fail, where they fail: a rejected candidate is discarded. */
+#include <string.h>
+#include "bignum/bn_state.h"
+#include "frame/constant_time.h"
+#include "modular/mod_exp.h"
+#include "modular/prime.h"
+
+const cpSmallPrime PrimeList[PRIME_LIST_SIZE] = {
+#include "modular/prime_table.inc"
+};
+
+/* Largest maxBits of a context: the largest big number. */
+enum { PRIME_MAX_BITS = 32 * BN_MAXLEN, GEN_CANDIDATES = 1000 };
+
+static int wordsOf(int bits) { return (bits + 31) / 32; }
+static uint32_t topBitsMask(int nBits) { return 0xFFFFFFFFu >> ((32 - nBits % 32) % 32); }
+static int bitsOf(const uint32_t* a, int len) { return 32 * len - cpNLZ_BNU(a[len - 1]); }
+
+/* x mod q for x < 2^31: the estimate (x * floor(2^32/q)) >> 32 is floor(x/q) or one less, so
+ * the remainder is below 2q and one subtraction, kept by mask, finishes it. */
+QEL_INLINE uint32_t smallMod(uint32_t x, const cpSmallPrime* q)
+{
+    const uint32_t est = (uint32_t)(((uint64_t)x * q->reciprocal) >> 32);
+    const uint32_t r = x - est * q->prime;
+    return r - (q->prime & ~cpCtMaskLt32(r, q->prime));
+}
+
+/* p mod q from the top word down, half a word at a time (the running remainder is below 2^15). */
+static uint32_t residue(const uint32_t* p, int len, const cpSmallPrime* q)
+{
+    uint32_t r = 0;
+    for (int i = len - 1; i >= 0; i--) {
+        r = smallMod(r << 16 | p[i] >> 16, q);
+        r = smallMod(r << 16 | (p[i] & 0xFFFF), q);
+    }
+    return r;
+}
+
+static bool inPrimeList(uint32_t x)
+{
+    int lo = 0, hi = PRIME_LIST_SIZE - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (PrimeList[mid].prime == x)
+            return true;
+        if (PrimeList[mid].prime < x)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return false;
+}
+
+int cpMimimalPrimeTest(const uint32_t* p, int len)
+{
+    if (len < 1)
+        return 0;
+    len = cpTrimLen_BNU(p, len);
+    if (len == 1 && p[0] <= PrimeList[PRIME_LIST_SIZE - 1].prime && inPrimeList(p[0]))
+        return 1;
+    for (int i = 0; i < PRIME_LIST_SIZE; i++)
+        if (residue(p, len, &PrimeList[i]) == 0) /* a divisor: p is rejected, openly */
+            return 0;
+    return 1;
+}
+
+/* All ones when the n words of a and b are equal. */
+static uint32_t ctEqualWords(const uint32_t* a, const uint32_t* b, int n)
+{
+    return cpCtEqualBytes(a, b, 4 * (size_t)n);
+}
+
+int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
+{
+    const int n = engine->modLen;
+    const int entry = engine->poolUsed;
+    const gsModMethod* mt = engine->method;
+    memset(w + wLen, 0, 4 * (size_t)(n - wLen));
+    mt->encode(w, w, engine);
+    cpMontExpBin_BNU_sscm(x, w, n, d, dLen, engine);
+
+    /* In the Montgomery domain 1 is R mod m and -1 is m - (R mod m). The round passes when
+     * x = w^d is 1 or -1, or when one of the next s - 1 squares is -1 before any is 1. */
+    const uint32_t* one = engine->pMontR;
+    uint32_t* minusOne = gsPoolTake(engine, 1);
+    cpSub_BNU(minusOne, engine->pModulus, one, n);
+    uint32_t decided = ctEqualWords(x, one, n) | ctEqualWords(x, minusOne, n);
+    uint32_t pass = decided;
+    for (int i = 1; i < s; i++) {
+        mt->sqr(x, x, engine);
+        const uint32_t isMinusOne = ctEqualWords(x, minusOne, n);
+        pass |= ~decided & isMinusOne;
+        decided |= isMinusOne | ctEqualWords(x, one, n);
+    }
+    gsPoolRelease(engine, 1);
+    gsPoolCheckLevel(engine, entry);
+    return (int)(pass & 1);
+}
+
+/* w (n words, below 2^bits) mod p for the bits-bit p: w < 2p, so one subtraction, kept by mask;
+ * a witness of 0 becomes 1. t is n words of work space. */
+static void reduceWitness(uint32_t* w, const uint32_t* p, int n, uint32_t* t)
+{
+    const uint32_t below = cpCtMaskFromBit32(cpSub_BNU(t, w, p, n));
+    cpCtSelectWords32(w, below, w, t, n);
+    uint32_t any = 0;
+    for (int i = 0; i < n; i++)
+        any |= w[i];
+    w[0] |= cpCtMaskZero32(any) & 1;
+}
+
+int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
+                void* pRndParam, QelStatusCode* pStatus)
+{
+    len = cpTrimLen_BNU(p, len);
+    if (len == 1 && p[0] <= 2)
+        return p[0] == 2;
+    const int bits = bitsOf(p, len);
+    if (!cpMimimalPrimeTest(p, len))
+        return 0;
+
+    /* p is odd from here on (2 divides every other even number). */
+    gsModEngine* e = pCtx->pEngine;
+    gsModEngineInit(e, p, bits, PRIME_POOL, gsModArithMont());
+
+    /* p - 1 = d * 2^s with d odd. */
+    uint32_t* d = pCtx->pT1;
+    memcpy(d, p, 4 * (size_t)len);
+    d[0] &= ~1u;
+    int s = 0;
+    for (int i = 0; i < len; i++) {
+        s += cpNTZ_BNU(d[i]);
+        if (d[i])
+            break;
+    }
+    cpLSR_BNU(d, d, len, s);
+
+    uint32_t* w = pCtx->pT2;
+    uint32_t* x = pCtx->pT3;
+    for (int t = 0; t < nTrials; t++) {
+        memset(w, 0, 4 * (size_t)len);
+        const QelStatusCode sts = rndFunc(w, bits, pRndParam);
+        if (sts != qelStsNoErr) {
+            *pStatus = sts;
+            return -1;
+        }
+        w[len - 1] &= topBitsMask(bits); /* the callback may leave bits above the ones asked for */
+        reduceWitness(w, p, len, x);
+        if (!RabinMiller(s, x, w, len, d, len, e)) /* a composite: the verdict is public */
+            return 0;
+    }
+    return 1;
+}
+
+/* The status of a test or generation whose callback failed: the callback's own, unless it is a
+ * positive one, which a caller would take for a warning over a valid result. */
+static QelStatusCode callbackFailure(QelStatusCode sts) { return sts < 0 ? sts : qelStsErr; }
+
+/* ---- the context ---- */
+
+QelStatusCode qelsPrimeGetSize(int maxBits, int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
+        return qelStsLengthErr;
+    int engineSize = 0;
+    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
+    *pSize = (int)sizeof(_cpPrime) + 16 * wordsOf(maxBits) + engineSize + 3;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
+        return qelStsLengthErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    const int L = wordsOf(maxBits);
+    int engineSize = 0;
+    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
+    /* Everything cleared: the number reads as 0 until set, and an image carries no stale bytes. */
+    memset(ctx, 0, sizeof(_cpPrime) + 16 * (size_t)L + (size_t)engineSize);
+    ctx->maxBits = maxBits;
+    ctx->pPrime = (uint32_t*)((uint8_t*)ctx + sizeof(_cpPrime));
+    ctx->pT1 = ctx->pPrime + L;
+    ctx->pT2 = ctx->pT1 + L;
+    ctx->pT3 = ctx->pT2 + L;
+    ctx->pEngine = (gsModEngine*)(ctx->pT3 + L);
+    gsModEngineInit(ctx->pEngine, NULL, maxBits, PRIME_POOL, gsModArithMont());
+    ctx->id = PRIME_ID;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeSet(const uint32_t* pPrime, int nBits, _cpPrime* pCtx)
+{
+    if (!pCtx || !pPrime)
+        return qelStsNullPtrErr;
+    if (nBits < 1)
+        return qelStsLengthErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    if (nBits > ctx->maxBits)
+        return qelStsOutOfRangeErr;
+    const int n = wordsOf(nBits), L = PRIME_LEN(ctx);
+    memmove(ctx->pPrime, pPrime, 4 * (size_t)n);
+    ctx->pPrime[n - 1] &= topBitsMask(nBits);
+    memset(ctx->pPrime + n, 0, 4 * (size_t)(L - n));
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeSet_BN(const _cpBigNum* pPrime, _cpPrime* pCtx)
+{
+    if (!pPrime || !pCtx)
+        return qelStsNullPtrErr;
+    const _cpBigNum* bn = BN_STATE(pPrime);
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (!BN_VALID(bn) || ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    if (BN_BITS(bn) > ctx->maxBits)
+        return qelStsOutOfRangeErr;
+    const int n = cpTrimLen_BNU(bn->number, bn->size), L = PRIME_LEN(ctx);
+    memcpy(ctx->pPrime, bn->number, 4 * (size_t)n);
+    memset(ctx->pPrime + n, 0, 4 * (size_t)(L - n));
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeGet(uint32_t* pPrime, int* pLen, const _cpPrime* pCtx)
+{
+    if (!pCtx || !pPrime || !pLen)
+        return qelStsNullPtrErr;
+    const _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    const int n = cpTrimLen_BNU(ctx->pPrime, PRIME_LEN(ctx));
+    memcpy(pPrime, ctx->pPrime, 4 * (size_t)n);
+    *pLen = n;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeGet_BN(_cpBigNum* pPrime, const _cpPrime* pCtx)
+{
+    if (!pPrime || !pCtx)
+        return qelStsNullPtrErr;
+    _cpBigNum* bn = BN_STATE(pPrime);
+    const _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (!BN_VALID(bn) || ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    const int n = cpTrimLen_BNU(ctx->pPrime, PRIME_LEN(ctx));
+    if (n > bn->room)
+        return qelStsOutOfRangeErr;
+    memcpy(bn->number, ctx->pPrime, 4 * (size_t)n);
+    bn->size = n;
+    bn->sign = qelBigNumPositive;
+    return qelStsNoErr;
+}
+
+/* ---- tests ---- */
+
+static QelStatusCode runTest(const uint32_t* p, int len, int nTrials, QelCheckVerdict* pResult, _cpPrime* ctx,
+                             QelRandomBitsFunc rndFunc, void* pRndParam)
+{
+    QelStatusCode sts = qelStsErr;
+    const int r = cpPrimeTest(p, len, nTrials, ctx, rndFunc, pRndParam, &sts);
+    if (r < 0)
+        return callbackFailure(sts);
+    *pResult = r ? qelIsPrime : qelIsComposite;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsPrimeTest(int nTrials, QelCheckVerdict* pResult, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
+                            void* pRndParam)
+{
+    if (!pResult || !pCtx || !rndFunc)
+        return qelStsNullPtrErr;
+    if (nTrials <= 0)
+        return qelStsBadArgErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    return runTest(ctx->pPrime, PRIME_LEN(ctx), nTrials, pResult, ctx, rndFunc, pRndParam);
+}
+
+QelStatusCode qelsPrimeTest_BN(const _cpBigNum* pPrime, int nTrials, QelCheckVerdict* pResult, _cpPrime* pCtx,
+                               QelRandomBitsFunc rndFunc, void* pRndParam)
+{
+    if (!pPrime || !pResult || !pCtx || !rndFunc)
+        return qelStsNullPtrErr;
+    if (nTrials <= 0)
+        return qelStsBadArgErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    const _cpBigNum* bn = BN_STATE(pPrime);
+    if (ctx->id != PRIME_ID || !BN_VALID(bn))
+        return qelStsContextMatchErr;
+    /* The context's work space and engine hold maxBits bits. */
+    if (BN_BITS(bn) > ctx->maxBits)
+        return qelStsOutOfRangeErr;
+    return runTest(bn->number, bn->size, nTrials, pResult, ctx, rndFunc, pRndParam);
+}
+
+/* ---- generation ---- */
+
+/* Draws candidates of exactly nBits bits, odd, into the ceil(nBits/32) zeroed words at p and
+ * tests each. */
+static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx, QelRandomBitsFunc rndFunc,
+                              void* pRndParam)
+{
+    const int n = wordsOf(nBits);
+    const uint32_t top = 1u << ((nBits - 1) % 32);
+    const uint32_t mask = topBitsMask(nBits);
+    for (int k = 0; k < GEN_CANDIDATES; k++) {
+        const QelStatusCode drawn = rndFunc(p, nBits, pRndParam);
+        if (drawn != qelStsNoErr)
+            return callbackFailure(drawn);
+        p[0] |= 1;
+        p[n - 1] = (p[n - 1] & mask) | top;
+        QelStatusCode sts = qelStsErr;
+        const int r = cpPrimeTest(p, n, nTrials, ctx, rndFunc, pRndParam, &sts);
+        if (r < 0)
+            return callbackFailure(sts);
+        if (r) /* the candidate that passes is the result */
+            return qelStsNoErr;
+    }
+    return qelStsInsufficientEntropy;
+}
+
+QelStatusCode qelsPrimeGen(int nBits, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc, void* pRndParam)
+{
+    if (!pCtx || !rndFunc)
+        return qelStsNullPtrErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    if (nBits <= 0)
+        return qelStsLengthErr;
+    if (nBits > ctx->maxBits)
+        return qelStsOutOfRangeErr;
+    if (nTrials <= 0)
+        return qelStsBadArgErr;
+    memset(ctx->pPrime, 0, 4 * (size_t)PRIME_LEN(ctx));
+    return generate(ctx->pPrime, nBits, nTrials, ctx, rndFunc, pRndParam);
+}
+
+QelStatusCode qelsPrimeGen_BN(_cpBigNum* pPrime, int nBits, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
+                              void* pRndParam)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    _cpPrime* ctx = PRIME_STATE(pCtx);
+    if (ctx->id != PRIME_ID)
+        return qelStsContextMatchErr;
+    if (!pPrime)
+        return qelStsNullPtrErr;
+    _cpBigNum* bn = BN_STATE(pPrime);
+    if (!BN_VALID(bn))
+        return qelStsContextMatchErr;
+    if (nBits <= 0)
+        return qelStsLengthErr;
+    if (nBits > ctx->maxBits || wordsOf(nBits) > bn->room)
+        return qelStsOutOfRangeErr;
+    if (nTrials <= 0)
+        return qelStsBadArgErr;
+    if (!rndFunc)
+        return qelStsNullPtrErr;
+    memset(bn->number, 0, 4 * (size_t)bn->room);
+    bn->size = wordsOf(nBits);
+    bn->sign = qelBigNumPositive;
+    return generate(bn->number, nBits, nTrials, ctx, rndFunc, pRndParam);
+}
+
+/* ---- images ---- */
+
+/* Byte offsets of the parts of a record laid out for L words. */
+typedef struct {
+    size_t prime, t1, t2, t3, engine;
+} PrimeLayout;
+
+static PrimeLayout layoutOf(int L)
+{
+    const size_t hdr = sizeof(_cpPrime), w = 4 * (size_t)L;
+    return {hdr, hdr + w, hdr + 2 * w, hdr + 3 * w, hdr + 4 * w};
+}
+
+int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst)
+{
+    const _cpPrime* ctx = PRIME_STATE(pCtx);
+    uint8_t* dst = cpAlignPtr<uint8_t>(pDst, 4);
+    const int L = PRIME_LEN(ctx);
+    const PrimeLayout at = layoutOf(L);
+    _cpPrime img = *ctx;
+    img.pPrime = (uint32_t*)(uintptr_t)at.prime;
+    img.pT1 = (uint32_t*)(uintptr_t)at.t1;
+    img.pT2 = (uint32_t*)(uintptr_t)at.t2;
+    img.pT3 = (uint32_t*)(uintptr_t)at.t3;
+    img.pEngine = (gsModEngine*)(uintptr_t)at.engine;
+    memcpy(dst, &img, sizeof img);
+    memcpy(dst + at.prime, ctx->pPrime, 4 * (size_t)L);
+    /* The temporaries may hold secrets derived from the last number tested: not copied. */
+    memset(dst + at.t1, 0, at.engine - at.t1);
+    return (int)at.engine + gsPackModEngineCtx(ctx->pEngine, dst + at.engine);
+}
+
+QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
+{
+    const uint8_t* src = cpAlignPtr<uint8_t>(pSrc, 4);
+    _cpPrime img;
+    memcpy(&img, src, sizeof img);
+    if (img.id != PRIME_ID || img.maxBits < 1 || img.maxBits > PRIME_MAX_BITS)
+        return qelStsContextMatchErr;
+    const int L = PRIME_LEN(&img);
+    const PrimeLayout at = layoutOf(L);
+    if ((uintptr_t)img.pPrime != at.prime || (uintptr_t)img.pT1 != at.t1 || (uintptr_t)img.pT2 != at.t2 ||
+        (uintptr_t)img.pT3 != at.t3 || (uintptr_t)img.pEngine != at.engine)
+        return qelStsContextMatchErr;
+
+    /* An engine that never had a modulus (no number tested yet) is laid out anew. */
+    gsModEngine engineHdr;
+    memcpy(&engineHdr, src + at.engine, sizeof engineHdr);
+    gsModEngine* e = (gsModEngine*)((uint8_t*)pCtx + at.engine);
+    QelStatusCode sts = engineHdr.montFactor == 0
+                            ? gsModEngineInit(e, NULL, img.maxBits, PRIME_POOL, gsModArithMont())
+                            : gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL);
+    if (sts != qelStsNoErr)
+        return qelStsContextMatchErr;
+    img.pPrime = (uint32_t*)((uint8_t*)pCtx + at.prime);
+    img.pT1 = (uint32_t*)((uint8_t*)pCtx + at.t1);
+    img.pT2 = (uint32_t*)((uint8_t*)pCtx + at.t2);
+    img.pT3 = (uint32_t*)((uint8_t*)pCtx + at.t3);
+    img.pEngine = e;
+    memmove(img.pPrime, src + at.prime, 4 * (size_t)L);
+    memcpy(pCtx, &img, sizeof img);
+    return qelStsNoErr;
+}

@@ -1,0 +1,67 @@
+/* The prime context's record, the small-prime table and the steps of a test. */
+#ifndef QEL_MODULAR_PRIME_H
+#define QEL_MODULAR_PRIME_H
+
+#include "modular/mod_engine.h"
+
+#define PRIME_ID 0x5052494Du /* "PRIM" */
+#define PRIME_POOL 4          /* engine elements: the constant-time exponentiation takes 4 */
+#define PRIME_LIST_SIZE 2048
+
+/* Seven fields (28 bytes in the 32-bit build), then the number and three temporaries of
+ * ceil(maxBits/32) words each, then the engine laid out for maxBits bits. */
+#pragma pack(push, 4)
+struct _cpPrime {
+    uint32_t id;
+    int32_t maxBits;
+    uint32_t* pPrime;      /* the context's number */
+    uint32_t* pT1;         /* the odd part d of p - 1 */
+    uint32_t* pT2;         /* the witness */
+    uint32_t* pT3;         /* the running value of a round */
+    gsModEngine* pEngine;  /* Montgomery engine, set to the number under test */
+};
+#pragma pack(pop)
+
+QEL_INLINE _cpPrime* PRIME_STATE(_cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
+QEL_INLINE const _cpPrime* PRIME_STATE(const _cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
+QEL_INLINE int PRIME_LEN(const _cpPrime* c) { return (c->maxBits + 31) / 32; }
+
+/* A small prime q with floor(2^32 / q). */
+typedef struct {
+    uint32_t prime;
+    uint32_t reciprocal;
+} cpSmallPrime;
+
+extern "C" {
+
+/* 2, 3, 5, ..., 17863. */
+extern const cpSmallPrime PrimeList[PRIME_LIST_SIZE];
+
+/* Trial division by the table: 0 when a listed prime other than p itself divides p (and for
+ * 0), else 1. Stops at the first divisor; a number that survives is read in full against
+ * every prime, in fixed time. */
+int cpMimimalPrimeTest(const uint32_t* p, int len);
+
+/* Trial division, then nTrials Miller-Rabin rounds with witnesses from the callback. 1 probably
+ * prime, 0 not prime, -1 the callback failed (its status in *pStatus). Uses the context's
+ * temporaries and sets its engine to p (len words, at most the context's maxBits bits). */
+int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
+                void* pRndParam, QelStatusCode* pStatus);
+
+/* One round with witness w (wLen words, 0 < w < m) for m - 1 = d * 2^s (d odd, dLen words),
+ * the engine set to m: 1 when m passes, 0 when w proves it composite. x is the round's work
+ * space (modLen words); w is overwritten. */
+int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine);
+
+/* Image of a context: the header with its pointers as byte offsets from the record's start,
+ * the number at its own offset, the temporaries' room as zeros, the engine's image at its
+ * offset. pDst is rounded up to 4. Returns the bytes written from there. */
+int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst);
+/* Rebuilds a context at pCtx (used as given) from an image (pSrc rounded up to 4). An image
+ * that is not a prime context's, or whose sizes and offsets disagree, gives
+ * qelStsContextMatchErr. */
+QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx);
+
+}
+
+#endif
