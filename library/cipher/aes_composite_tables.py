@@ -273,14 +273,17 @@ def frames(name, parts):
 # The arrays of aes_block.ssse3.cpp, row by row, by table name. The shared rows include the
 # isomorphism itself and the constant 0x0F, which are inputs here rather than derived.
 SHARED = ["TransFwdLO", "TransFwdHI", "TransInvLO", "TransInvHI", "GF16_csize",
-          "GF16_logTbl", "GF16_expTbl", "GF16_sqr1", "GF16_invLog"]
+          "GF16_inv", "GF16_inv9", "GF16_mul9"]
 LAYOUT = {
     "ENCODE_DATA": SHARED + ["FwdAffineLO", "FwdAffineHI", "FwdAffineCnt", "FwdAffine2xLO", "FwdAffine2xHI",
-                             "FwdAffineNativeLO: T^-1 FwdAffineLO", "FwdAffineNativeHI: T^-1 FwdAffineHI"]
+                             "FwdAffineNativeLO: T^-1 FwdAffineLO", "FwdAffineNativeHI: T^-1 FwdAffineHI",
+                             "FwdAffine3xLO: T(0x03) FwdAffineLO", "FwdAffine3xHI: T(0x03) FwdAffineHI"]
     + ["FwdShiftRows then ColumnROR x%d" % k for k in range(4)]
     + frames("FwdShiftRows", ["tau", "tau^3", "round key order P", "last ShiftRows"]),
     "DECODE_DATA": SHARED + ["InvAffineLO", "InvAffineHI", "InvAffineCnt", "InvAffineTransLO: InvAffine of TransFwdLO",
-                             "InvAffineTransHI: InvAffine of TransFwdHI"]
+                             "InvAffineTransHI: InvAffine of TransFwdHI",
+                             "InvOutTransLO: TransInvLO of the inversion's nibble",
+                             "InvOutTransHI: TransInvHI of the inversion's nibble"]
     + ["InvShiftRows then ColumnROR x%d" % k for k in range(4)]
     + ["InvAffine of T(0x%02X) times v%s" % (c, y) for c in (0x0E, 0x0B, 0x0D, 0x09) for y in ("", " y")]
     + frames("InvShiftRows", ["tau", "round key order P", "last ShiftRows"]),
