@@ -8,6 +8,7 @@
 #include "layer/lxcp.h"
 #include "layer/lxvector.h"
 
+#include "foundation/tb_base.h"
 #include "foundation/tb_enumiterator.h"
 #include "foundation/tb_iterator.h"
 #include "foundation/tb_stream.h"
@@ -25,6 +26,15 @@ inline void hashLengthsInit(tbIterator<int>& len, bool withShort)
     static const int lengths[] = {128, 256, 1024, 2048, 3072, 4096, 8192, 16384, 32768};
     for (int v : lengths)
         len.add(v);
+}
+
+// The message of `len` random bytes and, given a digest vector, the digest buffer of
+// `digestLen` bytes of the default constant; false when either cannot be created.
+inline bool hashVectorsCreate(lxVector& src, int len, lxVector* digest = nullptr, int digestLen = 0)
+{
+    if (!src.createVectorExt(len, 0, SET_RANDOM, 0.0, 0.0))
+        return false;
+    return digest == nullptr || digest->createVectorExt(digestLen, 2 * tbGetVectorShift(), SET_DEFAULT, 0.0, 0.0);
 }
 
 // The values of "hash alg" in list order, with their names and library algorithm ids.
@@ -116,7 +126,7 @@ public:
     bool initData() override
     {
         HashAlgData& d = Sel::data();
-        if (!d.pSrc.createVectorExt(d.msgLen.value(), 0, SET_RANDOM, 0.0, 0.0))
+        if (!hashVectorsCreate(d.pSrc, d.msgLen.value()))
             return false;
         int size = 0;
         if (checkStatus(Sel::getSize(&size), Sel::getSizeName) > TB_RES_WRN || size == 0)

@@ -60,9 +60,7 @@ public:
 
     bool initData() override
     {
-        if (!pSrc.createVectorExt(msgLen.value(), 0, SET_RANDOM, 0.0, 0.0))
-            return false;
-        if (!pDigest.createVectorExt(digestLen, 2 * tbGetVectorShift(), SET_DEFAULT, 0.0, 0.0))
+        if (!hashVectorsCreate(pSrc, msgLen.value(), &pDigest, digestLen))
             return false;
         const FixedHashRow* row = nullptr;
         for (const FixedHashRow& r : fixedHashRows)

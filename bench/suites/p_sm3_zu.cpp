@@ -26,9 +26,7 @@ public:
 
     bool initData() override
     {
-        if (!pSrc.createVectorExt(msgLen.value(), 0, SET_RANDOM, 0.0, 0.0))
-            return false;
-        if (!pDigest.createVectorExt(digestLen, 2 * tbGetVectorShift(), SET_DEFAULT, 0.0, 0.0))
+        if (!hashVectorsCreate(pSrc, msgLen.value(), &pDigest, digestLen))
             return false;
         int size = 0;
         if (checkStatus(qelsSM3GetSize(&size), "qelsSM3GetSize") > TB_RES_WRN)
