@@ -5,6 +5,7 @@
 if(NOT DEFINED LENGTHS)
   set(LENGTHS 64)
 endif()
+string(REPLACE "\\" "" LENGTHS "${LENGTHS}")  # a list comes with its semicolons escaped
 file(MAKE_DIRECTORY ${WORKDIR})
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -f ${FUNCTION} "-dlength=${LENGTHS}" "-dhash alg=sm3"
                 WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
