@@ -1,7 +1,8 @@
 # Runs qelcpbench in batch mode with every output file and checks the files and the exit codes.
+# Only the processor test runs: the benchmark suites would make this slow and are tested on their own.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -l${OUT} -o -r -q -u -g -LP
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -f__tbVaronCpu -l${OUT} -o -r -q -u -g -LP
                 INPUT_FILE /dev/null RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "qelcpbench exited with ${rc}\n${out}\n${err}")
