@@ -1,0 +1,23 @@
+# Runs one benchmark test of the program in batch mode and checks its outcome.
+#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DFUNC=<function> -DARGS=<a,b,...> -DWORKDIR=<dir>
+file(MAKE_DIRECTORY ${WORKDIR})
+string(REPLACE "," ";" args "${ARGS}")
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -f${FUNC} ${args} -r${WORKDIR}/rows.csv
+                WORKING_DIRECTORY ${WORKDIR} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+string(APPEND out "${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "exit ${rc}:\n${out}")
+endif()
+if(out MATCHES "FAIL\\. " OR NOT out MATCHES "\\| -OK +${FUNC} ")
+  message(FATAL_ERROR "${FUNC} did not end OK:\n${out}")
+endif()
+file(STRINGS ${WORKDIR}/rows.csv rows REGEX "^${FUNC},")
+list(LENGTH rows n)
+if(FUNC STREQUAL "qelsAESInit")
+  set(expected 1)
+else()
+  set(expected 2)
+endif()
+if(NOT n EQUAL expected)
+  message(FATAL_ERROR "${n} rows of ${FUNC}, expected ${expected}:\n${out}")
+endif()
