@@ -97,14 +97,15 @@ QelStatusCode qelsRSA_GetSizePrivateKeyType2(int maxP, int maxQ, int* pSize)
 /* Lays an engine out at p for `bits` bits; returns the place after it. */
 static uint8_t* layEngine(gsModEngine** slot, uint8_t* p, int bits)
 {
-    *slot = (gsModEngine*)p;
-    gsModEngineInit(*slot, NULL, bits, 2, gsModArithRSA());
+    gsModEngine* e = (gsModEngine*)p;
+    memcpy(slot, &e, sizeof e); /* the slot is a member of a 4-byte packed record */
+    gsModEngineInit(e, NULL, bits, 2, gsModArithRSA());
     return p + engineBytes(bits) - 4;
 }
 
 static uint32_t* layArea(uint32_t** slot, uint32_t* p, int words)
 {
-    *slot = p;
+    memcpy(slot, &p, sizeof p); /* the slot is a member of a 4-byte packed record */
     memset(p, 0, 4 * (size_t)words);
     return p + words;
 }
