@@ -92,8 +92,8 @@ QelStatusCode runCts(cpCipherAtFn cipherAt, Variant v, bool encrypt, const uint8
 
 }  // namespace
 
-#define QEL_CTS_EXPORT(name, spec, cipherAt, variant, encrypt)                                                \
-    QelStatusCode name(const uint8_t* pSrc, uint8_t* pDst, int len, const spec* pCtx, const uint8_t* pIV) \
+#define QEL_CTS_EXPORT(name, CtxType, cipherAt, variant, encrypt)                                                \
+    QelStatusCode name(const uint8_t* pSrc, uint8_t* pDst, int len, const CtxType* pCtx, const uint8_t* pIV) \
     {                                                                                                     \
         return runCts(cipherAt, variant, encrypt, pSrc, pDst, len, pCtx, pIV);                            \
     }
