@@ -1,0 +1,26 @@
+// The generic hash benchmark by algorithm id, compiled into this program with its file
+// statics in view.
+// Compiled as an included file, the source's test class would draw a warning that only
+// concerns headers: its base uses the source's anonymous namespace.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#include "suites/p_cphash.cpp"
+#pragma GCC diagnostic pop
+
+#include "hash_suites.h"
+
+const SuiteView& byIdSuite()
+{
+    static const SuiteView view = {
+        "p_cphash.cpp",
+        &s_data.msgLen,
+        &s_data.hashAlg,
+        [] {
+            return SuiteData{s_data.pSrc.m_p8u, s_data.msgLen.value(), s_data.md, (int)sizeof s_data.md,
+                             s_data.pState, alg, nullptr};
+        },
+        [](const tbTest&) { return std::string(s_data.hashAlg.valueString().c_str()); },
+        [](const tbTest&, uint8_t* digest) { return (int)qelsHashFinal(digest, (_cpHashCtx*)s_data.pState); },
+    };
+    return view;
+}
