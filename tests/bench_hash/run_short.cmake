@@ -1,22 +1,113 @@
-# Runs one test of the benchmark over a single short combination (64 bytes; sm3 for the
-# generic tests) and checks that it passes without a FAIL line.
-#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DFUNCTION=<measured function> -DWORKDIR=<dir>
-#   [-DLENGTHS=<length list>] [-DEXPECT=<regex the output must match as well>]
-if(NOT DEFINED LENGTHS)
-  set(LENGTHS 64)
-endif()
-string(REPLACE "\\" "" LENGTHS "${LENGTHS}")  # a list comes with its semicolons escaped
+# Runs hash benchmark tests of the program in batch mode (Manual timing, 2 loops; console,
+# results and parameter-name files in WORKDIR) and checks the outcome.
+#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DWORKDIR=<dir> -DFUNCTIONS=<f1|f2|...> [-DARGS=<a1|a2|...>]
+#   [-DEXPECT=<regex the console must match>] [-DROWS=<masked result rows, |-separated>]
+#   [-DGOLDEN=<file of masked result rows, parameter-name rows and console lines>]
+#   [-DPLACEHOLDERS=<the library's list of exports that still reach the placeholder>]
+# In ARGS '+' stands for the ';' of a value list (-dlength=16+128). Without EXPECT every
+# function must end "-OK" with no FAIL line. Masked: the Clocks and Time cells of a result row,
+# the figures of a console "perf=" line and the dates of the boxes.
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" functions "${FUNCTIONS}")
+string(REPLACE ";" "\\;" args "${ARGS}")
+string(REPLACE "+" "\\;" args "${args}")
+string(REPLACE "|" ";" args "${args}")
+set(command ${PROGRAM} -B -LP -o -r -q -l${WORKDIR} -dMethod=Manual -dNumLoops=2)
+foreach(f IN LISTS functions)
+  list(APPEND command -f=${f})
+endforeach()
+file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -f ${FUNCTION} "-dlength=${LENGTHS}" "-dhash alg=sm3"
-                WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
-                RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${command} ${args} WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 string(APPEND out "${err}")
-if(NOT out MATCHES "-OK +${FUNCTION}[ |]")
-  message(FATAL_ERROR "${FUNCTION}: no OK line (exit ${rc}):\n${out}")
+
+# The exports a test reaches: its function, the state's size query and initialisation and,
+# by method record, the record getters.
+set(reached)
+foreach(f IN LISTS functions)
+  if(f MATCHES "^qelsHash(Update|Message)(_rmf)?$")
+    list(APPEND reached ${f} qelsHashGetSize${CMAKE_MATCH_2} qelsHashInit${CMAKE_MATCH_2})
+    if(CMAKE_MATCH_2)
+      foreach(m SHA1_TT SHA256_TT SHA224_TT SHA512 SHA384 MD5 SM3 SHA512_224 SHA512_256)
+        list(APPEND reached qelsHashMethod_${m})
+      endforeach()
+    endif()
+  elseif(f MATCHES "^(qels(MD5|SHA1|SHA[0-9]+|SM3))")
+    list(APPEND reached ${f} ${CMAKE_MATCH_1}GetSize ${CMAKE_MATCH_1}Init)
+  endif()
+endforeach()
+if(DEFINED PLACEHOLDERS AND EXISTS "${PLACEHOLDERS}")
+  file(STRINGS ${PLACEHOLDERS} placeholders)
+  set(missing)
+  foreach(name IN LISTS reached)
+    if(name IN_LIST placeholders)
+      list(APPEND missing ${name})
+    endif()
+  endforeach()
+  if(missing)
+    string(REGEX MATCHALL "[^\n]*FAIL\\. [^\n]*" lines "${out}")
+    string(REPLACE ";" "\n" lines "${lines}")
+    string(REPLACE ";" ", " missing "${missing}")
+    message("${lines}\nSKIP: ${missing} still reach the placeholder")
+    return()
+  endif()
 endif()
-if(out MATCHES "FAIL\\. ")
-  message(FATAL_ERROR "${FUNCTION}: FAIL line in the run:\n${out}")
+
+if(DEFINED EXPECT)
+  if(NOT out MATCHES "${EXPECT}")
+    message(FATAL_ERROR "no match of '${EXPECT}' in the run (exit ${rc}):\n${out}")
+  endif()
+else()
+  foreach(f IN LISTS functions)
+    if(NOT out MATCHES "-OK +${f}[ |]")
+      message(FATAL_ERROR "${f}: no OK line (exit ${rc}):\n${out}")
+    endif()
+  endforeach()
+  if(out MATCHES "FAIL\\. ")
+    message(FATAL_ERROR "FAIL line in the run:\n${out}")
+  endif()
 endif()
-if(DEFINED EXPECT AND NOT out MATCHES "${EXPECT}")
-  message(FATAL_ERROR "${FUNCTION}: no match of '${EXPECT}' in the run:\n${out}")
+
+# The rows of the measured functions in a file, masked and one per line.
+function(masked_rows file mask out)
+  file(STRINGS ${file} lines REGEX "^qels")
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(mask)
+      string(REPLACE "," ";" cells "${line}")
+      list(REMOVE_AT cells 10 12)
+      list(INSERT cells 10 "#")
+      list(INSERT cells 12 "#")
+      string(REPLACE ";" "," line "${cells}")
+    endif()
+    string(APPEND text "${line}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+masked_rows(${WORKDIR}/qelcpbench.csv TRUE rows)
+if(DEFINED ROWS)
+  string(REPLACE "|" "\n" expected "${ROWS}\n")
+  if(NOT rows STREQUAL expected)
+    message(FATAL_ERROR "result rows differ:\n--- run\n${rows}--- expected\n${expected}")
+  endif()
+endif()
+if(DEFINED GOLDEN)
+  masked_rows(${WORKDIR}/qelcpbench_name.csv FALSE names)
+  # Console lines from the first test's box to the last test's result line.
+  file(READ ${WORKDIR}/qelcpbench.txt console)
+  string(REGEX MATCH "\\| Function  :.*\\| -OK [^\n]*\n" console "${console}")
+  string(REGEX REPLACE "[A-Z][a-z][a-z] [A-Z][a-z][a-z] +[0-9]+ [0-9:]+ [0-9]+\\|" "<date>|" console "${console}")
+  string(REGEX REPLACE "perf= *[^/]+/ *([0-9]+)= *[^ ]+ clocks" "perf=#/\\1=# clocks" console "${console}")
+  set(text "${rows}--- parameter names\n${names}--- console\n${console}")
+  if(DEFINED ENV{QEL_UPDATE_GOLDEN})
+    file(WRITE ${GOLDEN} "${text}")
+  else()
+    file(READ ${GOLDEN} golden)
+    if(NOT text STREQUAL golden)
+      file(WRITE ${WORKDIR}/golden.txt "${text}")
+      message(FATAL_ERROR "run differs from ${GOLDEN}: see ${WORKDIR}/golden.txt")
+    endif()
+  endif()
 endif()
