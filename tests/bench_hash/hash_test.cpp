@@ -171,10 +171,10 @@ TEST(HashBench, EveryCombinationInOrderWithItsDigest)
                 const std::string name = view.algorithm(*test);
                 const Algorithm& a = algorithmNamed(name);
                 SCOPED_TRACE(testing::Message() << d.length << " " << name);
-                if (view.hashAlg != nullptr && s.view.source == std::string("p_cphash.cpp")) {
+                if (&view == &byIdSuite()) {
                     EXPECT_EQ(a.id, d.id);
                 }
-                if (view.hashAlg != nullptr && s.view.source == std::string("p_cphash_rmf.cpp")) {
+                if (&view == &byMethodSuite()) {
                     EXPECT_EQ((const void*)a.method(), d.method);
                 }
                 std::vector<uint8_t> digest;
@@ -184,7 +184,7 @@ TEST(HashBench, EveryCombinationInOrderWithItsDigest)
                     digest = bytes(out, a.digestLen);
                 } else {
                     digest = bytes(d.digest, a.digestLen);
-                    if (view.hashAlg == nullptr) {
+                    if (view.hashAlg == nullptr) {  // pDigest, filled with 2; md is never cleared
                         for (int i = a.digestLen; i < d.digestRoom; ++i)
                             ASSERT_EQ(2, d.digest[i]) << "digest buffer byte " << i;
                     }
