@@ -1,11 +1,6 @@
 // The generic hash benchmark by algorithm id, compiled into this program with its file
 // statics in view.
-// Compiled as an included file, the source's test class would draw a warning that only
-// concerns headers: its base uses the source's anonymous namespace.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 #include "suites/p_cphash.cpp"
-#pragma GCC diagnostic pop
 
 #include "hash_suites.h"
 
