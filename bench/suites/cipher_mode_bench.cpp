@@ -27,7 +27,7 @@ bool cipherModeCanStart(const CipherModeBench& b, tbTest& test)
         for (int i = 0; i < b.keyBitCount; ++i)
             b.keyLen->add(b.keyBits[i]);
     }
-    b.modeParmsInit(b.blockBits);
+    b.modeParmsInit(b);
     return true;
 }
 
@@ -80,13 +80,58 @@ double cipherModeDivisor(const CipherModeBench& b)
     return (double)b.msgLen->value();
 }
 
-void cipherSegmentParmsInit(tbIterator<int>& blockSize, tbDefault<int>& ctrNumBitSize, tbDefault<int>& dummy,
-                            int blockBits)
+namespace {
+
+// Segment sizes 1, one eighth and one whole block, a counter of one block, the placeholder 0.
+void blockModeParmsInit(const CipherModeBench& b)
 {
-    dummy.init(0, "", "");
-    blockSize.init("blockSize");
-    blockSize.add(1);
-    blockSize.add(blockBits / 16);
-    blockSize.add(blockBits / 8);
-    ctrNumBitSize.init(blockBits, "ctrNumBitSize", "");
+    b.dummy->init(0, "", "");
+    b.blockSize->init("blockSize");
+    b.blockSize->add(1);
+    b.blockSize->add(b.blockBits / 16);
+    b.blockSize->add(b.blockBits / 8);
+    b.ctrNumBitSize->init(b.blockBits, "ctrNumBitSize", "");
+}
+
+const int blockModeLengths[] = {32, 64, 96, 128, 160, 192, 224, 256, 512, 1024, 2048, 3072, 4096, 8192, 16384, 32768};
+
+}  // namespace
+
+CipherModeBench cipherBlockModes(const CipherBlockModeObjects& o, CipherBlockModeTables& tables, const int* keyBits,
+                                 int keyBitCount, bool (*contextMake)(int keyBytes), void (*contextRelease)())
+{
+    const CipherBlockModeTables filled = {
+        {{"CFB", o.blockSize}, {"OFB", o.blockSize}, {"CTR", o.ctrNumBitSize}},
+        {{CIPHER_DATA_LENGTH, o.src},
+         {CIPHER_DATA_LENGTH, o.dst},
+         {CIPHER_DATA_BLOCK, o.iv},
+         {CIPHER_DATA_KEY, o.key},
+         {CIPHER_DATA_BLOCK, o.ctr},
+         {CIPHER_CONTEXTS, nullptr}},
+    };
+    tables = filled;
+    CipherModeBench b{};
+    b.blockBits = 128;
+    b.inplace = o.inplace;
+    b.msgLen = o.msgLen;
+    CIPHER_LIST(b.lengths, b.lengthCount, blockModeLengths);
+    b.keyLen = o.keyLen;
+    b.keyBits = keyBits;
+    b.keyBitCount = keyBitCount;
+    b.third = o.keyLen;
+    CIPHER_LIST(b.modeParms, b.modeParmCount, tables.modeParms);
+    b.noModeParm = o.dummy;
+    b.modeParmsInit = blockModeParmsInit;
+    b.blockSize = o.blockSize;
+    b.ctrNumBitSize = o.ctrNumBitSize;
+    b.dummy = o.dummy;
+    CIPHER_LIST(b.make, b.makeCount, tables.steps);
+    CIPHER_LIST(b.release, b.releaseCount, tables.steps);
+    b.contextsMake = contextMake;
+    b.contextsRelease = contextRelease;
+    b.src = o.src;
+    b.dst = o.dst;
+    b.pSrc = o.pSrc;
+    b.pDst = o.pDst;
+    return b;
 }

@@ -45,7 +45,11 @@ struct CipherModeBench {
     int modeParmCount;
     tbParameter* noModeParm;
     // Re-initialises the mode parameters with their built-in values, every test alike.
-    void (*modeParmsInit)(int blockBits);
+    void (*modeParmsInit)(const CipherModeBench& b);
+    // The mode parameters of AES and SMS4 (cipherBlockModes); null for triple DES.
+    tbIterator<int>* blockSize;
+    tbDefault<int>* ctrNumBitSize;
+    tbDefault<int>* dummy;
     const CipherDataStep* make;
     int makeCount;
     const CipherDataStep* release;
@@ -68,8 +72,8 @@ struct CipherModeBench {
 // parameter, then gives the lengths, key sizes and mode parameters their built-in values
 // ("in-place" keeps what it has).
 bool cipherModeCanStart(const CipherModeBench& b, tbTest& test);
-// After the input has been read (AES and SMS4, not triple DES): every length brought up to a whole number of blocks; one
-// above the largest such int becomes that largest one.
+// After the input has been read (AES and SMS4, not triple DES): every length brought up to a
+// whole number of blocks; one above the largest such int becomes that largest one.
 void cipherModeRoundLengths(const CipherModeBench& b);
 // initData: the steps of b.make in order; false at the first that fails.
 bool cipherModeInitData(const CipherModeBench& b);
@@ -78,7 +82,30 @@ void cipherModeFlushData(const CipherModeBench& b);
 // The divisor of every mode test: the current length.
 double cipherModeDivisor(const CipherModeBench& b);
 
-// The mode parameters of AES and SMS4: segment sizes 1, one eighth and one whole block for CFB
-// and OFB, a counter of one block for CTR, and the unnamed placeholder 0 for ECB and CBC.
-void cipherSegmentParmsInit(tbIterator<int>& blockSize, tbDefault<int>& ctrNumBitSize, tbDefault<int>& dummy,
-                            int blockBits);
+// The file-level objects of an AES or SMS4 mode benchmark, and the tables its record points to.
+struct CipherBlockModeObjects {
+    cpInplace_Itr* inplace;
+    tbIterator<int>* msgLen;
+    tbIterator<int>* keyLen;
+    tbIterator<int>* blockSize;
+    tbDefault<int>* ctrNumBitSize;
+    tbDefault<int>* dummy;
+    lxVector* src;
+    lxVector* dst;
+    lxVector* iv;
+    lxVector* key;
+    lxVector* ctr;
+    uint8_t** pSrc;
+    uint8_t** pDst;
+};
+struct CipherBlockModeTables {
+    CipherModeParm modeParms[3];
+    CipherDataStep steps[6];
+};
+
+// The record of AES and SMS4, 128-bit blocks: lengths 32 to 32768, the given key sizes; CFB and
+// OFB with segments of 1, 8 and 16 bytes ("blockSize"), CTR with a 128-bit counter
+// ("ctrNumBitSize"), ECB and CBC with the unnamed placeholder 0; source, destination, IV, key,
+// counter and then the context made, and released in the same order.
+CipherModeBench cipherBlockModes(const CipherBlockModeObjects& o, CipherBlockModeTables& tables, const int* keyBits,
+                                 int keyBitCount, bool (*contextMake)(int keyBytes), void (*contextRelease)());

@@ -38,42 +38,12 @@ static void aesContextRelease()
     }
 }
 
-static void aesModeParmsInit(int blockBits)
-{
-    cipherSegmentParmsInit(blockSize, ctrNumBitSize, dummy, blockBits);
-}
-
-static const int aesLengths[] = {32, 64, 96, 128, 160, 192, 224, 256, 512, 1024, 2048, 3072, 4096, 8192, 16384, 32768};
 static const int aesKeyBits[] = {128, 192, 256};
-static const CipherModeParm aesModeParms[] = {{"CFB", &blockSize}, {"OFB", &blockSize}, {"CTR", &ctrNumBitSize}};
-// Vectors first, the context last; released in the same order.
-static const CipherDataStep aesSteps[] = {
-    {CIPHER_DATA_LENGTH, &Src}, {CIPHER_DATA_LENGTH, &Dst},      {CIPHER_DATA_BLOCK, &pIV},
-    {CIPHER_DATA_KEY, &pKey},   {CIPHER_DATA_BLOCK, &pCtrValue}, {CIPHER_CONTEXTS, nullptr},
-};
-
-static const CipherModeBench aesModes = [] {
-    CipherModeBench b{};
-    b.blockBits = 128;
-    b.inplace = &inplace;
-    b.msgLen = &msgLen;
-    CIPHER_LIST(b.lengths, b.lengthCount, aesLengths);
-    b.keyLen = &keyLen;
-    CIPHER_LIST(b.keyBits, b.keyBitCount, aesKeyBits);
-    b.third = &keyLen;
-    CIPHER_LIST(b.modeParms, b.modeParmCount, aesModeParms);
-    b.noModeParm = &dummy;
-    b.modeParmsInit = aesModeParmsInit;
-    CIPHER_LIST(b.make, b.makeCount, aesSteps);
-    CIPHER_LIST(b.release, b.releaseCount, aesSteps);
-    b.contextsMake = aesContextMake;
-    b.contextsRelease = aesContextRelease;
-    b.src = &Src;
-    b.dst = &Dst;
-    b.pSrc = &pSrc;
-    b.pDst = &pDst;
-    return b;
-}();
+static CipherBlockModeTables aesTables;
+static const CipherModeBench aesModes =
+    cipherBlockModes({&inplace, &msgLen, &keyLen, &blockSize, &ctrNumBitSize, &dummy, &Src, &Dst, &pIV, &pKey, &pCtrValue,
+                      &pSrc, &pDst},
+                     aesTables, aesKeyBits, (int)(sizeof aesKeyBits / sizeof aesKeyBits[0]), aesContextMake, aesContextRelease);
 
 class TimAES : public lxcpTest {
 public:

@@ -57,11 +57,11 @@ static void tdesContextsRelease()
 }
 
 // Segments of half a block for CFB and OFB, a counter of one block for CTR.
-static void tdesModeParmsInit(int blockBits)
+static void tdesModeParmsInit(const CipherModeBench& b)
 {
-    cfbBlkSize.init(blockBits / 16, "cfbBlkSize", "");
-    ofbBlkSize.init(blockBits / 16, "ofbBlkSize", "");
-    ctrNumBitSize.init(blockBits, "ctrNumBitSize", "");
+    cfbBlkSize.init(b.blockBits / 16, "cfbBlkSize", "");
+    ofbBlkSize.init(b.blockBits / 16, "ofbBlkSize", "");
+    ctrNumBitSize.init(b.blockBits, "ctrNumBitSize", "");
 }
 
 static const int tdesLengths[] = {8,   16,   24,   32,   40,   48,   56,    64,    128,

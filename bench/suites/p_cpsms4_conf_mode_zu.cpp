@@ -38,42 +38,12 @@ static void sms4ContextRelease()
     }
 }
 
-static void sms4ModeParmsInit(int blockBits)
-{
-    cipherSegmentParmsInit(blockSize, ctrNumBitSize, dummy, blockBits);
-}
-
-static const int sms4Lengths[] = {32, 64, 96, 128, 160, 192, 224, 256, 512, 1024, 2048, 3072, 4096, 8192, 16384, 32768};
 static const int sms4KeyBits[] = {128};
-static const CipherModeParm sms4ModeParms[] = {{"CFB", &blockSize}, {"OFB", &blockSize}, {"CTR", &ctrNumBitSize}};
-// Vectors first, the context last; released in the same order.
-static const CipherDataStep sms4Steps[] = {
-    {CIPHER_DATA_LENGTH, &Src}, {CIPHER_DATA_LENGTH, &Dst},      {CIPHER_DATA_BLOCK, &pIV},
-    {CIPHER_DATA_KEY, &pKey},   {CIPHER_DATA_BLOCK, &pCtrValue}, {CIPHER_CONTEXTS, nullptr},
-};
-
-static const CipherModeBench sms4Modes = [] {
-    CipherModeBench b{};
-    b.blockBits = 128;
-    b.inplace = &inplace;
-    b.msgLen = &msgLen;
-    CIPHER_LIST(b.lengths, b.lengthCount, sms4Lengths);
-    b.keyLen = &keyLen;
-    CIPHER_LIST(b.keyBits, b.keyBitCount, sms4KeyBits);
-    b.third = &keyLen;
-    CIPHER_LIST(b.modeParms, b.modeParmCount, sms4ModeParms);
-    b.noModeParm = &dummy;
-    b.modeParmsInit = sms4ModeParmsInit;
-    CIPHER_LIST(b.make, b.makeCount, sms4Steps);
-    CIPHER_LIST(b.release, b.releaseCount, sms4Steps);
-    b.contextsMake = sms4ContextMake;
-    b.contextsRelease = sms4ContextRelease;
-    b.src = &Src;
-    b.dst = &Dst;
-    b.pSrc = &pSrc;
-    b.pDst = &pDst;
-    return b;
-}();
+static CipherBlockModeTables sms4Tables;
+static const CipherModeBench sms4Modes =
+    cipherBlockModes({&inplace, &msgLen, &keyLen, &blockSize, &ctrNumBitSize, &dummy, &Src, &Dst, &pIV, &pKey, &pCtrValue,
+                      &pSrc, &pDst},
+                     sms4Tables, sms4KeyBits, (int)(sizeof sms4KeyBits / sizeof sms4KeyBits[0]), sms4ContextMake, sms4ContextRelease);
 
 class TimcpSMS4 : public lxcpTest {
 public:
