@@ -11,8 +11,7 @@ TEST(AesInitBenchWiring, MeasuredCallExpandsTheRandomKey)
         tbTest* test = registeredTest("qelsAESInit");
         ASSERT_NE(nullptr, test);
         startTest(test);
-        keyLenBit.reset();
-        keyLenBit.add(bits);
+        onlyValue<int>(keyLenBit, bits);
         ASSERT_TRUE(prepareCombination(test));
         EXPECT_EQ(0, test->m_funcCall());
         const Bytes key = copyOf(pKey.m_p8u, bits / 8);

@@ -27,14 +27,10 @@ TEST(AesBenchWiring, OutputMatchesReference)
                 tbTest* test = registeredTest(c.func);
                 ASSERT_NE(nullptr, test);
                 startTest(test);
-                inplace.reset();
-                inplace.add(inPlace);
-                msgLen.reset();
-                msgLen.add(64);
-                keyLen.reset();
-                keyLen.add(keyBits);
-                blockSize.reset();
-                blockSize.add(c.segment);
+                onlyValue<bool>(inplace, inPlace);
+                onlyValue<int>(msgLen, 64);
+                onlyValue<int>(keyLen, keyBits);
+                onlyValue<int>(blockSize, c.segment);
                 if (c.ctrBits)
                     ctrNumBitSize.init(c.ctrBits, "ctrNumBitSize", "");
                 const std::string cipher = "AES-" + std::to_string(keyBits) + "-ECB";

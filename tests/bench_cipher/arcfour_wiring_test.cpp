@@ -34,8 +34,7 @@ TEST(ArcfourBenchWiring, CallsContinueTheKeyStream)
             tbTest* test = registeredTest(func);
             ASSERT_NE(nullptr, test);
             startTest(test);
-            msgLen.reset();
-            msgLen.add(length);
+            onlyValue<int>(msgLen, length);
             const unsigned seed = lxVector::m_seed;
             ASSERT_TRUE(prepareCombination(test));
             // Key, source and destination take the random bytes in this order.

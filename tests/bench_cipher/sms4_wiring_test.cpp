@@ -25,14 +25,10 @@ TEST(Sms4BenchWiring, OutputMatchesReference)
                 tbTest* test = registeredTest(c.func);
                 ASSERT_NE(nullptr, test);
                 startTest(test);
-                inplace.reset();
-                inplace.add(inPlace);
-                msgLen.reset();
-                msgLen.add(64);
-                keyLen.reset();
-                keyLen.add(keyBits);
-                blockSize.reset();
-                blockSize.add(c.segment);
+                onlyValue<bool>(inplace, inPlace);
+                onlyValue<int>(msgLen, 64);
+                onlyValue<int>(keyLen, keyBits);
+                onlyValue<int>(blockSize, c.segment);
                 checkModeCalls(test, "SM4-ECB", c, data, inPlace, 16);
             }
         }

@@ -19,10 +19,8 @@ const ModeCase tdesCases[] = {
 // The built-in values, with one length and one "in-place" value.
 void setValues(bool inPlace, int length)
 {
-    inplace.reset();
-    inplace.add(inPlace);
-    msgLen.reset();
-    msgLen.add(length);
+    onlyValue<bool>(inplace, inPlace);
+    onlyValue<int>(msgLen, length);
 }
 
 TEST(TdesBenchWiring, OutputMatchesReference)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/tb_base.h"
+#include "foundation/tb_iterator.h"
 #include "session/tb_test.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -21,6 +22,14 @@ enum RefMode { REF_ECB, REF_CBC, REF_CFB, REF_OFB, REF_CTR };
 
 // The registered test of `funcName`; fails the test when there is none.
 tbTest* registeredTest(const char* funcName);
+
+// Leaves `parm` with the single value `v`.
+template <class T>
+void onlyValue(tbIterator<T>& parm, T v)
+{
+    parm.reset();
+    parm.add(v);
+}
 
 // Starts `test` as the session does (beginTest, canStart); the caller then sets the values it
 // wants, and prepareCombination moves to the first combination and runs initData.
