@@ -1,8 +1,8 @@
 // What the block-cipher mode benchmarks (AES, SMS4, triple DES) share. A source describes its
 // cipher in one CipherModeBench record: its file-level parameters and vectors, the lengths and
 // key sizes it starts from, which parameter a function name brings in, and the order in which
-// its vectors and key contexts are made and released. Its test class keeps its own name and virtual operations and hands them to the steps
-// below, so the test logic exists once.
+// its vectors and key contexts are made and released. Its test class keeps its own name and
+// virtual operations and hands them to the steps below, so the test logic exists once.
 #pragma once
 
 #include <stdint.h>
