@@ -4,9 +4,8 @@
 // The key schedule is built once per combination, outside the timed calls.
 #include "layer/lxbench.h"
 
-#include <limits.h>
-
 #include "qelcp/aes.h"
+#include "suites/cipher_mode_bench.h"
 
 static cpInplace_Itr inplace;
 static tbIterator<int> msgLen;
@@ -22,6 +21,30 @@ static uint8_t* pSrc;
 static uint8_t* pDst;
 static void* pCtx;
 
+static bool aesContextMake(int keyBytes)
+{
+    int size = 0;
+    if (qelsAESGetSize(&size) != 0)
+        return false;
+    pCtx = tbMalloc(size, 0, 0, nullptr);
+    return qelsAESInit(pKey.m_p8u, keyBytes, (QelsAESSpec*)pCtx, size) == 0;
+}
+
+static void aesContextRelease()
+{
+    if (pCtx) {
+        tbFree(pCtx);
+        pCtx = nullptr;
+    }
+}
+
+static const int aesKeyBits[] = {128, 192, 256};
+static CipherBlockModeTables aesTables;
+static const CipherModeBench aesModes =
+    cipherBlockModes({&inplace, &msgLen, &keyLen, &blockSize, &ctrNumBitSize, &dummy, &Src, &Dst, &pIV, &pKey, &pCtrValue,
+                      &pSrc, &pDst},
+                     aesTables, aesKeyBits, (int)(sizeof aesKeyBits / sizeof aesKeyBits[0]), aesContextMake, aesContextRelease);
+
 class TimAES : public lxcpTest {
 public:
     TimAES(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName,
@@ -32,82 +55,17 @@ public:
 
     bool canStart() override
     {
-        m_parms.push_back(&inplace);
-        m_parms.push_back(&msgLen);
-        m_parms.push_back(&keyLen);
-        if (funcName().found("CFB") || funcName().found("OFB"))
-            m_parms.push_back(&blockSize);
-        else if (funcName().found("CTR"))
-            m_parms.push_back(&ctrNumBitSize);
-        else
-            m_parms.push_back(&dummy);
-        dummy.init(0, "", "");
-        m_blockBits = 128;
-        msgLen.init("length");
-        static const int lengths[] = {32, 64, 96, 128, 160, 192, 224, 256, 512, 1024, 2048, 3072, 4096, 8192, 16384, 32768};
-        for (int len : lengths)
-            msgLen.add(len);
-        blockSize.init("blockSize");
-        blockSize.add(1);
-        blockSize.add(m_blockBits / 16);
-        blockSize.add(m_blockBits / 8);
-        ctrNumBitSize.init(m_blockBits, "ctrNumBitSize", "");
-        keyLen.init("keyBitSize");
-        keyLen.add(128);
-        keyLen.add(192);
-        keyLen.add(256);
-        return true;
+        m_blockBits = aesModes.blockBits;
+        return cipherModeCanStart(aesModes, *this);
     }
-
-    // Every length is brought up to a whole number of blocks; a length too close to the int
-    // range to be rounded up becomes the largest whole-block int.
     void parmsFromIstrm() override
     {
         lxcpTest::parmsFromIstrm();
-        const int unit = m_blockBits / 8;
-        const int largest = INT_MAX / unit * unit;
-        for (tbList<int>::iterator it = msgLen.begin(); it != msgLen.end(); ++it) {
-            const int v = *it;
-            const int r = v % unit;
-            if (r == 0)
-                continue;
-            *it = v > largest ? largest : v - r + unit;
-        }
+        cipherModeRoundLengths(aesModes);
     }
-
-    bool initData() override
-    {
-        const int length = msgLen.value();
-        const int keyBytes = keyLen.value() >> 3;
-        if (!Src.createVectorExt(length, 0, SET_RANDOM, 0, 0) ||
-            !Dst.createVectorExt(length, tbGetVectorShift(), SET_RANDOM, 0, 0) ||
-            !pIV.createVector(m_blockBits / 8, SET_RANDOM, 0, 0) ||
-            !pKey.createVectorExt(keyBytes, tbGetVectorShift(), SET_RANDOM, 0, 0) ||
-            !pCtrValue.createVector(m_blockBits / 8, SET_RANDOM, 0, 0))
-            return false;
-        pSrc = Src.m_p8u;
-        pDst = inplace.value() ? pSrc : Dst.m_p8u;
-        int size = 0;
-        if (qelsAESGetSize(&size) != 0)
-            return false;
-        pCtx = tbMalloc(size, 0, 0, nullptr);
-        return qelsAESInit(pKey.m_p8u, keyBytes, (QelsAESSpec*)pCtx, size) == 0;
-    }
-
-    void flushData() override
-    {
-        Src.deleteVector();
-        Dst.deleteVector();
-        pIV.deleteVector();
-        pKey.deleteVector();
-        pCtrValue.deleteVector();
-        if (pCtx) {
-            tbFree(pCtx);
-            pCtx = nullptr;
-        }
-    }
-
-    double getDivisor() override { return (double)msgLen.value(); }
+    bool initData() override { return cipherModeInitData(aesModes); }
+    void flushData() override { cipherModeFlushData(aesModes); }
+    double getDivisor() override { return cipherModeDivisor(aesModes); }
     tbString getUnit() override { return tbString("e"); }
 
     int m_blockBits;

@@ -1,0 +1,97 @@
+# Runs benchmark tests of qelcpbench in batch mode on short combinations and checks the run:
+# every test ends OK without a FAIL line and writes ROWS CSV rows; with GOLDEN, its CSV rows
+# and its console lines, figures and dates masked, equal GOLDEN.csv and GOLDEN.txt
+# (-DUPDATE=1 writes them instead).
+# An export still reaching the placeholder gives the library's FAIL line (or the failed
+# initialisation line) instead; the case then prints "SKIPPED: ..." naming the export.
+#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DWORKDIR=<dir> -DFUNCS=<f1;f2...> -DARGS=<a;b...>
+#   (a comma in an argument separates the values of a -d list)
+#   [-DSETUP=<set-up exports>] [-DPLACEHOLDERS=<file>] [-DROWS=<rows per test>] [-DGOLDEN=<path>]
+cmake_policy(SET CMP0057 NEW)
+foreach(v FUNCS ARGS SETUP)
+  string(REPLACE "\\;" ";" ${v} "${${v}}")  # ctest hands the lists over escaped
+endforeach()
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+set(select)
+foreach(f IN LISTS FUNCS)
+  list(APPEND select "-f=${f}")
+endforeach()
+foreach(a IN LISTS ARGS)
+  string(REPLACE "," "\\;" a "${a}")
+  list(APPEND select "${a}")
+endforeach()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B ${select} -LP -r${WORKDIR}/rows.csv
+                WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE rc)
+string(APPEND out "${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "exit ${rc}:\n${out}")
+endif()
+
+if(DEFINED PLACEHOLDERS AND EXISTS "${PLACEHOLDERS}")
+  file(STRINGS ${PLACEHOLDERS} unbuilt)
+  foreach(e IN LISTS FUNCS SETUP)
+    if(e IN_LIST unbuilt)
+      if(NOT out MATCHES "--QEL FAIL\\. status = [-0-9]+ in [A-Za-z0-9_]+" AND
+         NOT out MATCHES "-- Fail while initialization of function data")
+        message(FATAL_ERROR "${e} reaches the placeholder, but the run shows no failure:\n${out}")
+      endif()
+      message("SKIPPED: ${e} still reaches the placeholder")
+      return()
+    endif()
+  endforeach()
+endif()
+
+if(out MATCHES "FAIL\\. ")
+  message(FATAL_ERROR "FAIL line in the run:\n${out}")
+endif()
+file(STRINGS ${WORKDIR}/rows.csv all_rows REGEX "^qels")
+foreach(f IN LISTS FUNCS)
+  if(NOT out MATCHES "\\| -OK +${f} ")
+    message(FATAL_ERROR "${f} did not end OK:\n${out}")
+  endif()
+  if(DEFINED ROWS)
+    set(n 0)
+    foreach(row IN LISTS all_rows)
+      if(row MATCHES "^${f},")
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+    if(NOT n EQUAL ROWS)
+      message(FATAL_ERROR "${n} rows of ${f}, expected ${ROWS}:\n${out}")
+    endif()
+  endif()
+endforeach()
+
+if(DEFINED GOLDEN)
+  # CSV: the clocks (cell 10) and the time (cell 12) vary.
+  set(csv "")
+  set(cell "[^,]*,")
+  foreach(row IN LISTS all_rows)
+    string(REGEX REPLACE "^(${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell})[^,]*,(${cell})[^,]*,"
+                         "\\1#,\\2#," row "${row}")
+    string(APPEND csv "${row}\n")
+  endforeach()
+  # Console: the test sections, with dates and the figures of the result lines masked.
+  string(FIND "${out}" "| Function  :" at)
+  string(FIND "${out}" "| TB Summary" end)
+  math(EXPR len "${end} - ${at}")
+  string(SUBSTRING "${out}" ${at} ${len} text)
+  string(REGEX REPLACE "[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]+ [0-9]+\\|" "<date>|" text "${text}")
+  string(REGEX REPLACE "perf=[^\n]*" "perf=#" text "${text}")
+  string(REGEX REPLACE "\n[^\n]*\n$" "\n" text "${text}")
+  if(UPDATE)
+    file(WRITE ${GOLDEN}.csv "${csv}")
+    file(WRITE ${GOLDEN}.txt "${text}")
+  else()
+    file(READ ${GOLDEN}.csv want_csv)
+    file(READ ${GOLDEN}.txt want_text)
+    if(NOT csv STREQUAL want_csv)
+      message(FATAL_ERROR "CSV rows differ from ${GOLDEN}.csv:\n${csv}")
+    endif()
+    if(NOT text STREQUAL want_text)
+      message(FATAL_ERROR "console lines differ from ${GOLDEN}.txt:\n${text}")
+    endif()
+  endif()
+endif()
