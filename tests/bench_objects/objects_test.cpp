@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_foundation/capture.h"
+#include "bench_vectors/fixture.h"
 #include "foundation/tb_base.h"
 #include "layer/lxcp.h"
 #include "layer/lxvector.h"
@@ -61,21 +62,6 @@ int roomOf(const _cpBigNum* bn)
     int room = 0;
     EXPECT_EQ(qelStsNoErr, qelsGetSize_BN(bn, &room));
     return room;
-}
-
-struct Block {
-    void* p;
-    int size;
-};
-
-std::vector<Block> liveBlocks()
-{
-    std::vector<Block> blocks;
-    Block b;
-    tbObject* owner;
-    for (b.p = tbMallocFirst(&b.size, &owner); b.p; b.p = tbMallocNext(&b.size, &owner))
-        blocks.push_back(b);
-    return blocks;
 }
 
 // The DL context exports are still placeholders in some builds of the library.
@@ -364,7 +350,7 @@ TEST_F(Objects, FourPartsInOneBlock)
     EXPECT_EQ(base + 32, (const unsigned char*)parts[1]);
     EXPECT_EQ(base + 64, (const unsigned char*)parts[2]);
     EXPECT_EQ(base + 128, (const unsigned char*)parts[3]);
-    const std::vector<Block> blocks = liveBlocks();
+    const std::vector<LiveBlock> blocks = liveBlocks();
     ASSERT_EQ(1u, blocks.size());
     EXPECT_EQ(parts[0], blocks[0].p);
     EXPECT_LE(128, blocks[0].size);
@@ -406,7 +392,7 @@ TEST_F(Objects, DeletesFreeAndLeaveNull)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.create());
-        const std::vector<Block> blocks = liveBlocks();
+        const std::vector<LiveBlock> blocks = liveBlocks();
         ASSERT_EQ(1u, blocks.size());
         EXPECT_EQ(c.pointer(), blocks[0].p);
         c.remove();
@@ -425,7 +411,7 @@ TEST_F(Objects, DLContexts)
     ASSERT_TRUE(lxcpTest::createDSA(1024, dlp, 0));
     int size = 0;
     ASSERT_EQ(qelStsNoErr, qelsDLPGetSize(1024, 160, &size));
-    const std::vector<Block> blocks = liveBlocks();
+    const std::vector<LiveBlock> blocks = liveBlocks();
     ASSERT_EQ(1u, blocks.size());
     EXPECT_EQ((const void*)dlp, blocks[0].p);
     EXPECT_LE(size, blocks[0].size);
