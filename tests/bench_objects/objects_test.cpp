@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_foundation/capture.h"
+#include "bench_intpk/probe.h"
 #include "bench_vectors/fixture.h"
 #include "foundation/tb_base.h"
 #include "layer/lxcp.h"
@@ -401,6 +402,57 @@ TEST_F(Objects, DeletesFreeAndLeaveNull)
         c.remove();
         EXPECT_EQ(nullptr, c.pointer());
     }
+}
+
+// A create that fails at any of its library calls returns false with a "--QEL FAIL." line that
+// names the call, and its delete leaves no tracked block (the generator's temporary seed number
+// is released on every path).
+TEST_F(Objects, EveryLibraryCallOfACreateIsChecked)
+{
+    _cpBigNum* bn = nullptr;
+    _cpMontgomery* mont = nullptr;
+    _cpPRNG* prng = nullptr;
+    _cpPrime* prime = nullptr;
+    const struct {
+        const char* what;
+        std::function<bool()> create;
+        std::function<void()> remove;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"big number", [&] { return lxcpTest::createBN(2, bn); }, [&] { lxcpTest::deleteBN(bn); },
+         {"qelsBigNumGetSize", "qelsBigNumInit", "qelsGetSize_BN", "qelsSet_BN"}},
+        {"big number, top bits 01", [&] { return lxcpTest::createBN_1(2, bn); }, [&] { lxcpTest::deleteBN(bn); },
+         {"qelsBigNumGetSize", "qelsBigNumInit", "qelsSet_BN"}},
+        {"Montgomery", [&] { return lxcpTest::createMont((QelsExpMethod)0, 2, mont); },
+         [&] { lxcpTest::deleteMont(mont); }, {"qelsMontGetSize", "qelsMontInit", "qelsMontSet"}},
+        {"generator", [&] { return lxcpTest::createPRNG(prng, 42); }, [&] { lxcpTest::deletePRNG(prng); },
+         {"qelsPRNGGetSize", "qelsPRNGInit", "qelsBigNumGetSize", "qelsBigNumInit", "qelsSet_BN",
+          "qelsPRNGSetSeed"}},
+        {"prime", [&] { return lxcpTest::createPrime(64, prime); }, [&] { lxcpTest::deletePrime(prime); },
+         {"qelsPrimeGetSize", "qelsPrimeInit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        probe::reset();
+        ASSERT_TRUE(c.create());
+        EXPECT_EQ(c.calls, probe::calls);
+        c.remove();
+        for (size_t k = 0; k < c.calls.size(); ++k) {
+            SCOPED_TRACE(c.calls[k]);
+            probe::reset();
+            probe::failAt = (int)k;
+            tbTest::m_currentResult = TB_RES_UNDEFINED;
+            const size_t before = m_console.text().size();
+            EXPECT_FALSE(c.create());
+            const std::string text = m_console.text().substr(before);
+            EXPECT_EQ(0u, text.find("--QEL FAIL. status = -2 in " + c.calls[k] + ": ")) << text;
+            EXPECT_EQ(k + 1, probe::calls.size()) << "nothing called after the failure";
+            EXPECT_EQ(TB_RES_FUNCFAIL, tbTest::m_currentResult);
+            c.remove();
+            EXPECT_TRUE(liveBlocks().empty());
+        }
+    }
+    probe::reset();
 }
 
 TEST_F(Objects, DLContexts)
