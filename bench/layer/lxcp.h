@@ -6,6 +6,14 @@
 #include "foundation/tb_list.h"
 #include "foundation/tb_string.h"
 #include "layer/lxtest.h"
+#include "qelcp/bignum.h"
+#include "qelcp/montgomery.h"
+#include "qelcp/prime.h"
+#include "qelcp/prng.h"
+
+extern "C" {
+typedef struct _cpDLP _cpDLP;
+}
 
 // The number of samples one measurement is repeated over. Written into a CSV line as the
 // count and its unit (two cells), as m_zeroText for a count below 1, or as one empty cell
@@ -69,6 +77,58 @@ public:
     // 100 * (standard deviation / mean) in whole per cent, rounded, and "%"; "0%" when the
     // mean is not a positive finite number.
     static tbString getDeviationStr(double mean, const double* values, int count);
+
+    // ---- Library objects for the benchmarks (lxcp_objects.cpp) ----
+    //
+    // Random words come from lxRandom. Operations without a seed argument use m_seed and
+    // advance it by one; the others leave it alone. Objects are tracked blocks
+    // (tbTest::allocate(bytes, -1)); a create that fails after the allocation leaves the object
+    // allocated and the pointer set for its delete operation. Every library status goes
+    // through checkStatus with the function's name unless noted; false means a result of 7 or
+    // more. The trailing int of the creates is the caller's vector shift and has no effect.
+
+    // One word, `n` words, or `n` words from `seed`.
+    static unsigned rand_32u();
+    static unsigned* rand_32u(unsigned* words, int n);
+    static unsigned* rand_32u(unsigned* words, int n, unsigned seed);
+
+    // Room for `len` words; value: `len` (or `count`) random words with bit 31 of the top one
+    // and bit 0 set.
+    static bool createBN(int len, _cpBigNum*& bn, int shift = 0);
+    static bool createBN(int len, int count, _cpBigNum*& bn, int shift = 0);
+    // Room and value of `len` random words, the top two bits 01 and bit 0 set.
+    static bool createBN_1(int len, _cpBigNum*& bn, int shift = 0);
+    // A new positive value of `count` random words (the whole room when negative), bit 31 of
+    // the top one and bit 0 set, zeros above. A `count` above the room gives false, without a
+    // line and with nothing changed.
+    static bool setBN_Random(_cpBigNum* bn, int count);
+    static bool setBN(_cpBigNum* bn) { return setBN_Random(bn, -1); }
+    // The value of `words`, which must hold as many words as the room.
+    static bool setBN(_cpBigNum* bn, const unsigned* words, QelsBigNumSGN sgn);
+    // Every word of the room equal to `value`; qelsSet_BN's status is tested without a line.
+    static bool setBN(_cpBigNum* bn, unsigned value, QelsBigNumSGN sgn);
+    // Words of a bit length.
+    static int getBNLength(int bits) { return (int)(((long long)bits + 31) >> 5); }
+    static void deleteBN(_cpBigNum*& bn);
+
+    // A context for `len`-word moduli holding a random odd modulus of exactly 32 * len bits.
+    static bool createMont(QelsExpMethod method, int len, _cpMontgomery*& mont, int shift = 0);
+    static void deleteMont(_cpMontgomery*& mont);
+    // A generator with 512 seed bits, seeded with five random words from `seed` (word 0 odd,
+    // bit 31 of word 4 set).
+    static bool createPRNG(_cpPRNG*& prng, unsigned seed);
+    static void deletePRNG(_cpPRNG*& prng);
+    // A prime context for `bits`-bit numbers.
+    static bool createPrime(int bits, _cpPrime*& prime, int shift = 0);
+    static void deletePrime(_cpPrime*& prime);
+    // A DL context for a `bitsP`-bit modulus and a 160-bit order.
+    static bool createDSA(int bitsP, _cpDLP*& dlp, int shift = 0);
+    static void deleteDSA(_cpDLP*& dlp);
+    // One tracked block in four parts: each size rounded up to a multiple of 32 (written back)
+    // and each part beginning where the one before ends. All parts null when the block cannot
+    // be had (a negative size or a sum beyond the int range included); the caller frees
+    // parts[0].
+    static void allocDSA_RSA(int sizes[4], unsigned* parts[4], int shift = 0);
 
     cpSample_Itr m_samples;
     cpAddressList m_addressList;

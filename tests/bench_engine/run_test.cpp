@@ -12,25 +12,6 @@
 
 namespace {
 
-// The cells of the results table or the lines of the summary table a run writes.
-class TableCapture {
-public:
-    explicit TableCapture(tbOutputs& stream) : m_stream(stream) { m_stream.push_back(&m_file.out()); }
-    ~TableCapture()
-    {
-        for (auto it = m_stream.begin(); it != m_stream.end(); ++it)
-            if (*it == &m_file.out()) {
-                m_stream.erase(it);
-                break;
-            }
-    }
-    std::string text() { return m_file.text(); }
-
-private:
-    tbOutputs& m_stream;
-    CapturedFile m_file;
-};
-
 // The summary row of a test, as the session's report writers make it from the test.
 void summaryTitle(const tbTest* t)
 {

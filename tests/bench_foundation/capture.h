@@ -63,6 +63,25 @@ private:
     MessageLevel m_savedLevel;
 };
 
+// What a table stream (the results or summary table) writes while the capture lives.
+class TableCapture {
+public:
+    explicit TableCapture(tbOutputs& stream) : m_stream(stream) { m_stream.push_back(&m_file.out()); }
+    ~TableCapture()
+    {
+        for (auto it = m_stream.begin(); it != m_stream.end(); ++it)
+            if (*it == &m_file.out()) {
+                m_stream.erase(it);
+                break;
+            }
+    }
+    std::string text() { return m_file.text(); }
+
+private:
+    tbOutputs& m_stream;
+    CapturedFile m_file;
+};
+
 // A fresh directory under /tmp, removed with its files at the end.
 class TempDir {
 public:

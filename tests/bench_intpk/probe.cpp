@@ -1,0 +1,90 @@
+#include "probe.h"
+
+#include <dlfcn.h>
+
+namespace probe {
+
+std::vector<std::string> calls;
+int failAt = -1;
+std::deque<QelStatusCode> primeGen;
+Operands gcd, modInv, montMul, montSet, primeTest, prngGen;
+
+void reset()
+{
+    calls.clear();
+    failAt = -1;
+    primeGen.clear();
+    gcd = modInv = montMul = montSet = primeTest = prngGen = Operands{};
+}
+
+// Records the call; true when it is the one to fail.
+static bool fails(const char* name)
+{
+    calls.push_back(name);
+    return (int)calls.size() - 1 == failAt;
+}
+
+}  // namespace probe
+
+// NAME with its parameter list and argument list; the statement that follows them runs first.
+#define PROBE(NAME, PARAMS, ARGS, ...)                                      \
+    extern "C" QelStatusCode NAME PARAMS                                        \
+    {                                                                           \
+        typedef QelStatusCode(*Real) PARAMS;                                    \
+        static const Real real = (Real)dlsym(RTLD_NEXT, #NAME);                 \
+        __VA_ARGS__;                                                            \
+        if (probe::fails(#NAME))                                                \
+            return qelStsErr;                                                   \
+        return real ARGS;                                                       \
+    }
+
+PROBE(qelsBigNumGetSize, (int len, int* size), (len, size), )
+PROBE(qelsBigNumInit, (int len, _cpBigNum* bn), (len, bn), )
+PROBE(qelsGetSize_BN, (const _cpBigNum* bn, int* room), (bn, room), )
+PROBE(qelsSet_BN, (QelsBigNumSGN sgn, int len, const uint32_t* words, _cpBigNum* bn), (sgn, len, words, bn), )
+PROBE(qelsMod_BN, (const _cpBigNum* a, const _cpBigNum* m, _cpBigNum* r), (a, m, r), )
+PROBE(qelsCmp_BN, (const _cpBigNum* a, const _cpBigNum* b, uint32_t* result), (a, b, result), )
+PROBE(qelsGcd_BN, (const _cpBigNum* a, const _cpBigNum* b, _cpBigNum* g), (a, b, g),
+      probe::gcd = probe::Operands{{a, b, g, nullptr}})
+PROBE(qelsModInv_BN, (const _cpBigNum* a, const _cpBigNum* m, _cpBigNum* inv), (a, m, inv),
+      probe::modInv = probe::Operands{{a, m, inv, nullptr}})
+PROBE(qelsMontGetSize, (QelsExpMethod method, int len, int* size), (method, len, size), )
+PROBE(qelsMontInit, (QelsExpMethod method, int len, _cpMontgomery* mont), (method, len, mont), )
+PROBE(qelsMontSet, (const uint32_t* modulus, int len, _cpMontgomery* mont), (modulus, len, mont),
+      probe::montSet = probe::Operands{{modulus, (const void*)(intptr_t)len, mont, nullptr}})
+PROBE(qelsMontMul, (const _cpBigNum* a, const _cpBigNum* b, _cpMontgomery* mont, _cpBigNum* r), (a, b, mont, r),
+      probe::montMul = probe::Operands{{a, b, mont, r}})
+PROBE(qelsPRNGGetSize, (int* size), (size), )
+PROBE(qelsPRNGInit, (int bits, _cpPRNG* prng), (bits, prng), )
+PROBE(qelsPRNGSetSeed, (const _cpBigNum* seed, _cpPRNG* prng), (seed, prng), )
+PROBE(qelsPrimeGetSize, (int bits, int* size), (bits, size), )
+PROBE(qelsPrimeInit, (int bits, _cpPrime* prime), (bits, prime), )
+PROBE(qelsPrimeTest,
+      (int trials, QelCheckVerdict* result, _cpPrime* prime, QelRandomBitsFunc rnd, void* param),
+      (trials, result, prime, rnd, param), probe::primeTest = probe::Operands{{prime, param, result, nullptr}})
+
+// Scripted statuses first; generation itself is a probed call like the others.
+extern "C" QelStatusCode qelsPrimeGen(int bits, int trials, _cpPrime* prime, QelRandomBitsFunc rnd, void* param)
+{
+    typedef QelStatusCode (*Real)(int, int, _cpPrime*, QelRandomBitsFunc, void*);
+    static const Real real = (Real)dlsym(RTLD_NEXT, "qelsPrimeGen");
+    if (probe::fails("qelsPrimeGen"))
+        return qelStsErr;
+    if (!probe::primeGen.empty()) {
+        const QelStatusCode status = probe::primeGen.front();
+        probe::primeGen.pop_front();
+        if (status != qelStsNoErr)
+            return status;
+    }
+    return real(bits, trials, prime, rnd, param);
+}
+
+// Also the random source the library calls back during generation and tests: recorded as the
+// measured call's operands only, never failed.
+extern "C" QelStatusCode qelsPRNGen(uint32_t* out, int bits, void* prng)
+{
+    typedef QelStatusCode (*Real)(uint32_t*, int, void*);
+    static const Real real = (Real)dlsym(RTLD_NEXT, "qelsPRNGen");
+    probe::prngGen = probe::Operands{{out, (const void*)(intptr_t)bits, prng, nullptr}};
+    return real(out, bits, prng);
+}
