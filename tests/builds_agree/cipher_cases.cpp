@@ -64,7 +64,7 @@ struct Modes {
 int drawLength(Rng& rng, int block)
 {
     static const std::vector<int> blocks = {0, 1, 2, 3, 7, 16, 31, 32, 33, 64, 127, 128, 129, 200, 257};
-    int n = rng.pick(blocks) * block;
+    int n = (rng.coin() ? rng.pick(blocks) : rng.range(0, 300)) * block;
     if (rng.coin(20))
         n += rng.range(1, block - 1);
     if (rng.coin(4))
@@ -100,7 +100,7 @@ void runModes(const Modes& m, Rng& rng, Transcript& t, const std::string& name)
                 return m.cbc(s, d, n, iv, enc);
             });
             const int seg = rng.coin(90) ? rng.range(1, bs) : rng.pick(std::vector<int>{0, bs + 1});
-            const int segments = rng.pick(std::vector<int>{0, 1, 5, 40, 129, 300});
+            const int segments = rng.coin() ? rng.pick(std::vector<int>{0, 1, 5, 40, 129, 300}) : rng.range(0, 600);
             const int len = rng.coin(90) ? seg * segments : drawLength(rng, bs);
             t.where = name + fmt(" CFB%d %s: ", seg, dir);
             oneRun(rng, t, len, bs, "", [&](const uint8_t* s, uint8_t* d, int n, uint8_t* iv) {
