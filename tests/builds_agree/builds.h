@@ -128,7 +128,7 @@ struct Register {
 #define DIFF_CASE(name)                                                  \
     static void name(const diff::Build&, diff::Rng&, diff::Transcript&); \
     static diff::Register reg_##name(#name, name);                       \
-    static void name(const diff::Build& b, diff::Rng& rng, diff::Transcript& t)
+    static void name(const diff::Build& b, [[maybe_unused]] diff::Rng& rng, diff::Transcript& t)
 
 /* A caller buffer of the size a GetSize answered, its object `misalign` bytes in. */
 struct Area {

@@ -174,6 +174,17 @@ TEST_F(Builds, LoadedApart)
     }
 }
 
+/* Both builds export every name of the export table. */
+TEST_F(Builds, ExportTheSameNames)
+{
+    const std::vector<std::string> exports = exportedNames();
+    ASSERT_GT(exports.size(), 400u) << g_opt.exports;
+    for (const std::string& n : exports) {
+        EXPECT_NE(nullptr, dlsym(a->handle, n.c_str())) << g_opt.first << ": " << n;
+        EXPECT_NE(nullptr, dlsym(b->handle, n.c_str())) << g_opt.second << ": " << n;
+    }
+}
+
 TEST_F(Builds, AgreeOnEveryImplementedExport)
 {
     printf("first  %s\nsecond %s\nseed   0x%llx\n", g_opt.first.c_str(), g_opt.second.c_str(),
@@ -231,7 +242,6 @@ TEST_F(Builds, AgreeOnEveryImplementedExport)
         EXPECT_EQ(placeholders, second) << "the builds implement different exports";
     }
     const std::vector<std::string> exports = exportedNames();
-    ASSERT_GT(exports.size(), 400u) << g_opt.exports;
     int implemented = 0;
     std::string missing;
     for (const std::string& n : exports) {
@@ -242,7 +252,7 @@ TEST_F(Builds, AgreeOnEveryImplementedExport)
             missing += " " + n;
     }
     printf("%d exports implemented, %zu reached by the cases, %zu cases\n", implemented, called.size(), cases().size());
-    EXPECT_EQ("", missing) << "implemented exports without a case";
+    EXPECT_EQ("", missing) << "implemented exports that no case calls: give each a row or a case in tests/builds_agree";
     for (const std::string& n : called)
         EXPECT_EQ(0u, placeholders.count(n)) << n << " is a placeholder: its case cannot compare anything";
 }

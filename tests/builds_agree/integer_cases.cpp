@@ -346,91 +346,118 @@ DIFF_CASE(Primes)
     t.sts("PrimeGetSize(0)", QEL(b, qelsPrimeGetSize)(0, &size));
 }
 
-/* RSA keys from the build's own primes; the primitives both ways, with every key form. */
-DIFF_CASE(Rsa)
+namespace {
+
+/* An RSA key of one build from its own primes, in all three forms, with the scratch buffers
+ * of each: the fixture of the RSA primitives and of the schemes built on them. */
+struct RsaKey {
+    int pBits, qBits, nBits, words;
+    std::vector<Num> parts;  // N, e, d, P, Q, dP, dQ, qInv
+    Area pub, prv1, prv2;
+    Bytes bufPub, buf1, buf2;
+    _cpRSAPublicKeyCtx* pubKey() { return pub.as<_cpRSAPublicKeyCtx>(); }
+    _cpRSAPrivateKeyCtx* prvKey(int type) { return (type == 1 ? prv1 : prv2).as<_cpRSAPrivateKeyCtx>(); }
+    Bytes& buffer(int type) { return type == 1 ? buf1 : buf2; }
+    Num& n() { return parts[0]; }
+};
+
+RsaKey makeRsaKey(const Build& b, Transcript& t, Rng& rng, int pBits, int qBits)
 {
     Area gen = newGenerator(b, t, rng);
+    int size = 0;
+    t.ok("PrimeGetSize", QEL(b, qelsPrimeGetSize)(pBits, &size));
+    Area pc(size, 0);
+    t.ok("PrimeInit", QEL(b, qelsPrimeInit)(pBits, pc.as<_cpPrime>()));
+    const int words = (pBits + 31) / 32 * 2 + 2;
+    std::vector<Num> v;
+    for (int i = 0; i < 8; i++)
+        v.push_back(newNum(b, t, words, rng));
+    Num &n = v[0], &e = v[1], &d = v[2], &p = v[3], &q = v[4], &dp = v[5], &dq = v[6], &qinv = v[7];
+    Num one = numOf(b, t, rng, {1}, false), p1 = newNum(b, t, words, rng), q1 = newNum(b, t, words, rng),
+        phi = newNum(b, t, words, rng);
+    const uint32_t exponent = rng.coin() ? 65537u : 3u;
+    t.ok("Set_BN", QEL(b, qelsSet_BN)(qelBigNumPositive, 1, &exponent, e.p()));
     const QelRandomBitsFunc rnd = generatorOf(b);
+    for (int attempt = 0; attempt < 32; attempt++) {
+        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(p.p(), pBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
+        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(q.p(), qBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
+        t.ok("Sub_BN", QEL(b, qelsSub_BN)(p.p(), one.p(), p1.p()));
+        t.ok("Sub_BN", QEL(b, qelsSub_BN)(q.p(), one.p(), q1.p()));
+        t.ok("Mul_BN", QEL(b, qelsMul_BN)(p1.p(), q1.p(), phi.p()));
+        uint32_t cmp = 0;
+        t.ok("Cmp_BN", QEL(b, qelsCmp_BN)(p.p(), q.p(), &cmp));
+        /* e invertible, and P > Q for the CRT form */
+        if (t.sts("ModInv_BN", QEL(b, qelsModInv_BN)(e.p(), phi.p(), d.p())) == qelStsNoErr && cmp == qelCmpGreater)
+            break;
+    }
+    t.ok("Mul_BN", QEL(b, qelsMul_BN)(p.p(), q.p(), n.p()));
+    t.ok("Mod_BN", QEL(b, qelsMod_BN)(d.p(), p1.p(), dp.p()));
+    t.ok("Mod_BN", QEL(b, qelsMod_BN)(d.p(), q1.p(), dq.p()));
+    t.ok("ModInv_BN", QEL(b, qelsModInv_BN)(q.p(), p.p(), qinv.p()));
+    const int nBits = pBits + qBits;
+
+    int pubSize = 0, prv1Size = 0, prv2Size = 0;
+    t.ok("GetSizePublicKey", QEL(b, qelsRSA_GetSizePublicKey)(nBits, 17, &pubSize));
+    t.ok("GetSizePrivateKeyType1", QEL(b, qelsRSA_GetSizePrivateKeyType1)(nBits, nBits, &prv1Size));
+    t.ok("GetSizePrivateKeyType2", QEL(b, qelsRSA_GetSizePrivateKeyType2)(pBits, qBits, &prv2Size));
+    t.val("sizes", (int64_t)pubSize << 40 | (int64_t)prv1Size << 20 | prv2Size);
+    RsaKey k{pBits, qBits, nBits, words, std::move(v), Area(pubSize, (size_t)rng.range(0, 3)),
+             Area(prv1Size, (size_t)rng.range(0, 3)), Area(prv2Size, 1), {}, {}, {}};
+    Num* x = k.parts.data();
+    t.ok("InitPublicKey", QEL(b, qelsRSA_InitPublicKey)(nBits, 17, k.pubKey(), pubSize));
+    t.ok("InitPrivateKeyType1", QEL(b, qelsRSA_InitPrivateKeyType1)(nBits, nBits, k.prvKey(1), prv1Size));
+    t.ok("InitPrivateKeyType2", QEL(b, qelsRSA_InitPrivateKeyType2)(pBits, qBits, k.prvKey(2), prv2Size));
+    t.ok("SetPublicKey", QEL(b, qelsRSA_SetPublicKey)(x[0].p(), x[1].p(), k.pubKey()));
+    t.ok("SetPrivateKeyType1", QEL(b, qelsRSA_SetPrivateKeyType1)(x[0].p(), x[2].p(), k.prvKey(1)));
+    t.ok("SetPrivateKeyType2",
+         QEL(b, qelsRSA_SetPrivateKeyType2)(x[3].p(), x[4].p(), x[5].p(), x[6].p(), x[7].p(), k.prvKey(2)));
+    int buf = 0;
+    t.ok("GetBufferSizePublicKey", QEL(b, qelsRSA_GetBufferSizePublicKey)(&buf, k.pubKey()));
+    t.val("public buffer", buf);
+    k.bufPub.resize((size_t)buf);
+    for (int type : {1, 2}) {
+        t.ok("GetBufferSizePrivateKey", QEL(b, qelsRSA_GetBufferSizePrivateKey)(&buf, k.prvKey(type)));
+        t.val("private buffer", buf);
+        k.buffer(type).resize((size_t)buf);
+    }
+    return k;
+}
+
+}  // namespace
+
+/* The RSA primitives both ways, with every key form; the keys read back. */
+DIFF_CASE(Rsa)
+{
     for (int i = 0; i < 3; i++) {
         const int pBits = rng.range(40, 260), qBits = rng.range(40, pBits);
         t.where = fmt("RSA %d+%d: ", pBits, qBits);
-        int size = 0;
-        t.ok("PrimeGetSize", QEL(b, qelsPrimeGetSize)(pBits, &size));
-        Area pc(size, 0);
-        t.ok("PrimeInit", QEL(b, qelsPrimeInit)(pBits, pc.as<_cpPrime>()));
-        const int words = (pBits + 31) / 32 * 2 + 2;
-        Num p = newNum(b, t, words, rng), q = newNum(b, t, words, rng), one = numOf(b, t, rng, {1}, false);
-        Num n = newNum(b, t, words, rng), phi = newNum(b, t, words, rng), p1 = newNum(b, t, words, rng),
-            q1 = newNum(b, t, words, rng), d = newNum(b, t, words, rng), dp = newNum(b, t, words, rng),
-            dq = newNum(b, t, words, rng), qinv = newNum(b, t, words, rng);
-        Num e = numOf(b, t, rng, {rng.coin() ? 65537u : 3u}, false);
-        Sts st;
-        do {
-            t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(p.p(), pBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
-            t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(q.p(), qBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
-            t.ok("Sub_BN", QEL(b, qelsSub_BN)(p.p(), one.p(), p1.p()));
-            t.ok("Sub_BN", QEL(b, qelsSub_BN)(q.p(), one.p(), q1.p()));
-            t.ok("Mul_BN", QEL(b, qelsMul_BN)(p1.p(), q1.p(), phi.p()));
-            st = t.sts("ModInv_BN", QEL(b, qelsModInv_BN)(e.p(), phi.p(), d.p()));
-            uint32_t cmp = 0;
-            t.ok("Cmp_BN", QEL(b, qelsCmp_BN)(p.p(), q.p(), &cmp));
-            if (cmp != qelCmpGreater)  // CRT form wants P > Q
-                st = qelStsErr;
-        } while (st != qelStsNoErr);
-        t.ok("Mul_BN", QEL(b, qelsMul_BN)(p.p(), q.p(), n.p()));
-        t.ok("Mod_BN", QEL(b, qelsMod_BN)(d.p(), p1.p(), dp.p()));
-        t.ok("Mod_BN", QEL(b, qelsMod_BN)(d.p(), q1.p(), dq.p()));
-        t.ok("ModInv_BN", QEL(b, qelsModInv_BN)(q.p(), p.p(), qinv.p()));
-        const int nBits = pBits + qBits;
-
-        int pubSize = 0, prv1Size = 0, prv2Size = 0, buf = 0;
-        t.ok("GetSizePublicKey", QEL(b, qelsRSA_GetSizePublicKey)(nBits, 17, &pubSize));
-        t.ok("GetSizePrivateKeyType1", QEL(b, qelsRSA_GetSizePrivateKeyType1)(nBits, nBits, &prv1Size));
-        t.ok("GetSizePrivateKeyType2", QEL(b, qelsRSA_GetSizePrivateKeyType2)(pBits, qBits, &prv2Size));
-        t.val("sizes", (int64_t)pubSize << 40 | (int64_t)prv1Size << 20 | prv2Size);
-        Area pub(pubSize, (size_t)rng.range(0, 3)), prv1(prv1Size, (size_t)rng.range(0, 3)), prv2(prv2Size, 1);
-        auto* kPub = pub.as<_cpRSAPublicKeyCtx>();
-        auto* k1 = prv1.as<_cpRSAPrivateKeyCtx>();
-        auto* k2 = prv2.as<_cpRSAPrivateKeyCtx>();
-        t.ok("InitPublicKey", QEL(b, qelsRSA_InitPublicKey)(nBits, 17, kPub, pubSize));
-        t.ok("InitPrivateKeyType1", QEL(b, qelsRSA_InitPrivateKeyType1)(nBits, nBits, k1, prv1Size));
-        t.ok("InitPrivateKeyType2", QEL(b, qelsRSA_InitPrivateKeyType2)(pBits, qBits, k2, prv2Size));
-        t.ok("SetPublicKey", QEL(b, qelsRSA_SetPublicKey)(n.p(), e.p(), kPub));
-        t.ok("SetPrivateKeyType1", QEL(b, qelsRSA_SetPrivateKeyType1)(n.p(), d.p(), k1));
-        t.ok("SetPrivateKeyType2", QEL(b, qelsRSA_SetPrivateKeyType2)(p.p(), q.p(), dp.p(), dq.p(), qinv.p(), k2));
+        RsaKey k = makeRsaKey(b, t, rng, pBits, qBits);
+        const int words = k.words;
         Num g1 = newNum(b, t, words, rng), g2 = newNum(b, t, words, rng);
-        t.ok("GetPublicKey", QEL(b, qelsRSA_GetPublicKey)(g1.p(), nullptr, kPub));
+        t.ok("GetPublicKey", QEL(b, qelsRSA_GetPublicKey)(g1.p(), nullptr, k.pubKey()));
         record(b, t, "N", g1);
-        t.ok("GetPrivateKeyType1", QEL(b, qelsRSA_GetPrivateKeyType1)(nullptr, g1.p(), k1));
+        t.ok("GetPrivateKeyType1", QEL(b, qelsRSA_GetPrivateKeyType1)(nullptr, g1.p(), k.prvKey(1)));
         record(b, t, "d", g1);
-        t.ok("GetPrivateKeyType2", QEL(b, qelsRSA_GetPrivateKeyType2)(g1.p(), nullptr, nullptr, g2.p(), nullptr, k2));
+        t.ok("GetPrivateKeyType2",
+             QEL(b, qelsRSA_GetPrivateKeyType2)(g1.p(), nullptr, nullptr, g2.p(), nullptr, k.prvKey(2)));
         record(b, t, "P", g1);
         record(b, t, "dQ", g2);
 
-        t.ok("GetBufferSizePublicKey", QEL(b, qelsRSA_GetBufferSizePublicKey)(&buf, kPub));
-        t.val("public buffer", buf);
-        Bytes scratch((size_t)buf);
-        int bufPrv[2] = {0, 0};
-        for (int k = 0; k < 2; k++) {
-            t.ok("GetBufferSizePrivateKey", QEL(b, qelsRSA_GetBufferSizePrivateKey)(&bufPrv[k], k ? k2 : k1));
-            t.val("private buffer", bufPrv[k]);
-        }
-        Bytes scratch1((size_t)bufPrv[0]), scratch2((size_t)bufPrv[1]);
         for (int m = 0; m < 3; m++) {
-            const int xBits = nBits - 2;  // N has at least pBits + qBits - 1 bits
+            const int xBits = k.nBits - 2;  // N has at least pBits + qBits - 1 bits
             std::vector<uint32_t> xw = rng.words((size_t)(xBits + 31) / 32);
             if (xBits % 32)
                 xw.back() &= (1u << (xBits % 32)) - 1;
             Num x = numOf(b, t, rng, xw, false, words), y = newNum(b, t, words, rng), z = newNum(b, t, words, rng);
-            t.ok("Encrypt", QEL(b, qelsRSA_Encrypt)(x.p(), y.p(), kPub, scratch.data()));
+            t.ok("Encrypt", QEL(b, qelsRSA_Encrypt)(x.p(), y.p(), k.pubKey(), k.bufPub.data()));
             record(b, t, "c", y);
-            for (int k = 0; k < 2; k++) {
-                t.ok("Decrypt", QEL(b, qelsRSA_Decrypt)(y.p(), z.p(), k ? k2 : k1, (k ? scratch2 : scratch1).data()));
+            for (int type : {1, 2}) {
+                t.ok("Decrypt", QEL(b, qelsRSA_Decrypt)(y.p(), z.p(), k.prvKey(type), k.buffer(type).data()));
                 uint32_t cmp = 9;
                 t.ok("Cmp_BN", QEL(b, qelsCmp_BN)(x.p(), z.p(), &cmp));
                 t.expect(cmp == qelCmpEqual, "decryption inverts encryption");
             }
-            t.sts("Encrypt(x = N)", QEL(b, qelsRSA_Encrypt)(n.p(), y.p(), kPub, scratch.data()));
+            t.sts("Encrypt(x = N)", QEL(b, qelsRSA_Encrypt)(k.n().p(), y.p(), k.pubKey(), k.bufPub.data()));
         }
     }
     t.where = "";
