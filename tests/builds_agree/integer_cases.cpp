@@ -51,7 +51,9 @@ Num numOf(const Build& b, Transcript& t, Rng& rng, const std::vector<uint32_t>& 
 Num drawNum(const Build& b, Transcript& t, Rng& rng, int maxLen = 64, bool signs = true)
 {
     const std::vector<uint32_t> w = drawWords(rng, maxLen);
-    return numOf(b, t, rng, w, signs && rng.coin(40), (int)w.size() + (rng.coin(30) ? rng.range(1, 8) : 0));
+    const bool negative = signs && rng.coin(40);
+    const int spare = rng.coin(30) ? rng.range(1, 8) : 0;
+    return numOf(b, t, rng, w, negative, (int)w.size() + spare);
 }
 
 /* Sign, length and words of a number. */
