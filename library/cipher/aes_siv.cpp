@@ -40,7 +40,8 @@ void s2v(CmacTemp* t, const uint8_t* const* pStrings, const int* pLengths, int c
     } else {
         cpAesCmacDouble(d, d);
         memset(block, 0, 16);
-        memcpy(block, last, (size_t)lastLen);
+        if (lastLen > 0) /* an empty last string may come as a null pointer */
+            memcpy(block, last, (size_t)lastLen);
         block[lastLen] = 0x80;
         cpXorBlock16(block, block, d);
         cmacMessage(t, block, 16, pV);
