@@ -331,8 +331,7 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
     const _cpBigNum* G = BN_STATE(pG);
     if (!BN_VALID(P) || !BN_VALID(R) || !BN_VALID(G))
         return qelStsContextMatchErr;
-    /* G is encoded over P's words. */
-    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || lenOf(G) > lenOf(P))
+    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || lenOf(G) > DLP_NSP(ctx))
         return qelStsRangeErr;
 
     ctx->flags = 0;
@@ -343,6 +342,9 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
     sts = dlpSetEngineR(ctx, R->number, bitsOf(R));
     if (sts != qelStsNoErr)
         return sts;
+    /* G is encoded over P's words */
+    if (lenOf(G) > ctx->pEngP0->modLen)
+        return qelStsRangeErr;
     dlpStoreG(ctx, G->number, lenOf(G));
     ctx->flags = DLP_COMPLETE;
     return qelStsNoErr;
