@@ -43,6 +43,20 @@ static void invertMont(uint32_t* inv, const uint32_t* a, gsModEngine* eR, uint32
         cpMontExpBin_BNU(inv, a, n, work, n, eR);
 }
 
+void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
+                 uint32_t* work)
+{
+    /* s = (x r + H) k^-1: x r leaves the domain as it is formed, k^-1 enters it */
+    const gsModMethod* mt = eR->method;
+    uint32_t* kinv = work;
+    mt->encode(k, k, eR);
+    invertMont(kinv, k, eR, s, true);
+    mt->encode(x, x, eR);
+    mt->mul(s, x, r, eR);
+    gs_mont_add(s, s, h, eR);
+    mt->mul(s, s, kinv, eR);
+}
+
 /* r = (value of the Montgomery form m modulo P) mod R into rOut (n words of R); x is work of
  * P's modLen + 1 words. */
 static void reduceModR(uint32_t* rOut, const uint32_t* m, const _cpDLP* ctx, uint32_t* x)
@@ -133,16 +147,8 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         setR(T4, eR);
         reduceDigest(h, D, T5, T4, n);
 
-        /* s = (x r + H) k^-1: x r leaves the domain as it is formed, k^-1 enters it */
-        const gsModMethod* mt = eR->method;
-        uint32_t* kinv = T1->number;
         uint32_t* s = T2->number;
-        mt->encode(kw, kw, eR);
-        invertMont(kinv, kw, eR, s, true);
-        mt->encode(xw, xw, eR);
-        mt->mul(s, xw, r, eR);
-        gs_mont_add(s, s, h, eR);
-        mt->mul(s, s, kinv, eR);
+        dlpSignCore(s, xw, kw, r, h, eR, T1->number);
         if (gsIsZeroWords(s, n)) {
             sts = qelStsEphemeralKeyErr;
             goto wipe;

@@ -92,6 +92,11 @@ QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);
 /* Stores G (gLen words, at most P's modLen) in Montgomery form. */
 void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen);
 
+/* s = k^-1 (H + x r) mod R over the R engine's modLen words, for 0 < k < R and x, r, H below R,
+ * in fixed time; x and k are overwritten, work holds modLen words. */
+void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
+                 uint32_t* work);
+
 /* Whether the n-word a is below the n-word b, and whether a is zero: all ones or zero, every
  * word read (for secrets). */
 uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n);
