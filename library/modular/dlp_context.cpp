@@ -246,8 +246,9 @@ void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNum
     _cpBigNum* E = cpBigNumListGet(list);
     _cpBigNum* Y = cpBigNumListGet(list);
     const int nsR = DLP_NSR(ctx);
-    memcpy(E->number, x->number, 4 * (size_t)x->size);
-    memset(E->number + x->size, 0, 4 * (size_t)(nsR - x->size));
+    const int len = x->size < nsR ? x->size : nsR; /* the words above bitSizeR bits are zero */
+    memcpy(E->number, x->number, 4 * (size_t)len);
+    memset(E->number + len, 0, 4 * (size_t)(nsR - len));
     cpMontExpWinBits_BN_sscm(Y, base, E->number, ctx->bitSizeR, ctx->pEngP0, (uint8_t*)ctx->pWinTable0);
     memcpy(y, Y->number, 4 * (size_t)ctx->pEngP0->modLen);
     cpCtWipe(E->number, 4 * (size_t)nsR);
@@ -372,12 +373,10 @@ static QelStatusCode getG(_cpBigNum* bn, const _cpDLP* ctx)
 
 QelStatusCode qelsDLPGet(_cpBigNum* pP, _cpBigNum* pR, _cpBigNum* pG, const _cpDLP* pCtx)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    const _cpDLP* ctx = DLP_STATE(pCtx);
-    const QelStatusCode sts = dlpCheckComplete(ctx);
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
     if (!pP || !pR || !pG)
         return qelStsNullPtrErr;
     _cpBigNum* P = BN_STATE(pP);

@@ -11,11 +11,12 @@
 #include "modular/mod_exp.h"
 #include "frame/constant_time.h"
 
-/* dst (n words) = the value of bn zero-extended (bn has at most n words). */
+/* dst (n words) = the value of bn zero-extended, for a value of at most n words. */
 static void widen(uint32_t* dst, const _cpBigNum* bn, int n)
 {
-    memcpy(dst, bn->number, 4 * (size_t)bn->size);
-    memset(dst + bn->size, 0, 4 * (size_t)(n - bn->size));
+    const int len = bn->size < n ? bn->size : n;
+    memcpy(dst, bn->number, 4 * (size_t)len);
+    memset(dst + len, 0, 4 * (size_t)(n - len));
 }
 
 /* H = the digest reduced modulo R, over R's words in h. R is set in Rbn. */
@@ -82,12 +83,10 @@ static void putResult(_cpBigNum* bn, const uint32_t* v, int n)
 QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvKey, _cpBigNum* pSignR,
                              _cpBigNum* pSignS, _cpDLP* pCtx)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    QelStatusCode sts = dlpCheckComplete(ctx);
+    QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
         return sts;
     const _cpBigNum* D = BN_STATE(pMsgDigest);
@@ -171,10 +170,10 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
 {
     if (!pCtx || !pResult)
         return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    QelStatusCode sts = dlpCheckComplete(ctx);
+    QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
         return sts;
     const _cpBigNum* D = BN_STATE(pMsgDigest);

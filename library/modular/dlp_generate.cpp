@@ -81,6 +81,20 @@ static int isPrime(const uint32_t* v, int n, int nTrials, _cpDLP* ctx, QelRandom
     return r;
 }
 
+/* P = X - (X mod 2R) + 1 for X = w with bit L - 1 set (w holds L bits, nP + 1 words of room, and
+ * is destroyed): 1 when P has L bits and is prime, 0 when not, -1 when the callback failed. */
+static int tryPrimeP(uint32_t* p, uint32_t* w, int L, const uint32_t* r, int nR, uint32_t* twoR, int nTrials,
+                     _cpDLP* ctx, QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pSts)
+{
+    const int nP = wordsOf(L);
+    const uint32_t top = 1u << ((L - 1) % 32);
+    w[nP - 1] |= top;
+    primeCandidate(p, w, nP, r, nR, twoR);
+    if (!(p[nP - 1] & top))
+        return 0; /* below 2^(L-1); an odd P with that bit is above it */
+    return isPrime(p, nP, nTrials, ctx, rndFunc, pRndParam, pSts);
+}
+
 /* Engines set to P (pBits bits) and R (rBits bits); e = (P-1)/R into e (returns its length),
  * using work (nP + 1 words). */
 static int setEngines(_cpDLP* ctx, const uint32_t* p, int pBits, const uint32_t* r, int rBits, uint32_t* e,
@@ -179,7 +193,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
 
     memset(s, 0, 4 * (size_t)(S->room + 1));
     if (seedIn) {
-        memcpy(s, seedIn->number, 4 * (size_t)seedIn->size);
+        memcpy(s, seedIn->number, 4 * (size_t)cpTrimLen_BNU(seedIn->number, seedIn->size));
     } else if ((sts = rndFunc(s, g, pRndParam)) != qelStsNoErr) {
         return dlpCallbackFailure(sts);
     }
@@ -209,7 +223,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     }
 
     /* P from W = V_0 + V_1 2^160 + ... + (V_n mod 2^b) 2^(160n), X = W + 2^(L-1) */
-    const int n = (L - 1) / 160, b = (L - 1) % 160, nP = wordsOf(L);
+    const int n = (L - 1) / 160, b = (L - 1) % 160;
     uint32_t* w = W->number;
     uint32_t* p = P->number;
     int counter = 0;
@@ -222,11 +236,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
             hashNumber(d1, s, gw, gOctets, octets);
             putBlock(w + BLOCK_WORDS * k, d1, k < n ? SHA1_BYTES : (b + 7) / 8);
         }
-        w[nP - 1] |= 1u << ((L - 1) % 32);
-        primeCandidate(p, w, nP, r, BLOCK_WORDS, T->number);
-        if (!(p[nP - 1] >> ((L - 1) % 32)))
-            continue; /* below 2^(L-1) */
-        const int verdict = isPrime(p, nP, nTrials, ctx, rndFunc, pRndParam, &sts);
+        const int verdict = tryPrimeP(p, w, L, r, BLOCK_WORDS, T->number, nTrials, ctx, rndFunc, pRndParam, &sts);
         if (verdict < 0)
             return sts;
         if (verdict)
@@ -351,18 +361,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
             putBlock(w + BLOCK_WORDS * k, d1, k < l - 1 ? SHA1_BYTES : (L - 160 * (l - 1) + 7) / 8);
             addWord(s, room, 1);
         }
-        memset(w + nP, 0, 4 * (size_t)(W->room + 1 - nP));
-        w[nP - 1] &= topBitsMask(L);
-        w[nP - 1] |= 1u << ((L - 1) % 32);
-        primeCandidate(p, w, nP, r, nR, t);
-        /* P > 2^(L-1): the top bit set and some other bit too */
-        const uint32_t top = 1u << ((L - 1) % 32);
-        bool above = p[nP - 1] > top;
-        for (int i = 0; i < nP - 1 && !above; i++)
-            above = p[i] != 0;
-        if (!above || !(p[nP - 1] & top))
-            continue;
-        const int verdict = isPrime(p, nP, nTrials, ctx, rndFunc, pRndParam, &sts);
+        const int verdict = tryPrimeP(p, w, L, r, nR, t, nTrials, ctx, rndFunc, pRndParam, &sts);
         if (verdict < 0)
             return sts;
         if (verdict)

@@ -44,9 +44,13 @@ QEL_INLINE const _cpDLP* DLP_STATE(const _cpDLP* p) { return cpAlignPtr<_cpDLP>(
 QEL_INLINE int DLP_NSP(const _cpDLP* c) { return (c->bitSizeP + 31) / 32; }
 QEL_INLINE int DLP_NSR(const _cpDLP* c) { return (c->bitSizeR + 31) / 32; }
 
-/* Checks every operation on complete parameters starts with: null, id, flags. */
-QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* ctx)
+/* Checks every operation on complete parameters starts with: null, id, flags (of the caller's
+ * pointer). */
+QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* pCtx)
 {
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
     if (ctx->id != DLP_ID)
         return qelStsContextMatchErr;
     return ctx->flags == DLP_COMPLETE ? qelStsNoErr : qelStsIncompleteContextErr;

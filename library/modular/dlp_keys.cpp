@@ -42,12 +42,10 @@ static bool publicInRange(const _cpBigNum* y, const _cpDLP* ctx, uint32_t* work)
 
 QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, _cpDLP* pCtx)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    const QelStatusCode sts = dlpCheckComplete(ctx);
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
     const _cpBigNum* Y = pPubKey ? BN_STATE(pPubKey) : NULL;
     /* Both keys are checked before either is stored. */
@@ -82,10 +80,10 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
 {
     if (!pResult || !pCtx)
         return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    const QelStatusCode sts = dlpCheckComplete(ctx);
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
     const _cpBigNum* Y = pPubKey ? BN_STATE(pPubKey) : NULL;
     if ((X && !BN_VALID(X)) || (Y && !BN_VALID(Y)))
@@ -121,12 +119,10 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
 QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx, QelRandomBitsFunc rndFunc,
                                 void* pRndParam)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    QelStatusCode sts = dlpCheckComplete(ctx);
+    QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if (!rndFunc || !pPrvKey || !pPubKey)
         return qelStsNullPtrErr;
     _cpBigNum* X = BN_STATE(pPrvKey);
@@ -162,12 +158,10 @@ QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* 
 
 QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    const QelStatusCode sts = dlpCheckComplete(ctx);
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if (!pPrvKey || !pPubKey)
         return qelStsNullPtrErr;
     const _cpBigNum* X = BN_STATE(pPrvKey);
@@ -193,12 +187,10 @@ QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cp
 QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, _cpBigNum* pShare,
                                     _cpDLP* pCtx)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    QelStatusCode sts = dlpCheckComplete(ctx);
+    QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr || (sts = dlpCheckBN(pPubKey)) != qelStsNoErr ||
         (sts = dlpCheckBN(pShare)) != qelStsNoErr)
         return sts;

@@ -71,12 +71,10 @@ static bool inRange(const uint32_t* v, int n, int bits)
 static QelStatusCode validate(int nTrials, QelDLPResult* pResult, _cpDLP* pCtx, QelRandomBitsFunc rndFunc,
                               void* pRndParam, bool dh)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    _cpDLP* ctx = DLP_STATE(pCtx);
-    QelStatusCode sts = dlpCheckComplete(ctx);
+    QelStatusCode sts = dlpCheckComplete(pCtx);
     if (sts != qelStsNoErr)
         return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
     if (nTrials < 1)
         return qelStsBadArgErr;
     if (!pResult || !rndFunc || (dh && !pRndParam))
