@@ -111,6 +111,13 @@ void gsRSAprv_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx
 /* RSADP with a type 2 key: two exponentiations and a masked recombination; the scratch that
  * held residues is wiped. */
 void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
+/* RSADP with the cipher of the key's type. */
+void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
+
+/* The checks every operation starts with: key present (qelStsNullPtrErr), of its kind
+ * (qelStsContextMatchErr; a private key of either type), set (qelStsIncompleteContextErr). */
+QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey);
+QelStatusCode cpRSA_CheckPrivateKey(const _cpRSAPrivateKeyCtx* pKey);
 
 }
 

@@ -1,0 +1,261 @@
+/* RSA encryption schemes of PKCS #1 v2.2: RSAES-OAEP (hash by id or by method record, MGF1 with
+ * the same hash) and RSAES-PKCS1-v1_5. The seed and the padding string come from the caller.
+ *
+ * Decoding after the private operation never branches on the decrypted bytes: every check of
+ * the encoded message runs over all of it and the verdicts meet in one mask, so a failure looks
+ * the same whatever its cause; only the final status and (on success) the copy of the message
+ * depend on it. */
+#include <string.h>
+#include "modular/rsa_scheme.h"
+#include "frame/constant_time.h"
+
+/* ---- OAEP ---- */
+
+static QelStatusCode oaepEncrypt(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                 const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                 const cpRSAHash* h, uint8_t* pBuffer)
+{
+    const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
+    if (key->id != RSA_PUB_ID)
+        return qelStsContextMatchErr;
+    if (key->bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (srcLen < 0 || labLen < 0)
+        return qelStsLengthErr;
+    const int k = cpRSA_Bytes(key->bitsN), hLen = cpRSAHashLen(h);
+    if (k < 2 * hLen + 2 || srcLen > k - 2 * hLen - 2)
+        return qelStsLengthErr;
+
+    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
+    uint8_t lHash[RSA_MAX_DIGEST];
+    uint8_t* seed = pDst + 1;
+    uint8_t* db = pDst + 1 + hLen;
+    const int dbLen = k - hLen - 1;
+
+    /* DB = lHash || 0...0 || 0x01 || M, masked with MGF1(seed) */
+    memset(pDst, 0, (size_t)k);
+    cpRSADigest(h, pLabel, labLen, lHash);
+    memcpy(db, lHash, (size_t)hLen);
+    db[dbLen - srcLen - 1] = 0x01;
+    memcpy(db + dbLen - srcLen, pSrc, (size_t)srcLen);
+    uint8_t* mask = (uint8_t*)buffer;
+    cpRSAMaskXor(h, pSeed, hLen, db, dbLen, mask);
+    memcpy(seed, pSeed, (size_t)hLen);
+    cpRSAMaskXor(h, db, dbLen, seed, hLen, mask);
+
+    _cpBigNum X;
+    uint32_t* scratch = cpRSA_LayNumber(&X, buffer, cpRSA_Words(key->bitsN));
+    cpRSA_FromOctets(&X, pDst, k); /* EM[0] = 0: below N */
+    gsRSApub_cipher(&X, &X, key, scratch);
+    cpRSA_ToOctets(pDst, k, &X);
+    return qelStsNoErr;
+}
+
+/* The private operation on a k-byte ciphertext: the encoded message in place of the number's
+ * words (as bytes). False when the ciphertext is not below N. Returns the message's address. */
+static uint8_t* privateDecode(_cpBigNum* X, const uint8_t* pSrc, int k, const _cpRSAPrivateKeyCtx* key,
+                              uint32_t* buffer, uint32_t** pScratch, bool* pBelow)
+{
+    *pScratch = cpRSA_LayNumber(X, buffer, cpRSA_Words(key->bitsN));
+    cpRSA_FromOctets(X, pSrc, k);
+    *pBelow = cpRSA_BelowModulus(X, key->pMontN);
+    if (!*pBelow)
+        return NULL;
+    gsRSAprv_cipher_any(X, X, key, *pScratch);
+    /* EM after the number, where the cipher's scratch was */
+    uint8_t* em = (uint8_t*)*pScratch;
+    cpToOctStr_BNU(em, k, X->number, X->size);
+    cpCtWipe(X->number, 4 * (size_t)X->room);
+    return em;
+}
+
+static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                 int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, const cpRSAHash* h,
+                                 uint8_t* pBuffer)
+{
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV1_ID && key->id != RSA_PRV2_ID)
+        return qelStsContextMatchErr;
+    if (key->bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (labLen < 0)
+        return qelStsLengthErr;
+    const int k = cpRSA_Bytes(key->bitsN), hLen = cpRSAHashLen(h);
+    if (k < 2 * hLen + 2)
+        return qelStsLengthErr;
+
+    *pDstLen = 0;
+    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
+    _cpBigNum X;
+    uint32_t* scratch;
+    bool below;
+    uint8_t* em = privateDecode(&X, pSrc, k, key, buffer, &scratch, &below);
+    if (!below)
+        return qelStsUnderRunErr;
+
+    const int dbLen = k - hLen - 1;
+    uint8_t* seed = em + 1;
+    uint8_t* db = em + 1 + hLen;
+    uint8_t* mask = em + k;
+    cpRSAMaskXor(h, db, dbLen, seed, hLen, mask);
+    cpRSAMaskXor(h, seed, hLen, db, dbLen, mask);
+    uint8_t lHash[RSA_MAX_DIGEST];
+    cpRSADigest(h, pLabel, labLen, lHash);
+
+    /* EM[0] = 0, lHash' = lHash, then zero bytes up to a 0x01: all read, one verdict */
+    uint32_t good = cpCtMaskZero32(em[0]) & cpCtEqualBytes(db, lHash, (size_t)hLen);
+    uint32_t found = 0, sepIndex = 0;
+    for (int i = hLen; i < dbLen; i++) {
+        const uint32_t nonZero = cpCtMaskNonZero32(db[i]);
+        const uint32_t first = ~found & nonZero;
+        good &= ~first | cpCtMaskEq32(db[i], 1);
+        sepIndex = cpCtSelect32(first, (uint32_t)i, sepIndex);
+        found |= nonZero;
+    }
+    good &= found;
+
+    QelStatusCode sts = qelStsUnderRunErr;
+    if (cpCtBarrier32(good)) {
+        const int mLen = dbLen - (int)sepIndex - 1;
+        memcpy(pDst, db + sepIndex + 1, (size_t)mLen);
+        *pDstLen = mLen;
+        sts = qelStsNoErr;
+    }
+    cpCtWipe(em, (size_t)k + (size_t)dbLen);
+    return sts;
+}
+
+QelStatusCode qelsRSAEncrypt_OAEP(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                  const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                  QelHashAlgorithm hashAlg, uint8_t* pBuffer)
+{
+    cpRSAHash h;
+    if (!cpRSAHashById(&h, hashAlg))
+        return qelStsNotSupportedModeErr;
+    if (!pSrc || !pDst || !pSeed || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    return oaepEncrypt(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &h, pBuffer);
+}
+
+QelStatusCode qelsRSAEncrypt_OAEP_rmf(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                      const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                      const _cpHashMethodRecord* pMethod, uint8_t* pBuffer)
+{
+    if (!pSrc || !pDst || !pSeed || !pMethod || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    cpRSAHash h;
+    if (!cpRSAHashByMethod(&h, pMethod))
+        return qelStsNotSupportedModeErr;
+    return oaepEncrypt(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &h, pBuffer);
+}
+
+QelStatusCode qelsRSADecrypt_OAEP(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                  int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, QelHashAlgorithm hashAlg,
+                                  uint8_t* pBuffer)
+{
+    cpRSAHash h;
+    if (!cpRSAHashById(&h, hashAlg))
+        return qelStsNotSupportedModeErr;
+    if (!pSrc || !pDst || !pDstLen || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    return oaepDecrypt(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &h, pBuffer);
+}
+
+QelStatusCode qelsRSADecrypt_OAEP_rmf(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                      int* pDstLen, const _cpRSAPrivateKeyCtx* pKey,
+                                      const _cpHashMethodRecord* pMethod, uint8_t* pBuffer)
+{
+    if (!pSrc || !pDst || !pDstLen || !pMethod || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    cpRSAHash h;
+    if (!cpRSAHashByMethod(&h, pMethod))
+        return qelStsNotSupportedModeErr;
+    return oaepDecrypt(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &h, pBuffer);
+}
+
+/* ---- PKCS #1 v1.5 ---- */
+
+QelStatusCode qelsRSAEncrypt_PKCSv15(const uint8_t* pSrc, int srcLen, const uint8_t* pRndPS, uint8_t* pDst,
+                                     const _cpRSAPublicKeyCtx* pKey, uint8_t* pBuffer)
+{
+    if (!pKey || !pBuffer)
+        return qelStsNullPtrErr;
+    const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
+    if (key->id != RSA_PUB_ID)
+        return qelStsContextMatchErr;
+    if (key->bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (!pSrc || !pDst)
+        return qelStsNullPtrErr;
+    if (srcLen < 0)
+        return qelStsLengthErr;
+    const int k = cpRSA_Bytes(key->bitsN);
+    if (srcLen > k - 11)
+        return qelStsSizeErr;
+
+    /* EM = 0x00 0x02 PS 0x00 M, built after the number's words */
+    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
+    _cpBigNum X;
+    uint32_t* scratch = cpRSA_LayNumber(&X, buffer, cpRSA_Words(key->bitsN));
+    uint8_t* em = (uint8_t*)scratch;
+    const int psLen = k - srcLen - 3;
+    em[0] = 0x00;
+    em[1] = 0x02;
+    if (pRndPS)
+        memcpy(em + 2, pRndPS, (size_t)psLen);
+    else
+        memset(em + 2, 0xFF, (size_t)psLen);
+    em[2 + psLen] = 0x00;
+    memcpy(em + 3 + psLen, pSrc, (size_t)srcLen);
+    cpRSA_FromOctets(&X, em, k);
+    cpCtWipe(em, (size_t)k);
+    gsRSApub_cipher(&X, &X, key, scratch);
+    cpRSA_ToOctets(pDst, k, &X);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
+                                     const _cpRSAPrivateKeyCtx* pKey, uint8_t* pBuffer)
+{
+    if (!pKey || !pBuffer)
+        return qelStsNullPtrErr;
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV1_ID && key->id != RSA_PRV2_ID)
+        return qelStsContextMatchErr;
+    if (key->bitsN < 1)
+        return qelStsIncompleteContextErr;
+    if (!pSrc || !pDst || !pDstLen)
+        return qelStsNullPtrErr;
+    if (key->bitsN < 88)
+        return qelStsSizeErr;
+
+    const int k = cpRSA_Bytes(key->bitsN);
+    *pDstLen = 0;
+    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
+    _cpBigNum X;
+    uint32_t* scratch;
+    bool below;
+    uint8_t* em = privateDecode(&X, pSrc, k, key, buffer, &scratch, &below);
+    if (!below)
+        return qelStsPaddingErr;
+
+    /* the first zero byte from EM[2] on: at least 8 bytes of padding before it */
+    uint32_t found = 0, zeroIndex = 0;
+    for (int i = 2; i < k; i++) {
+        const uint32_t isZero = cpCtMaskZero32(em[i]);
+        zeroIndex = cpCtSelect32(~found & isZero, (uint32_t)i, zeroIndex);
+        found |= isZero;
+    }
+    const uint32_t good = cpCtMaskZero32(em[0]) & cpCtMaskEq32(em[1], 2) & found
+                          & ~cpCtMaskLt32(zeroIndex, 2 + 8);
+
+    QelStatusCode sts = qelStsPaddingErr;
+    if (cpCtBarrier32(good)) {
+        const int mLen = k - (int)zeroIndex - 1;
+        memcpy(pDst, em + zeroIndex + 1, (size_t)mLen);
+        *pDstLen = mLen;
+        sts = qelStsNoErr;
+    }
+    cpCtWipe(em, (size_t)k);
+    return sts;
+}
