@@ -119,6 +119,15 @@ void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
 QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey);
 QelStatusCode cpRSA_CheckPrivateKey(const _cpRSAPrivateKeyCtx* pKey);
 
+/* ---- key generation and validation ---- */
+/* 1 when gcd(a, b) = 1, else 0. buffer: 2 * (aLen + bLen + max(aLen, bLen)) + 6 words. */
+int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer);
+/* One Miller-Rabin round with witness w (wLen words, 1 < w < m - 1; overwritten) for the odd
+ * modulus m of the engine, m - 1 = q * 2^s with q odd of qBits bits, minusOne = m - (R mod m).
+ * 1 when m passes, 0 when w proves it composite. buffer: gsMontExpWinBuffer(qBits) words. */
+int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
+                      gsModEngine* engine, uint32_t* buffer);
+
 }
 
 #endif
