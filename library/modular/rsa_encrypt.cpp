@@ -69,6 +69,29 @@ static uint8_t* privateDecode(_cpBigNum* X, const uint8_t* pSrc, int k, const _c
     return em;
 }
 
+uint32_t cpRSA_OaepDecode(uint8_t* em, int k, const uint8_t* lHash, const cpRSAHash* h, uint32_t* pMsgIndex)
+{
+    const int hLen = cpRSAHashLen(h), dbLen = k - hLen - 1;
+    uint8_t* seed = em + 1;
+    uint8_t* db = em + 1 + hLen;
+    uint8_t* mask = em + k;
+    cpRSAMaskXor(h, db, dbLen, seed, hLen, mask);
+    cpRSAMaskXor(h, seed, hLen, db, dbLen, mask);
+
+    /* EM[0] = 0, lHash' = lHash, then zero bytes up to a 0x01: all read, one verdict */
+    uint32_t good = cpCtMaskZero32(em[0]) & cpCtEqualBytes(db, lHash, (size_t)hLen);
+    uint32_t found = 0, sepIndex = 0;
+    for (int i = hLen; i < dbLen; i++) {
+        const uint32_t nonZero = cpCtMaskNonZero32(db[i]);
+        const uint32_t first = ~found & nonZero;
+        good &= ~first | cpCtMaskEq32(db[i], 1);
+        sepIndex = cpCtSelect32(first, (uint32_t)i, sepIndex);
+        found |= nonZero;
+    }
+    *pMsgIndex = sepIndex + 2 + (uint32_t)hLen;
+    return good & found;
+}
+
 static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
                                  int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, const cpRSAHash* h,
                                  uint8_t* pBuffer)
@@ -93,35 +116,19 @@ static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int
     if (!below)
         return qelStsUnderRunErr;
 
-    const int dbLen = k - hLen - 1;
-    uint8_t* seed = em + 1;
-    uint8_t* db = em + 1 + hLen;
-    uint8_t* mask = em + k;
-    cpRSAMaskXor(h, db, dbLen, seed, hLen, mask);
-    cpRSAMaskXor(h, seed, hLen, db, dbLen, mask);
     uint8_t lHash[RSA_MAX_DIGEST];
     cpRSADigest(h, pLabel, labLen, lHash);
-
-    /* EM[0] = 0, lHash' = lHash, then zero bytes up to a 0x01: all read, one verdict */
-    uint32_t good = cpCtMaskZero32(em[0]) & cpCtEqualBytes(db, lHash, (size_t)hLen);
-    uint32_t found = 0, sepIndex = 0;
-    for (int i = hLen; i < dbLen; i++) {
-        const uint32_t nonZero = cpCtMaskNonZero32(db[i]);
-        const uint32_t first = ~found & nonZero;
-        good &= ~first | cpCtMaskEq32(db[i], 1);
-        sepIndex = cpCtSelect32(first, (uint32_t)i, sepIndex);
-        found |= nonZero;
-    }
-    good &= found;
+    uint32_t msgIndex = 0;
+    const uint32_t good = cpRSA_OaepDecode(em, k, lHash, h, &msgIndex);
 
     QelStatusCode sts = qelStsUnderRunErr;
     if (cpCtBarrier32(good)) {
-        const int mLen = dbLen - (int)sepIndex - 1;
-        memcpy(pDst, db + sepIndex + 1, (size_t)mLen);
+        const int mLen = k - (int)msgIndex;
+        memcpy(pDst, em + msgIndex, (size_t)mLen);
         *pDstLen = mLen;
         sts = qelStsNoErr;
     }
-    cpCtWipe(em, (size_t)k + (size_t)dbLen);
+    cpCtWipe(em, 2 * (size_t)k);
     return sts;
 }
 
@@ -214,6 +221,19 @@ QelStatusCode qelsRSAEncrypt_PKCSv15(const uint8_t* pSrc, int srcLen, const uint
     return qelStsNoErr;
 }
 
+uint32_t cpRSA_Pkcs15Decode(const uint8_t* em, int k, uint32_t* pMsgIndex)
+{
+    /* the first zero byte from EM[2] on, with at least 8 bytes of padding before it */
+    uint32_t found = 0, zeroIndex = 0;
+    for (int i = 2; i < k; i++) {
+        const uint32_t isZero = cpCtMaskZero32(em[i]);
+        zeroIndex = cpCtSelect32(~found & isZero, (uint32_t)i, zeroIndex);
+        found |= isZero;
+    }
+    *pMsgIndex = zeroIndex + 1;
+    return cpCtMaskZero32(em[0]) & cpCtMaskEq32(em[1], 2) & found & ~cpCtMaskLt32(zeroIndex, 2 + 8);
+}
+
 QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
                                      const _cpRSAPrivateKeyCtx* pKey, uint8_t* pBuffer)
 {
@@ -239,20 +259,13 @@ QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pD
     if (!below)
         return qelStsPaddingErr;
 
-    /* the first zero byte from EM[2] on: at least 8 bytes of padding before it */
-    uint32_t found = 0, zeroIndex = 0;
-    for (int i = 2; i < k; i++) {
-        const uint32_t isZero = cpCtMaskZero32(em[i]);
-        zeroIndex = cpCtSelect32(~found & isZero, (uint32_t)i, zeroIndex);
-        found |= isZero;
-    }
-    const uint32_t good = cpCtMaskZero32(em[0]) & cpCtMaskEq32(em[1], 2) & found
-                          & ~cpCtMaskLt32(zeroIndex, 2 + 8);
+    uint32_t msgIndex = 0;
+    const uint32_t good = cpRSA_Pkcs15Decode(em, k, &msgIndex);
 
     QelStatusCode sts = qelStsPaddingErr;
     if (cpCtBarrier32(good)) {
-        const int mLen = k - (int)zeroIndex - 1;
-        memcpy(pDst, em + zeroIndex + 1, (size_t)mLen);
+        const int mLen = k - (int)msgIndex;
+        memcpy(pDst, em + msgIndex, (size_t)mLen);
         *pDstLen = mLen;
         sts = qelStsNoErr;
     }

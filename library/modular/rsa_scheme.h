@@ -43,4 +43,11 @@ bool cpRSA_ToOctets(uint8_t* pDst, int len, const _cpBigNum* bn);
 /* Whether the number lies below the key's modulus (public values: variable time). */
 bool cpRSA_BelowModulus(const _cpBigNum* bn, const gsModEngine* eN);
 
+/* Decoding of a decrypted encoded message (k bytes at em), in constant time: every byte is read
+ * and the checks meet in the returned mask (all ones: well formed); the message starts at
+ * *pMsgIndex and runs to the end of EM. OAEP unmasks em in place and uses k - hLen - 1 bytes
+ * after it for the mask. */
+uint32_t cpRSA_OaepDecode(uint8_t* em, int k, const uint8_t* lHash, const cpRSAHash* h, uint32_t* pMsgIndex);
+uint32_t cpRSA_Pkcs15Decode(const uint8_t* em, int k, uint32_t* pMsgIndex);
+
 #endif
