@@ -4,7 +4,8 @@
  * Decoding after the private operation never branches on the decrypted bytes: every check of
  * the encoded message runs over all of it and the verdicts meet in one mask, so a failure looks
  * the same whatever its cause; only the final status and (on success) the copy of the message
- * depend on it. */
+ * depend on it. Encryption and decryption wipe the whole scratch afterwards: it held the
+ * message. */
 #include <string.h>
 #include "modular/rsa_scheme.h"
 #include "frame/constant_time.h"
@@ -48,11 +49,12 @@ static QelStatusCode oaepEncrypt(const uint8_t* pSrc, int srcLen, const uint8_t*
     cpRSA_FromOctets(&X, pDst, k); /* EM[0] = 0: below N */
     gsRSApub_cipher(&X, &X, key, scratch);
     cpRSA_ToOctets(pDst, k, &X);
+    cpCtWipe(buffer, (size_t)cpRSA_PublicBufferBytes(key) - 3);
     return qelStsNoErr;
 }
 
-/* The private operation on a k-byte ciphertext: the encoded message in place of the number's
- * words (as bytes). False when the ciphertext is not below N. Returns the message's address. */
+/* The private operation on a k-byte ciphertext: the encoded message as bytes after the number
+ * (the number itself wiped). *pBelow false when the ciphertext is not below N. Returns EM. */
 static uint8_t* privateDecode(_cpBigNum* X, const uint8_t* pSrc, int k, const _cpRSAPrivateKeyCtx* key,
                               uint32_t* buffer, uint32_t** pScratch, bool* pBelow)
 {
@@ -128,7 +130,7 @@ static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int
         *pDstLen = mLen;
         sts = qelStsNoErr;
     }
-    cpCtWipe(em, 2 * (size_t)k);
+    cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
     return sts;
 }
 
@@ -215,9 +217,9 @@ QelStatusCode qelsRSAEncrypt_PKCSv15(const uint8_t* pSrc, int srcLen, const uint
     em[2 + psLen] = 0x00;
     memcpy(em + 3 + psLen, pSrc, (size_t)srcLen);
     cpRSA_FromOctets(&X, em, k);
-    cpCtWipe(em, (size_t)k);
     gsRSApub_cipher(&X, &X, key, scratch);
     cpRSA_ToOctets(pDst, k, &X);
+    cpCtWipe(buffer, (size_t)cpRSA_PublicBufferBytes(key) - 3);
     return qelStsNoErr;
 }
 
@@ -269,6 +271,6 @@ QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pD
         *pDstLen = mLen;
         sts = qelStsNoErr;
     }
-    cpCtWipe(em, (size_t)k);
+    cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
     return sts;
 }

@@ -114,6 +114,10 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
 /* RSADP with the cipher of the key's type. */
 void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
 
+/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey). */
+int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key);
+int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key);
+
 /* The checks every operation starts with: key present (qelStsNullPtrErr), of its kind
  * (qelStsContextMatchErr; a private key of either type), set (qelStsIncompleteContextErr). */
 QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey);

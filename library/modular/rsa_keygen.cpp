@@ -100,10 +100,14 @@ int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s
     return (int)(pass & 1);
 }
 
-/* ---- a factor's probable-prime rounds ---- */
+/* Everything the scratch holds is secret (candidates, p - 1, d, phi and their copies): all of
+ * it, as much as the caller was told to give for the key, is wiped. */
+static void wipeScratch(uint8_t* pBuffer, const _cpRSAPrivateKeyCtx* key)
+{
+    cpCtWipe(cpAlignPtr<uint8_t>(pBuffer, 4), (size_t)cpRSA_PrivateBufferBytes(key) - 3);
+}
 
-/* Words the rounds take from the scratch for a factor of n words and `bits` bits. */
-static int roundsWords(int n, int bits) { return 4 * n + 1 + gsMontExpWinBuffer(bits); }
+/* ---- a factor's probable-prime rounds ---- */
 
 /* nRounds Miller-Rabin rounds on the modulus of `engine` (set up for it): 1 prime, 0 composite
  * or no witness found, -1 the callback failed (its status in *pStatus). */
@@ -325,13 +329,6 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     Factor Q = {key->bitsQ, nsQ, key->pMontQ, P.cand + nsP};
     uint32_t* product = Q.cand + nsQ;
     uint32_t* work = product + nsP + nsQ;
-    const int nPQ = nsP + nsQ;
-    const int finishWords = nPQ + 3 * (nPQ + 1) + 3 * nPQ + 2 * E->size + 1;
-    const int coprimeWords = nsP + 2 * (E->size + 2 * nsP) + 6;
-    int workWords = roundsWords(nsP, key->bitsP);
-    workWords = workWords > finishWords ? workWords : finishWords;
-    workWords = workWords > coprimeWords ? workWords : coprimeWords;
-    const int usedWords = (int)(work - buffer) + workWords;
     const QRule rule = {&P, product};
 
     key->bitsN = 0;
@@ -355,7 +352,7 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     }
     cpCtWipe(key->pMontP->pPool, 4 * (size_t)key->pMontP->poolLen * (size_t)key->pMontP->peLen);
     cpCtWipe(key->pMontQ->pPool, 4 * (size_t)key->pMontQ->poolLen * (size_t)key->pMontQ->peLen);
-    cpCtWipe(buffer, 4 * (size_t)usedWords);
+    wipeScratch(pBuffer, key);
     return sts;
 }
 
@@ -511,8 +508,7 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
     if (verdict == qelIsValid && key1 && !privateExponentFits(eP, eQ, N, nsN, e, nsE, key1->pD, work))
         verdict = qelIsInvalid;
 
-    cpCtWipe(work, 4 * (size_t)(roundsWords(nsP > nsQ ? nsP : nsQ, key2->bitsP > key2->bitsQ ? key2->bitsP
-                                                                                           : key2->bitsQ)));
+    wipeScratch(pBuffer, key2);
     if (verdict < 0)
         return callbackFailure(sts);
     *pResult = (QelCheckVerdict)verdict;

@@ -65,6 +65,8 @@ void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
         gsRSAprv_cipher_crt(Y, X, key, buffer);
 }
 
+int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key) { return publicBufferBytes(key->bitsN); }
+
 QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey)
 {
     QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
@@ -73,8 +75,13 @@ QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCt
     const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     if (!pSize)
         return qelStsNullPtrErr;
-    *pSize = publicBufferBytes(key->bitsN);
+    *pSize = cpRSA_PublicBufferBytes(key);
     return qelStsNoErr;
+}
+
+int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key)
+{
+    return 4 * privateBufferWords(privateBits(key), key->id == RSA_PRV2_ID) + 64;
 }
 
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey)
@@ -88,7 +95,7 @@ QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKey
         return qelStsIncompleteContextErr;
     if (!pSize)
         return qelStsNullPtrErr;
-    *pSize = 4 * privateBufferWords(privateBits(key), key->id == RSA_PRV2_ID) + 64;
+    *pSize = cpRSA_PrivateBufferBytes(key);
     return qelStsNoErr;
 }
 

@@ -46,6 +46,21 @@ QelStatusCode zeroBits(uint32_t* p, int nBits, void* param)
     return qelStsNoErr;
 }
 
+/* Scratch filled with a pattern: after a call every byte must be either untouched or wiped. */
+Mem patterned(Key& key)
+{
+    Mem buf = key.prvBuffer(key.Prv2());
+    std::fill(buf.v.begin(), buf.v.end(), 0xA5);
+    return buf;
+}
+bool onlyWipedOrUntouched(const Mem& buf)
+{
+    for (uint8_t b : buf.v)
+        if (b != 0 && b != 0xA5)
+            return false;
+    return true;
+}
+
 /* A type 2 key laid out for bitsP, bitsQ in key.prv2, generated; on success the public and type
  * 1 forms are set from the outputs, whose hex land in n and d. */
 QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, QelRandomBitsFunc fn, void* param,
@@ -59,9 +74,10 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, Qel
     }
     const int words = (bitsP + bitsQ + 31) / 32;
     BigNum E(words, e), N(words), eOut(words), D(words);
-    Mem buf = key.prvBuffer(key.Prv2());
+    Mem buf = patterned(key);
     const QelStatusCode sts =
         qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), nTrials, nullptr, fn, param);
+    EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
     if (sts == qelStsNoErr) {
         key.hasType2 = true;
         key.setPublic(N.hex(), eOut.hex());
@@ -87,11 +103,12 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, Prng& prng, std::string* 
 
 int validate(Key& key, bool withType1, Prng& prng, QelStatusCode want = qelStsNoErr)
 {
-    Mem buf = key.prvBuffer(key.Prv2());
+    Mem buf = patterned(key);
     QelCheckVerdict v = (QelCheckVerdict)-1;
     EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), withType1 ? key.Prv1() : nullptr, buf.p(), 0, nullptr,
                                    qelsPRNGen, prng.ctx()),
               want);
+    EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
     return v;
 }
 

@@ -2,6 +2,7 @@
  * PSS), NIST CAVP SigGen15/SigVer15 and SigGenPSS/SigVerPSS, and the arguments, limits and
  * malformed encodings around them. */
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include "rsa_test_keys.h"
 
@@ -328,6 +329,39 @@ TEST(RsaPkcs15Encryption, LimitsPaddingAndMalformedBlocks)
     EXPECT_EQ(qelsRSADecrypt_PKCSv15(c.data(), dec.data(), &len, tiny.Prv1(), tb.p()), qelStsPaddingErr);
     tiny.setType1("7fffffffffffffffffff6f", "3"); /* 87 bits */
     EXPECT_EQ(qelsRSADecrypt_PKCSv15(c.data(), dec.data(), &len, tiny.Prv1(), tb.p()), qelStsSizeErr);
+}
+
+/* The scratch held the message and the decrypted block: afterwards every byte of it is either
+ * wiped or was never touched. */
+TEST(RsaEncryptionSchemes, ScratchKeepsNoMessage)
+{
+    Key key;
+    firstKey("oaep", key);
+    auto patterned = [](Mem m) {
+        std::fill(m.v.begin(), m.v.end(), 0xA5);
+        return m;
+    };
+    auto clean = [](const Mem& m) {
+        return std::all_of(m.v.begin(), m.v.end(), [](uint8_t b) { return b == 0 || b == 0xA5; });
+    };
+    const Bytes msg(40, 0x3E), seed(20, 0x11);
+    Bytes ct(key.k()), out(key.k());
+    int len = 0;
+    Mem pb = patterned(key.pubBuffer());
+    ASSERT_EQ(qelsRSAEncrypt_OAEP(msg.data(), 40, nullptr, 0, seed.data(), ct.data(), key.Pub(), 1, pb.p()),
+              qelStsNoErr);
+    EXPECT_TRUE(clean(pb));
+    for (_cpRSAPrivateKeyCtx* prv : key.privateKeys()) {
+        Mem vb = patterned(key.prvBuffer(prv));
+        ASSERT_EQ(qelsRSADecrypt_OAEP(ct.data(), nullptr, 0, out.data(), &len, prv, 1, vb.p()), qelStsNoErr);
+        EXPECT_TRUE(clean(vb));
+    }
+    pb = patterned(key.pubBuffer());
+    ASSERT_EQ(qelsRSAEncrypt_PKCSv15(msg.data(), 40, nullptr, ct.data(), key.Pub(), pb.p()), qelStsNoErr);
+    EXPECT_TRUE(clean(pb));
+    Mem vb = patterned(key.prvBuffer(key.Prv2()));
+    ASSERT_EQ(qelsRSADecrypt_PKCSv15(ct.data(), out.data(), &len, key.Prv2(), vb.p()), qelStsNoErr);
+    EXPECT_TRUE(clean(vb));
 }
 
 /* ---- signatures: vectors ---- */
