@@ -53,22 +53,41 @@ static QelStatusCode oaepEncrypt(const uint8_t* pSrc, int srcLen, const uint8_t*
     return qelStsNoErr;
 }
 
-/* The private operation on a k-byte ciphertext: the encoded message as bytes after the number
- * (the number itself wiped). *pBelow false when the ciphertext is not below N. Returns EM. */
-static uint8_t* privateDecode(_cpBigNum* X, const uint8_t* pSrc, int k, const _cpRSAPrivateKeyCtx* key,
-                              uint32_t* buffer, uint32_t** pScratch, bool* pBelow)
+/* How a scheme decodes EM (k bytes, with k more bytes of room after it): the constant-time mask
+ * of a well-formed message and where the message starts. */
+typedef uint32_t (*DecodeFn)(uint8_t* em, int k, const void* ctx, uint32_t* pMsgIndex);
+
+/* The private operation on a k-byte ciphertext and the decoding of its EM. A ciphertext not
+ * below N or a malformed EM gives `failure`, with length 0 and nothing copied; otherwise the
+ * message and its length. The whole scratch is wiped: it held the message. */
+static QelStatusCode decryptAndDecode(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
+                                      const _cpRSAPrivateKeyCtx* key, uint8_t* pBuffer, QelStatusCode failure,
+                                      DecodeFn decode, const void* ctx)
 {
-    *pScratch = cpRSA_LayNumber(X, buffer, cpRSA_Words(key->bitsN));
-    cpRSA_FromOctets(X, pSrc, k);
-    *pBelow = cpRSA_BelowModulus(X, key->pMontN);
-    if (!*pBelow)
-        return NULL;
-    gsRSAprv_cipher_any(X, X, key, *pScratch);
+    const int k = cpRSA_Bytes(key->bitsN);
+    *pDstLen = 0;
+    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
+    _cpBigNum X;
+    uint32_t* scratch = cpRSA_LayNumber(&X, buffer, cpRSA_Words(key->bitsN));
+    cpRSA_FromOctets(&X, pSrc, k);
+    if (!cpRSA_BelowModulus(&X, key->pMontN))
+        return failure;
+    gsRSAprv_cipher_any(&X, &X, key, scratch);
     /* EM after the number, where the cipher's scratch was */
-    uint8_t* em = (uint8_t*)*pScratch;
-    cpToOctStr_BNU(em, k, X->number, X->size);
-    cpCtWipe(X->number, 4 * (size_t)X->room);
-    return em;
+    uint8_t* em = (uint8_t*)scratch;
+    cpToOctStr_BNU(em, k, X.number, X.size);
+    uint32_t msgIndex = 0;
+    const uint32_t good = decode(em, k, ctx, &msgIndex);
+
+    QelStatusCode sts = failure;
+    if (cpCtBarrier32(good)) {
+        const int mLen = k - (int)msgIndex;
+        memcpy(pDst, em + msgIndex, (size_t)mLen);
+        *pDstLen = mLen;
+        sts = qelStsNoErr;
+    }
+    cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
+    return sts;
 }
 
 uint32_t cpRSA_OaepDecode(uint8_t* em, int k, const uint8_t* lHash, const cpRSAHash* h, uint32_t* pMsgIndex)
@@ -94,6 +113,17 @@ uint32_t cpRSA_OaepDecode(uint8_t* em, int k, const uint8_t* lHash, const cpRSAH
     return good & found;
 }
 
+typedef struct {
+    const cpRSAHash* h;
+    uint8_t lHash[RSA_MAX_DIGEST];
+} OaepLabel;
+
+static uint32_t oaepDecode(uint8_t* em, int k, const void* ctx, uint32_t* pMsgIndex)
+{
+    const OaepLabel* label = (const OaepLabel*)ctx;
+    return cpRSA_OaepDecode(em, k, label->lHash, label->h, pMsgIndex);
+}
+
 static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
                                  int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, const cpRSAHash* h,
                                  uint8_t* pBuffer)
@@ -109,77 +139,74 @@ static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int
     if (k < 2 * hLen + 2)
         return qelStsLengthErr;
 
-    *pDstLen = 0;
-    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
-    _cpBigNum X;
-    uint32_t* scratch;
-    bool below;
-    uint8_t* em = privateDecode(&X, pSrc, k, key, buffer, &scratch, &below);
-    if (!below)
-        return qelStsUnderRunErr;
+    OaepLabel label;
+    label.h = h;
+    cpRSADigest(h, pLabel, labLen, label.lHash);
+    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsUnderRunErr, oaepDecode, &label);
+}
 
-    uint8_t lHash[RSA_MAX_DIGEST];
-    cpRSADigest(h, pLabel, labLen, lHash);
-    uint32_t msgIndex = 0;
-    const uint32_t good = cpRSA_OaepDecode(em, k, lHash, h, &msgIndex);
+/* The argument checks both forms share, in their order: an id is checked before the pointers,
+ * a record after them. */
+static QelStatusCode oaepEncryptArgs(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                     const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                     const cpRSAHashName* name, uint8_t* pBuffer)
+{
+    cpRSAHash h;
+    const bool known = cpRSAHashResolve(name, &h);
+    if (!name->byMethod && !known)
+        return qelStsNotSupportedModeErr;
+    if (!pSrc || !pDst || !pSeed || cpRSAHashMissing(name) || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    if (!known)
+        return qelStsNotSupportedModeErr;
+    return oaepEncrypt(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &h, pBuffer);
+}
 
-    QelStatusCode sts = qelStsUnderRunErr;
-    if (cpCtBarrier32(good)) {
-        const int mLen = k - (int)msgIndex;
-        memcpy(pDst, em + msgIndex, (size_t)mLen);
-        *pDstLen = mLen;
-        sts = qelStsNoErr;
-    }
-    cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
-    return sts;
+static QelStatusCode oaepDecryptArgs(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                     int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, const cpRSAHashName* name,
+                                     uint8_t* pBuffer)
+{
+    cpRSAHash h;
+    const bool known = cpRSAHashResolve(name, &h);
+    if (!name->byMethod && !known)
+        return qelStsNotSupportedModeErr;
+    if (!pSrc || !pDst || !pDstLen || cpRSAHashMissing(name) || !pKey || !pBuffer || (!pLabel && labLen))
+        return qelStsNullPtrErr;
+    if (!known)
+        return qelStsNotSupportedModeErr;
+    return oaepDecrypt(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &h, pBuffer);
 }
 
 QelStatusCode qelsRSAEncrypt_OAEP(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
                                   const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
                                   QelHashAlgorithm hashAlg, uint8_t* pBuffer)
 {
-    cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg))
-        return qelStsNotSupportedModeErr;
-    if (!pSrc || !pDst || !pSeed || !pKey || !pBuffer || (!pLabel && labLen))
-        return qelStsNullPtrErr;
-    return oaepEncrypt(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return oaepEncryptArgs(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSAEncrypt_OAEP_rmf(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
                                       const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
                                       const _cpHashMethodRecord* pMethod, uint8_t* pBuffer)
 {
-    if (!pSrc || !pDst || !pSeed || !pMethod || !pKey || !pBuffer || (!pLabel && labLen))
-        return qelStsNullPtrErr;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod))
-        return qelStsNotSupportedModeErr;
-    return oaepEncrypt(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return oaepEncryptArgs(pSrc, srcLen, pLabel, labLen, pSeed, pDst, pKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSADecrypt_OAEP(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
                                   int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, QelHashAlgorithm hashAlg,
                                   uint8_t* pBuffer)
 {
-    cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg))
-        return qelStsNotSupportedModeErr;
-    if (!pSrc || !pDst || !pDstLen || !pKey || !pBuffer || (!pLabel && labLen))
-        return qelStsNullPtrErr;
-    return oaepDecrypt(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return oaepDecryptArgs(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSADecrypt_OAEP_rmf(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
                                       int* pDstLen, const _cpRSAPrivateKeyCtx* pKey,
                                       const _cpHashMethodRecord* pMethod, uint8_t* pBuffer)
 {
-    if (!pSrc || !pDst || !pDstLen || !pMethod || !pKey || !pBuffer || (!pLabel && labLen))
-        return qelStsNullPtrErr;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod))
-        return qelStsNotSupportedModeErr;
-    return oaepDecrypt(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return oaepDecryptArgs(pSrc, pLabel, labLen, pDst, pDstLen, pKey, &name, pBuffer);
 }
 
 /* ---- PKCS #1 v1.5 ---- */
@@ -236,6 +263,11 @@ uint32_t cpRSA_Pkcs15Decode(const uint8_t* em, int k, uint32_t* pMsgIndex)
     return cpCtMaskZero32(em[0]) & cpCtMaskEq32(em[1], 2) & found & ~cpCtMaskLt32(zeroIndex, 2 + 8);
 }
 
+static uint32_t pkcs15Decode(uint8_t* em, int k, const void*, uint32_t* pMsgIndex)
+{
+    return cpRSA_Pkcs15Decode(em, k, pMsgIndex);
+}
+
 QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
                                      const _cpRSAPrivateKeyCtx* pKey, uint8_t* pBuffer)
 {
@@ -251,26 +283,5 @@ QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pD
     if (key->bitsN < 88)
         return qelStsSizeErr;
 
-    const int k = cpRSA_Bytes(key->bitsN);
-    *pDstLen = 0;
-    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
-    _cpBigNum X;
-    uint32_t* scratch;
-    bool below;
-    uint8_t* em = privateDecode(&X, pSrc, k, key, buffer, &scratch, &below);
-    if (!below)
-        return qelStsPaddingErr;
-
-    uint32_t msgIndex = 0;
-    const uint32_t good = cpRSA_Pkcs15Decode(em, k, &msgIndex);
-
-    QelStatusCode sts = qelStsPaddingErr;
-    if (cpCtBarrier32(good)) {
-        const int mLen = k - (int)msgIndex;
-        memcpy(pDst, em + msgIndex, (size_t)mLen);
-        *pDstLen = mLen;
-        sts = qelStsNoErr;
-    }
-    cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
-    return sts;
+    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsPaddingErr, pkcs15Decode, NULL);
 }

@@ -24,6 +24,23 @@ typedef struct {
 bool cpRSAHashById(cpRSAHash* h, int32_t hashAlg);
 /* False for a record that is not one of the library's own (not null). */
 bool cpRSAHashByMethod(cpRSAHash* h, const _cpHashMethodRecord* pMethod);
+/* The hash as a caller names it: by id, or by method record for the _rmf forms. */
+typedef struct {
+    bool byMethod;
+    int32_t alg;                       /* by id */
+    const _cpHashMethodRecord* method; /* by record (null is the caller's error) */
+} cpRSAHashName;
+
+QEL_INLINE cpRSAHashName cpRSAHashNameId(int32_t alg) { return {false, alg, NULL}; }
+QEL_INLINE cpRSAHashName cpRSAHashNameRecord(const _cpHashMethodRecord* m) { return {true, 0, m}; }
+/* False when the hash is not offered (an id the library lacks, a record not its own). */
+QEL_INLINE bool cpRSAHashResolve(const cpRSAHashName* name, cpRSAHash* h)
+{
+    return name->byMethod ? cpRSAHashByMethod(h, name->method) : cpRSAHashById(h, name->alg);
+}
+/* A record form given no record. */
+QEL_INLINE bool cpRSAHashMissing(const cpRSAHashName* name) { return name->byMethod && !name->method; }
+
 QEL_INLINE int cpRSAHashLen(const cpRSAHash* h) { return h->ops.digestBytes; }
 /* The digest of len >= 0 bytes (a null message of length 0 is the empty one). */
 void cpRSADigest(const cpRSAHash* h, const uint8_t* pMsg, int len, uint8_t* pMD);

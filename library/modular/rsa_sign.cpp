@@ -143,17 +143,22 @@ static QelStatusCode verifyPKCS15(const uint8_t* pMsg, int msgLen, const uint8_t
     return qelStsNoErr;
 }
 
-QelStatusCode qelsRSASign_PKCS1v15(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
-                                   const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
-                                   QelHashAlgorithm hashAlg, uint8_t* pBuffer)
+/* The hash of a v1.5 signature: offered and with a DigestInfo prefix (not SM3). */
+static bool pkcs15Hash(const cpRSAHashName* name, cpRSAHash* h)
 {
-    if (!pPrvKey || !pBuffer)
+    return cpRSAHashResolve(name, h) && pksc15_salt[h->alg].prefix;
+}
+
+static QelStatusCode signPKCS15Args(const uint8_t* pMsg, int msgLen, uint8_t* pSign, const _cpRSAPrivateKeyCtx* pPrvKey,
+                                    const _cpRSAPublicKeyCtx* pPubKey, const cpRSAHashName* name, uint8_t* pBuffer)
+{
+    if (!pPrvKey || !pBuffer || cpRSAHashMissing(name))
         return qelStsNullPtrErr;
     QelStatusCode sts = cpRSA_CheckPrivateKey(pPrvKey);
     if (sts != qelStsNoErr)
         return sts;
     cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg) || hashAlg == qelHashAlgorithm_SM3)
+    if (!pkcs15Hash(name, &h))
         return qelStsNotSupportedModeErr;
     if ((sts = checkOptionalPublicKey(pPubKey)) != qelStsNoErr)
         return sts;
@@ -162,64 +167,55 @@ QelStatusCode qelsRSASign_PKCS1v15(const uint8_t* pMsg, int msgLen, uint8_t* pSi
     if (msgLen < 0)
         return qelStsLengthErr;
     return signPKCS15(pMsg, msgLen, pSign, pPrvKey, pPubKey, &h, pBuffer);
+}
+
+static QelStatusCode verifyPKCS15Args(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                      const _cpRSAPublicKeyCtx* pKey, const cpRSAHashName* name, uint8_t* pBuffer)
+{
+    if (!pKey || !pBuffer || cpRSAHashMissing(name))
+        return qelStsNullPtrErr;
+    QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
+    if (sts != qelStsNoErr)
+        return sts;
+    cpRSAHash h;
+    if (!pkcs15Hash(name, &h))
+        return qelStsNotSupportedModeErr;
+    if (!pMsg || !pSign || !pIsValid)
+        return qelStsNullPtrErr;
+    if (msgLen < 0)
+        return qelStsLengthErr;
+    return verifyPKCS15(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+}
+
+QelStatusCode qelsRSASign_PKCS1v15(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
+                                   const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                                   QelHashAlgorithm hashAlg, uint8_t* pBuffer)
+{
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return signPKCS15Args(pMsg, msgLen, pSign, pPrvKey, pPubKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSASign_PKCS1v15_rmf(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
                                        const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
                                        const _cpHashMethodRecord* pMethod, uint8_t* pBuffer)
 {
-    if (!pPrvKey || !pBuffer || !pMethod)
-        return qelStsNullPtrErr;
-    QelStatusCode sts = cpRSA_CheckPrivateKey(pPrvKey);
-    if (sts != qelStsNoErr)
-        return sts;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod) || !pksc15_salt[h.alg].prefix)
-        return qelStsNotSupportedModeErr;
-    if ((sts = checkOptionalPublicKey(pPubKey)) != qelStsNoErr)
-        return sts;
-    if (!pMsg || !pSign)
-        return qelStsNullPtrErr;
-    if (msgLen < 0)
-        return qelStsLengthErr;
-    return signPKCS15(pMsg, msgLen, pSign, pPrvKey, pPubKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return signPKCS15Args(pMsg, msgLen, pSign, pPrvKey, pPubKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSAVerify_PKCS1v15(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
                                      const _cpRSAPublicKeyCtx* pKey, QelHashAlgorithm hashAlg, uint8_t* pBuffer)
 {
-    if (!pKey || !pBuffer)
-        return qelStsNullPtrErr;
-    QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
-    if (sts != qelStsNoErr)
-        return sts;
-    cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg) || hashAlg == qelHashAlgorithm_SM3)
-        return qelStsNotSupportedModeErr;
-    if (!pMsg || !pSign || !pIsValid)
-        return qelStsNullPtrErr;
-    if (msgLen < 0)
-        return qelStsLengthErr;
-    return verifyPKCS15(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return verifyPKCS15Args(pMsg, msgLen, pSign, pIsValid, pKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSAVerify_PKCS1v15_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
                                          const _cpRSAPublicKeyCtx* pKey, const _cpHashMethodRecord* pMethod,
                                          uint8_t* pBuffer)
 {
-    if (!pKey || !pBuffer || !pMethod)
-        return qelStsNullPtrErr;
-    QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
-    if (sts != qelStsNoErr)
-        return sts;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod) || !pksc15_salt[h.alg].prefix)
-        return qelStsNotSupportedModeErr;
-    if (!pMsg || !pSign || !pIsValid)
-        return qelStsNullPtrErr;
-    if (msgLen < 0)
-        return qelStsLengthErr;
-    return verifyPKCS15(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return verifyPKCS15Args(pMsg, msgLen, pSign, pIsValid, pKey, &name, pBuffer);
 }
 
 /* ---- PSS ---- */
@@ -328,21 +324,51 @@ static QelStatusCode verifyPSS(const uint8_t* pMsg, int msgLen, const uint8_t* p
     return qelStsNoErr;
 }
 
-QelStatusCode qelsRSASign_PSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen, uint8_t* pSign,
-                              const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
-                              QelHashAlgorithm hashAlg, uint8_t* pBuffer)
+/* The argument checks both forms share, in their order: an id is checked first, a record
+ * after the pointers. */
+static QelStatusCode signPSSArgs(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen, uint8_t* pSign,
+                                 const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                                 const cpRSAHashName* name, uint8_t* pBuffer)
 {
     cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg))
+    const bool known = cpRSAHashResolve(name, &h);
+    if (!name->byMethod && !known)
         return qelStsNotSupportedModeErr;
     QelStatusCode sts = checkMessage(pMsg, msgLen);
     if (sts != qelStsNoErr)
         return sts;
-    if (!pSign)
+    if (!pSign || cpRSAHashMissing(name))
         return qelStsNullPtrErr;
     if ((sts = checkSalt(pSalt, saltLen)) != qelStsNoErr)
         return sts;
+    if (!known)
+        return qelStsNotSupportedModeErr;
     return signPSS(pMsg, msgLen, pSalt, saltLen, pSign, pPrvKey, pPubKey, &h, pBuffer);
+}
+
+static QelStatusCode verifyPSSArgs(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                   const _cpRSAPublicKeyCtx* pKey, const cpRSAHashName* name, uint8_t* pBuffer)
+{
+    cpRSAHash h;
+    const bool known = cpRSAHashResolve(name, &h);
+    if (!name->byMethod && !known)
+        return qelStsNotSupportedModeErr;
+    QelStatusCode sts = checkMessage(pMsg, msgLen);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!pSign || !pIsValid || cpRSAHashMissing(name) || !pKey || !pBuffer)
+        return qelStsNullPtrErr;
+    if (!known)
+        return qelStsNotSupportedModeErr;
+    return verifyPSS(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+}
+
+QelStatusCode qelsRSASign_PSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen, uint8_t* pSign,
+                              const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                              QelHashAlgorithm hashAlg, uint8_t* pBuffer)
+{
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return signPSSArgs(pMsg, msgLen, pSalt, saltLen, pSign, pPrvKey, pPubKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSASign_PSS_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen,
@@ -350,44 +376,21 @@ QelStatusCode qelsRSASign_PSS_rmf(const uint8_t* pMsg, int msgLen, const uint8_t
                                   const _cpRSAPublicKeyCtx* pPubKey, const _cpHashMethodRecord* pMethod,
                                   uint8_t* pBuffer)
 {
-    QelStatusCode sts = checkMessage(pMsg, msgLen);
-    if (sts != qelStsNoErr)
-        return sts;
-    if (!pSign || !pMethod)
-        return qelStsNullPtrErr;
-    if ((sts = checkSalt(pSalt, saltLen)) != qelStsNoErr)
-        return sts;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod))
-        return qelStsNotSupportedModeErr;
-    return signPSS(pMsg, msgLen, pSalt, saltLen, pSign, pPrvKey, pPubKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return signPSSArgs(pMsg, msgLen, pSalt, saltLen, pSign, pPrvKey, pPubKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSAVerify_PSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
                                 const _cpRSAPublicKeyCtx* pKey, QelHashAlgorithm hashAlg, uint8_t* pBuffer)
 {
-    cpRSAHash h;
-    if (!cpRSAHashById(&h, hashAlg))
-        return qelStsNotSupportedModeErr;
-    QelStatusCode sts = checkMessage(pMsg, msgLen);
-    if (sts != qelStsNoErr)
-        return sts;
-    if (!pSign || !pIsValid || !pKey || !pBuffer)
-        return qelStsNullPtrErr;
-    return verifyPSS(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameId(hashAlg);
+    return verifyPSSArgs(pMsg, msgLen, pSign, pIsValid, pKey, &name, pBuffer);
 }
 
 QelStatusCode qelsRSAVerify_PSS_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
                                     const _cpRSAPublicKeyCtx* pKey, const _cpHashMethodRecord* pMethod,
                                     uint8_t* pBuffer)
 {
-    QelStatusCode sts = checkMessage(pMsg, msgLen);
-    if (sts != qelStsNoErr)
-        return sts;
-    if (!pSign || !pIsValid || !pMethod || !pKey || !pBuffer)
-        return qelStsNullPtrErr;
-    cpRSAHash h;
-    if (!cpRSAHashByMethod(&h, pMethod))
-        return qelStsNotSupportedModeErr;
-    return verifyPSS(pMsg, msgLen, pSign, pIsValid, pKey, &h, pBuffer);
+    const cpRSAHashName name = cpRSAHashNameRecord(pMethod);
+    return verifyPSSArgs(pMsg, msgLen, pSign, pIsValid, pKey, &name, pBuffer);
 }

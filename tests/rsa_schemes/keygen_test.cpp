@@ -10,20 +10,9 @@ using bntest::BigNum;
 using qeltest::Bytes;
 using rsatest::Key;
 using rsatest::Mem;
+using rsatest::Prng;
 
 namespace {
-
-/* The library's generator with a fixed seed. */
-struct Prng {
-    Mem mem;
-    explicit Prng(const std::string& seed = "0123456789abcdef0123456789abcdef") : mem(256)
-    {
-        EXPECT_EQ(qelsPRNGInit(160, ctx()), qelStsNoErr);
-        BigNum s(8, seed);
-        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), ctx()), qelStsNoErr);
-    }
-    _cpPRNG* ctx() { return mem.as<_cpPRNG>(); }
-};
 
 /* Callbacks: the generator counted, one that always fails, one that gives zero bits. */
 struct Counting {

@@ -15,19 +15,9 @@ using bntest::BigNum;
 using qeltest::Bytes;
 using rsatest::Key;
 using rsatest::Mem;
+using rsatest::Prng;
 
 namespace {
-
-/* The library's generator seeded from a fixed value. */
-struct Prng {
-    Mem mem{256};
-    explicit Prng(const std::string& seed)
-    {
-        EXPECT_EQ(qelsPRNGInit(256, mem.as<_cpPRNG>()), qelStsNoErr);
-        BigNum s(8, seed);
-        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), mem.as<_cpPRNG>()), qelStsNoErr);
-    }
-};
 
 /* Our key of bitsN bits, and the same key as an OpenSSL key. */
 struct Pair {
@@ -47,7 +37,7 @@ struct Pair {
         QelStatusCode sts = qelStsInsufficientEntropy;
         for (int i = 0; i < 4 && sts == qelStsInsufficientEntropy; i++)
             sts = qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), 0, nullptr,
-                                       qelsPRNGen, prng.mem.p());
+                                       qelsPRNGen, prng.ctx());
         EXPECT_EQ(sts, qelStsNoErr);
         key.hasType2 = true;
         key.setPublic(N.hex(), eOut.hex());

@@ -120,6 +120,18 @@ struct Key {
     int k() const { return (bitsN + 7) / 8; }
 };
 
+/* The library's generator with a fixed seed. */
+struct Prng {
+    Mem mem{256};
+    explicit Prng(const std::string& seed = "0123456789abcdef0123456789abcdef")
+    {
+        EXPECT_EQ(qelsPRNGInit(160, ctx()), qelStsNoErr);
+        bntest::BigNum s(8, seed);
+        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), ctx()), qelStsNoErr);
+    }
+    _cpPRNG* ctx() { return mem.as<_cpPRNG>(); }
+};
+
 }  // namespace rsatest
 
 #endif
