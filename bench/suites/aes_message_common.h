@@ -1,6 +1,6 @@
 // What the AES-CCM and AES-GCM benchmark sources share: the parameters "len" (bytes per
-// measured call) and "keyLen" (AES key bytes), and the random key, nonce, associated data,
-// input and zeroed output of one combination. Each source keeps its own AesMessage.
+// measured call) and "keyLen" (AES key bytes), the random key, nonce, associated data, input
+// and zeroed output of one combination. Each source keeps its own AesMessage.
 #pragma once
 
 #include "foundation/tb_list.h"
@@ -30,6 +30,8 @@ struct AesMessage {
         keyLen.add(24);
         keyLen.add(32);
     }
+
+    int bytes() const { return len.value(); }
 
     // The vectors of the current combination, in this order; false at the first that cannot
     // be created (after the vector layer's message).

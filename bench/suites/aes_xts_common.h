@@ -1,6 +1,6 @@
 // What the two AES-XTS benchmark sources share: the parameters "aesKeyLen" (bits of each of
 // the two AES keys) and "dataLen" (bytes of the data unit, which every call processes whole
-// from its first block under a zero tweak), and the vectors of one combination. Each source
+// from its first block under a zero tweak) and the vectors of one combination. Each source
 // keeps its own XtsUnit.
 #pragma once
 
@@ -42,6 +42,8 @@ struct XtsUnit {
     }
     int keyBits() const { return 2 * aesKeyLenBit.value(); }
     int dataBits() const { return 8 * dataLen.value(); }
+
+    int bytes() const { return dataLen.value(); }
 
     // The vectors of the current combination, in this order; false at the first that cannot
     // be created (after the vector layer's message).

@@ -9,6 +9,7 @@
 
 #include "qelcp/ccm.h"
 #include "suites/aes_message_common.h"
+#include "suites/per_byte_test.h"
 
 namespace {
 
@@ -17,15 +18,9 @@ QelsAES_CCMState* pCtx = nullptr;
 
 }  // namespace
 
-class TimAES_CCM : public lxcpTest {
+class TimAES_CCM : public PerByteTest<AesMessage, msg> {
 public:
-    using lxcpTest::lxcpTest;
-
-    bool canStart() override
-    {
-        msg.installParms(m_parms);
-        return true;
-    }
+    using PerByteTest::PerByteTest;
 
     bool initData() override
     {
@@ -43,14 +38,9 @@ public:
     void flushData() override
     {
         msg.destroy();
-        if (pCtx != nullptr) {
-            tbFree(pCtx);
-            pCtx = nullptr;
-        }
+        tbFree(pCtx);
+        pCtx = nullptr;
     }
-
-    double getDivisor() override { return (double)msg.len.value(); }
-    tbString getUnit() override { return tbString("e"); }
 };
 
 // A new message per call: the start's failure skips the text.

@@ -79,10 +79,8 @@ public:
     {
         pSrc.deleteVector();
         pKey.deleteVector();
-        if (pCtx != nullptr) {
-            tbFree(pCtx);
-            pCtx = nullptr;
-        }
+        tbFree(pCtx);
+        pCtx = nullptr;
     }
 
     double getDivisor() override { return (double)msgLen.value(); }

@@ -10,6 +10,7 @@
 
 #include "qelcp/aes_aead.h"
 #include "suites/aes_message_common.h"
+#include "suites/per_byte_test.h"
 
 namespace {
 
@@ -19,15 +20,9 @@ void* pState = nullptr;
 
 }  // namespace
 
-class TimAES_GCM : public lxcpTest {
+class TimAES_GCM : public PerByteTest<AesMessage, msg> {
 public:
-    using lxcpTest::lxcpTest;
-
-    bool canStart() override
-    {
-        msg.installParms(m_parms);
-        return true;
-    }
+    using PerByteTest::PerByteTest;
 
     bool initData() override
     {
@@ -50,14 +45,9 @@ public:
     {
         pTag.deleteVector();
         msg.destroy();
-        if (pState != nullptr) {
-            tbFree(pState);
-            pState = nullptr;
-        }
+        tbFree(pState);
+        pState = nullptr;
     }
-
-    double getDivisor() override { return (double)msg.len.value(); }
-    tbString getUnit() override { return tbString("e"); }
 };
 
 // "len" more bytes of the open message, then its tag; a failed text call skips the tag.

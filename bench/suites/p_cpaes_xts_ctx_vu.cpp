@@ -5,6 +5,7 @@
 
 #include "qelcp/aes.h"
 #include "suites/aes_xts_common.h"
+#include "suites/per_byte_test.h"
 
 namespace {
 
@@ -13,15 +14,9 @@ void* pCtx = nullptr;
 
 }  // namespace
 
-class TimAES_XTS_ctx : public lxcpTest {
+class TimAES_XTS_ctx : public PerByteTest<XtsUnit, unit> {
 public:
-    using lxcpTest::lxcpTest;
-
-    bool canStart() override
-    {
-        unit.installParms(m_parms);
-        return true;
-    }
+    using PerByteTest::PerByteTest;
 
     bool initData() override
     {
@@ -40,14 +35,9 @@ public:
     void flushData() override
     {
         unit.destroy();
-        if (pCtx != nullptr) {
-            tbFree(pCtx);
-            pCtx = nullptr;
-        }
+        tbFree(pCtx);
+        pCtx = nullptr;
     }
-
-    double getDivisor() override { return (double)unit.dataLen.value(); }
-    tbString getUnit() override { return tbString("e"); }
 };
 
 LX_TIMING(qelsAES_XTSEncrypt,

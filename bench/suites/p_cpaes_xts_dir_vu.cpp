@@ -5,6 +5,7 @@
 
 #include "qelcp/aes.h"
 #include "suites/aes_xts_common.h"
+#include "suites/per_byte_test.h"
 
 namespace {
 
@@ -13,15 +14,9 @@ int keyLenBit = 0;  // the combination's "aesKeyLen"
 
 }  // namespace
 
-class TimAES_XTS_Direct : public lxcpTest {
+class TimAES_XTS_Direct : public PerByteTest<XtsUnit, unit> {
 public:
-    using lxcpTest::lxcpTest;
-
-    bool canStart() override
-    {
-        unit.installParms(m_parms);
-        return true;
-    }
+    using PerByteTest::PerByteTest;
 
     bool initData() override
     {
@@ -30,9 +25,6 @@ public:
     }
 
     void flushData() override { unit.destroy(); }
-
-    double getDivisor() override { return (double)unit.dataLen.value(); }
-    tbString getUnit() override { return tbString("e"); }
 };
 
 LX_TIMING(qelsAESEncryptXTS_Direct, qelsAESEncryptXTS_Direct(unit.src.m_p8u, unit.dst.m_p8u, unit.dataBits(), 0,

@@ -87,68 +87,50 @@ Bytes xtsOf(bool decrypt, const Bytes& key, const Bytes& text)
     return out;
 }
 
-struct Case {
-    const char* func;
-    std::vector<const char*> definitions;
-    bool decrypt;
-};
-
 using Wiring = AeadBenchTest;
 
-// Each call is one complete message: the second call gives the same text and tag. Decryption
-// turns the random input into the text whose encryption it is.
-TEST_F(Wiring, CcmCallIsOneMessage)
+// CCM: each call is one complete message, so the second call gives the same text and tag. GCM:
+// the message starts in initData and every call continues it, its tag covering all so far.
+// Decryption turns the random input into the text whose encryption it is.
+TEST_F(Wiring, AeadCalls)
 {
+    struct Case {
+        const char* func;
+        std::vector<const char*> definitions;
+        bool decrypt;
+    };
     const Case cases[] = {
         {"wrap_qelsAES_CCMEncrypt", {"len=20", "keyLen=16"}, false},
         {"wrap_qelsAES_CCMEncrypt", {"len=64", "keyLen=32"}, false},
         {"wrap_qelsAES_CCMDecrypt", {"len=48", "keyLen=24"}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.func) + " " + c.definitions[0] + " " + c.definitions[1]);
-        BenchDrive drive(c.func, c.definitions);
-        ASSERT_TRUE(drive.next());
-        ASSERT_TRUE(drive.init());
-        LiveBlocks data = liveBlocks();
-        ASSERT_EQ(5u, data.vectors.size());  // key, nonce, associated data, input, output
-        ASSERT_EQ(1u, data.contexts.size());
-        const Bytes key = bytesOf(data.vectors[0]), iv = bytesOf(data.vectors[1]), ad = bytesOf(data.vectors[2]);
-        EXPECT_EQ(12u, iv.size());
-        EXPECT_EQ(16u, ad.size());
-        for (int call = 0; call < 2; ++call) {
-            ASSERT_EQ(0, drive.call());
-            Bytes tag(16);
-            ASSERT_EQ(0, qelsAES_CCMGetTag(tag.data(), 16, (QelsAES_CCMState*)data.contexts[0]));
-            const Bytes in = bytesOf(data.vectors[3]), out = bytesOf(data.vectors[4]);
-            EXPECT_EQ(sealed(true, key, iv, ad, c.decrypt ? out : in), (c.decrypt ? in : out) + tag);
-        }
-        drive.flush();
-    }
-}
-
-// The message starts in initData; every call continues it, and its tag covers all so far.
-TEST_F(Wiring, GcmCallsContinueOneMessage)
-{
-    const Case cases[] = {
         {"wrap_AES_GCM_enc_auth", {"len=20", "keyLen=16"}, false},
         {"wrap_AES_GCM_enc_auth", {"len=64", "keyLen=24"}, false},
         {"wrap_AES_GCM_dec_verify", {"len=36", "keyLen=32"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.func) + " " + c.definitions[0] + " " + c.definitions[1]);
+        const bool ccm = std::string(c.func).find("CCM") != std::string::npos;
         BenchDrive drive(c.func, c.definitions);
         ASSERT_TRUE(drive.next());
         ASSERT_TRUE(drive.init());
+        // Key, nonce or IV, associated data, input, output and, for GCM, the tag; the context.
         LiveBlocks data = liveBlocks();
-        ASSERT_EQ(6u, data.vectors.size());  // key, IV, AAD, input, output, tag
-        const Bytes key = bytesOf(data.vectors[0]), iv = bytesOf(data.vectors[1]), aad = bytesOf(data.vectors[2]);
-        Bytes in, out;
-        for (int call = 0; call < 2; ++call) {
+        ASSERT_EQ(ccm ? 5u : 6u, data.vectors.size());
+        ASSERT_EQ(1u, data.contexts.size());
+        const Bytes key = bytesOf(data.vectors[0]), iv = bytesOf(data.vectors[1]), ad = bytesOf(data.vectors[2]);
+        EXPECT_EQ(12u, iv.size());
+        EXPECT_EQ(16u, ad.size());
+        Bytes in, out, tag(16);
+        for (int call = 1; call <= 2; ++call) {
             ASSERT_EQ(0, drive.call());
-            in = in + bytesOf(data.vectors[3]);
-            out = out + bytesOf(data.vectors[4]);
-            EXPECT_EQ(sealed(false, key, iv, aad, c.decrypt ? out : in), (c.decrypt ? in : out) + bytesOf(data.vectors[5]))
-                << "after call " << call + 1;
+            in = (ccm ? Bytes() : in) + bytesOf(data.vectors[3]);
+            out = (ccm ? Bytes() : out) + bytesOf(data.vectors[4]);
+            if (ccm)
+                ASSERT_EQ(0, qelsAES_CCMGetTag(tag.data(), 16, (QelsAES_CCMState*)data.contexts[0]));
+            else
+                tag = bytesOf(data.vectors[5]);
+            EXPECT_EQ(sealed(ccm, key, iv, ad, c.decrypt ? out : in), (c.decrypt ? in : out) + tag)
+                << "after call " << call;
         }
         drive.flush();
     }
