@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Runs qelcpbench on the AES-CCM, AES-GCM, AES-CMAC and AES-XTS tests and checks what it shows.
+
+    bench_runs.py --program P [--emulator E] --placeholders F --workdir D short FUNC
+        one short combination of FUNC ends OK with no failure line and one row
+    bench_runs.py ... golden DIR [--write]
+        a short run of the nine tests: its text and CSV rows, clock figures and dates masked,
+        equal DIR/golden_text.txt and DIR/golden_rows.csv (--write rewrites them)
+    bench_runs.py ... edge
+        the table of user values that the tests refuse, raise or skip
+
+A test that calls an export still reaching the library's placeholder must show that in the run
+(a failure line, or no combination prepared); the run then counts as skipped (exit 77) and
+says which export it is.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+SKIP = 77
+TIMING = ["-dMethod=Manual", "-dNumLoops=2"]
+
+# The exports each test calls, set-up included.
+EXPORTS = {
+    "wrap_qelsAES_CCMEncrypt": ["qelsAES_CCMGetSize", "qelsAES_CCMInit", "qelsAES_CCMMessageLen",
+                                "qelsAES_CCMTagLen", "qelsAES_CCMStart", "qelsAES_CCMEncrypt"],
+    "wrap_qelsAES_CCMDecrypt": ["qelsAES_CCMGetSize", "qelsAES_CCMInit", "qelsAES_CCMMessageLen",
+                                "qelsAES_CCMTagLen", "qelsAES_CCMStart", "qelsAES_CCMDecrypt"],
+    "wrap_AES_GCM_enc_auth": ["qelsAES_GCMGetSize", "qelsAES_GCMInit", "qelsAES_GCMStart", "qelsAES_GCMEncrypt",
+                              "qelsAES_GCMGetTag"],
+    "wrap_AES_GCM_dec_verify": ["qelsAES_GCMGetSize", "qelsAES_GCMInit", "qelsAES_GCMStart", "qelsAES_GCMDecrypt",
+                                "qelsAES_GCMGetTag"],
+    "qelsAES_CMACUpdate": ["qelsAES_CMACGetSize", "qelsAES_CMACInit", "qelsAES_CMACUpdate"],
+    "qelsAES_XTSEncrypt": ["qelsAES_XTSGetSize", "qelsAES_XTSInit", "qelsAES_XTSEncrypt"],
+    "qelsAES_XTSDecrypt": ["qelsAES_XTSGetSize", "qelsAES_XTSInit", "qelsAES_XTSDecrypt"],
+    "qelsAESEncryptXTS_Direct": ["qelsAESEncryptXTS_Direct"],
+    "qelsAESDecryptXTS_Direct": ["qelsAESDecryptXTS_Direct"],
+}
+
+# One short combination per test.
+SHORT = {"len": "-dlen=64", "keyLen": "-dkeyLen=16", "length": "-dlength=64", "aesKeyLen": "-daesKeyLen=128",
+         "dataLen": "-ddataLen=512"}
+
+# The golden run: lengths off whole blocks where the test takes them.
+GOLDEN = ["-dlen=16; 20", "-dkeyLen=16", "-dlength=20", "-daesKeyLen=128", "-ddataLen=20; 512"]
+
+# User values: (name, function, definitions, lines the run must show, CSV parameter cells of
+# its rows, end label). Refused key lengths: tested raw they skip the combination silently,
+# through checkStatus they end the test; lengths are raised to whole blocks; a length of 0
+# cannot be allocated.
+EDGE = [
+    ("CCM key length 20 skipped silently", "wrap_qelsAES_CCMEncrypt", ["-dkeyLen=20; 16", "-dlen=64"],
+     [], ["64,16"], "OK"),
+    ("GCM key length 20 ends the test", "wrap_AES_GCM_enc_auth", ["-dkeyLen=20; 16", "-dlen=64"],
+     [r"--QEL FAIL\. status = -15 in qelsAES_GCMInit: qelStsLengthErr: .*\n"], [], "FUNCFAIL"),
+    ("CMAC lengths raised to whole blocks", "qelsAES_CMACUpdate", ["-dlength=20; 33; 48", "-dkeyLen=16"],
+     [], ["32,16,16", "48,16,16", "48,16,16"], "OK"),
+    ("XTS context: 192-bit keys refused by Init", "qelsAES_XTSEncrypt", ["-daesKeyLen=192; 128", "-ddataLen=512"],
+     [r"--QEL FAIL\. status = -15 in qelsAES_XTSInit: .*\n"], [], "FUNCFAIL"),
+    ("XTS direct: 192-bit keys refused by the timed call", "qelsAESEncryptXTS_Direct",
+     ["-daesKeyLen=192; 128", "-ddataLen=512"],
+     [r"--QEL FAIL\. status = -15 in qelsAESEncryptXTS_Direct: .*\n-- lib function fail on test parameters:\n"
+      r"aesKeyLen=192 dataLen=512 \n"], [], "FUNCFAIL"),
+    ("CCM length 0 skipped", "wrap_qelsAES_CCMEncrypt", ["-dlen=0; 64", "-dkeyLen=16"],
+     [r"-- Memory fail: can't allocate 0 bytes\n"], ["64,16"], "OK"),
+    ("CMAC length 0 skipped", "qelsAES_CMACUpdate", ["-dlength=0; 64", "-dkeyLen=16"],
+     [r"-- Memory fail: can't allocate 0 bytes\n"], ["64,16,16"], "OK"),
+    ("XTS length 0 skipped", "qelsAES_XTSDecrypt", ["-ddataLen=0; 512", "-daesKeyLen=128"],
+     [r"-- Memory fail: can't allocate 0 bytes\n"], ["128,512"], "OK"),
+]
+
+
+class Runner:
+    def __init__(self, args):
+        self.args = args
+        os.makedirs(args.workdir, exist_ok=True)
+        with open(args.placeholders) as f:
+            self.placeholders = set(f.read().split())
+
+    def run(self, functions, extra):
+        """Console text and CSV rows of one batch run."""
+        rows = os.path.join(self.args.workdir, "rows.csv")
+        if os.path.exists(rows):
+            os.remove(rows)
+        cmd = ([self.args.emulator] if self.args.emulator else []) + [self.args.program, "-B"]
+        cmd += ["-f=" + f for f in functions] + TIMING + extra + ["-r" + rows]
+        done = subprocess.run(cmd, cwd=self.args.workdir, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        out = done.stdout + done.stderr
+        if done.returncode != 0:
+            fail(f"exit {done.returncode} of {' '.join(cmd)}:\n{out}")
+        with open(rows) as f:
+            table = [line.rstrip("\n") for line in f if line.split(",")[0] in EXPORTS]
+        return out, table
+
+    def unfinished(self, function):
+        return [e for e in EXPORTS[function] if e in self.placeholders]
+
+    def skip_if_unfinished(self, function, out):
+        missing = self.unfinished(function)
+        if not missing:
+            return
+        if "--QEL FAIL. status = -14 in " not in out and "-- Fail while initialization of function data" not in out:
+            fail(f"{function} calls {', '.join(missing)}, which reach the placeholder, yet the run shows no "
+                 f"failure:\n{out}")
+        print(f"SKIP: {function}: {', '.join(missing)} still reach the placeholder")
+        sys.exit(SKIP)
+
+
+def fail(message):
+    print(message)
+    sys.exit(1)
+
+
+def end_label(out, function):
+    m = re.search(r"^\| -(\S+) +" + re.escape(function) + " ", out, re.M)
+    return m.group(1) if m else None
+
+
+def parm_cells(row):
+    """The parameter cells of a CSV row: after function, type and descriptor, up to the first empty one."""
+    cells = row.split(",")[3:11]
+    return ",".join(cells[:cells.index("-")] if "-" in cells else cells)
+
+
+def short(runner, function):
+    names = {"wrap_qelsAES": ["len", "keyLen"], "wrap_AES_GCM": ["len", "keyLen"],
+             "qelsAES_CMAC": ["length", "keyLen"]}
+    parms = next((v for k, v in names.items() if function.startswith(k)), ["aesKeyLen", "dataLen"])
+    out, rows = runner.run([function], [SHORT[p] for p in parms])
+    runner.skip_if_unfinished(function, out)
+    if "FAIL. " in out or end_label(out, function) != "OK":
+        fail(f"{function} did not end OK:\n{out}")
+    if len(rows) != 1:
+        fail(f"{len(rows)} rows of {function}, expected 1:\n" + "\n".join(rows))
+
+
+# Masking: the clock figures and dates change from run to run, nothing else does.
+def mask_text(out):
+    lines = out.split("\n")
+    begin = next(i for i, l in enumerate(lines) if l.startswith("| Function  : "))
+    end = next(i for i, l in enumerate(lines) if l.startswith("| TB Summary"))
+    text = "\n".join(lines[begin - 1:end - 1]) + "\n"
+    text = re.sub(r"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\|", "<date>|", text)
+    return re.sub(r"perf= *\S+/ *(\d+)= *\S+ clocks", r"perf=<clocks>/\1=<per> clocks", text)
+
+
+def mask_rows(rows):
+    masked = []
+    for row in rows:
+        cells = row.split(",")
+        cells[10] = cells[12] = "<figure>"
+        masked.append(",".join(cells))
+    return "\n".join(masked) + "\n"
+
+
+def golden(runner, folder, write):
+    out, rows = runner.run(list(EXPORTS), ["-LPERF"] + GOLDEN)
+    for function in EXPORTS:
+        runner.skip_if_unfinished(function, out)
+    got = {"golden_text.txt": mask_text(out), "golden_rows.csv": mask_rows(rows)}
+    for name, text in got.items():
+        path = os.path.join(folder, name)
+        if write:
+            with open(path, "w") as f:
+                f.write(text)
+            continue
+        with open(path) as f:
+            want = f.read()
+        if text != want:
+            fail(f"{name} differs:\n--- run\n{text}--- golden\n{want}")
+
+
+def edge(runner):
+    failures = []
+    for name, function, definitions, lines, cells, label in EDGE:
+        out, rows = runner.run([function], definitions)
+        runner.skip_if_unfinished(function, out)
+        problems = [f"no match of {l!r}" for l in lines if not re.search(l, out)]
+        if not lines and "--QEL " in out:
+            problems.append("a library line")
+        if [parm_cells(r) for r in rows] != cells:
+            problems.append(f"rows {rows}, expected parameters {cells}")
+        if end_label(out, function) != label:
+            problems.append(f"end {end_label(out, function)}, expected {label}")
+        if problems:
+            failures.append(f"{name}: {'; '.join(problems)}\n{out}")
+    if failures:
+        fail("\n".join(failures))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", required=True)
+    p.add_argument("--emulator", default="")
+    p.add_argument("--placeholders", required=True)
+    p.add_argument("--workdir", required=True)
+    p.add_argument("mode", choices=["short", "golden", "edge"])
+    p.add_argument("arg", nargs="?")
+    p.add_argument("--write", action="store_true")
+    args = p.parse_args()
+    runner = Runner(args)
+    if args.mode == "short":
+        short(runner, args.arg)
+    elif args.mode == "golden":
+        golden(runner, args.arg, args.write)
+    else:
+        edge(runner)
+
+
+if __name__ == "__main__":
+    main()
