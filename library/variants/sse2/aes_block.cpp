@@ -187,25 +187,32 @@ QEL_INLINE void decryptState(uint32_t* s, int rounds, const uint32_t* pKeys)
 
 extern "C" const cpAesBlockSet cpAesBlocks = {Safe2Encrypt_RIJ128, Safe2Decrypt_RIJ128, RijEncSbox, RijDecSbox, 1};
 
+namespace {
+
+/* One block through `cipher`; every input byte is read before the first output byte is written. */
+QEL_INLINE void cryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                           void (*cipher)(uint32_t*, int, const uint32_t*))
+{
+    uint32_t s[4];
+    loadState(s, pIn);
+    cipher(s, rounds, pKeys);
+    storeState(pOut, s);
+    cpCtWipe(s, sizeof s); /* the output block, where the state was spilled */
+}
+
+}  // namespace
+
 /* The table argument is not read: the tables are the library's own. */
 extern "C" void Safe2Encrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
                                     const void* /* pTable */)
 {
-    uint32_t s[4];
-    loadState(s, pIn);
-    encryptState(s, rounds, pKeys);
-    storeState(pOut, s);
-    cpCtWipe(s, sizeof s); /* the output block, where the state was spilled */
+    cryptBlock(pIn, pOut, rounds, pKeys, encryptState);
 }
 
 extern "C" void Safe2Decrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
                                     const void* /* pTable */)
 {
-    uint32_t s[4];
-    loadState(s, pIn);
-    decryptState(s, rounds, pKeys);
-    storeState(pOut, s);
-    cpCtWipe(s, sizeof s);
+    cryptBlock(pIn, pOut, rounds, pKeys, decryptState);
 }
 
 extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)

@@ -55,14 +55,9 @@ void UpdateSHA256(void* pHash, const uint8_t* pMsg, int len, const void* pConsts
         SHA256_ROUNDS8(48, 0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3)
         SHA256_ROUNDS8(56, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2)
 
-        cpStore32(hash, cpLoad32(hash) + a);
-        cpStore32(hash + 4, cpLoad32(hash + 4) + b);
-        cpStore32(hash + 8, cpLoad32(hash + 8) + c);
-        cpStore32(hash + 12, cpLoad32(hash + 12) + d);
-        cpStore32(hash + 16, cpLoad32(hash + 16) + e);
-        cpStore32(hash + 20, cpLoad32(hash + 20) + f);
-        cpStore32(hash + 24, cpLoad32(hash + 24) + g);
-        cpStore32(hash + 28, cpLoad32(hash + 28) + h);
+        const uint32_t v[8] = {a, b, c, d, e, f, g, h};
+        for (int i = 0; i < 8; i++)
+            cpStore32(hash + 4 * i, cpLoad32(hash + 4 * i) + v[i]);
         pMsg += 64;
         len -= 64;
     } while (len > 0);
