@@ -89,7 +89,7 @@ TEST(HashKernels, Md5AndSha1DoNotReadTheirConstants)
 #else
     for (const Kernel& k : {kKernels[0], kKernels[1]}) {
 #endif
-        uint8_t a[20], b[20];
+        uint8_t a[32], b[32];
         memcpy(a, k.iv, (size_t)k.stateBytes);
         memcpy(b, k.iv, (size_t)k.stateBytes);
         k.fn(a, block.data(), 64, k.consts);
