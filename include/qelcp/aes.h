@@ -17,8 +17,10 @@ QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, in
 /* Rebuilds an initialised context with a new key (a null pKey again means all zeros). */
 QelStatusCode qelsAESSetKey(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx);
 /* Copies the record to a flat image of at least qelsAESGetSize bytes, and back. An image is
- * only valid in the process and library build that packed it; Unpack refuses an image whose
- * key length or round count is not AES's with qelStsContextMatchErr. */
+ * only valid in the process and library build that packed it: the builds keep their round keys
+ * in different forms (libqelcp_sse2 transposed, libqelcp_ssse3 in a composite field), and an
+ * image of the other build is not detected, it only encrypts wrongly. Unpack refuses an image
+ * whose key length or round count is not AES's with qelStsContextMatchErr. */
 QelStatusCode qelsAESPack(const QelsAESSpec* pCtx, uint8_t* pBuffer, int bufSize);
 QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSize);
 

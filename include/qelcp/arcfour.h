@@ -24,8 +24,9 @@ QelStatusCode qelsARCFourDecrypt(const uint8_t* pSrc, uint8_t* pDst, int len, Qe
 /* Back to the first keystream byte of the key. */
 QelStatusCode qelsARCFourReset(QelsARCFourState* pCtx);
 /* The state, keystream position included, as a flat image of the record (qelsARCFourGetSize
- * less 3 bytes), and back; images of different library builds do not interchange. Unpack does
- * not check the image. */
+ * less 3 bytes: 1292 in libqelcp_ssse3, 524 in libqelcp_sse2), and back. Images of different
+ * library builds do not interchange, and Unpack does not check the image: an image of the other
+ * build goes undetected. */
 QelStatusCode qelsARCFourPack(const QelsARCFourState* pCtx, uint8_t* pBuffer);
 QelStatusCode qelsARCFourUnpack(const uint8_t* pBuffer, QelsARCFourState* pCtx);
 

@@ -415,6 +415,8 @@ __attribute__((noinline)) void decryptWide(__m128i* s, int rounds, const LaneKey
 
 }  // namespace
 
+extern "C" const cpAesBlockSet cpAesBlocks = {SafeEncrypt_RIJ128, SafeDecrypt_RIJ128, nullptr, nullptr, 0};
+
 extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
                                    const void* /* pTable */)
 {

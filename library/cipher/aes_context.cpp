@@ -9,8 +9,8 @@ static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || 
 
 static void installBlockFunctions(cpAesCtx* ctx)
 {
-    ctx->encryptBlock = SafeEncrypt_RIJ128;
-    ctx->decryptBlock = SafeDecrypt_RIJ128;
+    ctx->encryptBlock = cpAesBlocks.encrypt;
+    ctx->decryptBlock = cpAesBlocks.decrypt;
 }
 
 QelStatusCode qelsAESGetSize(int* pSize)
@@ -98,11 +98,11 @@ QelStatusCode qelsAESUnpack(const uint8_t* pBuffer, QelsAESSpec* pCtx, int ctxSi
  * build's functions in every context, so the modes call them directly. */
 static void encryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const void* pKeys)
 {
-    SafeEncrypt_RIJ128(pIn, pOut, rounds, (const uint32_t*)pKeys, NULL);
+    cpAesBlocks.encrypt(pIn, pOut, rounds, (const uint32_t*)pKeys, cpAesBlocks.encryptTable);
 }
 static void decryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const void* pKeys)
 {
-    SafeDecrypt_RIJ128(pIn, pOut, rounds, (const uint32_t*)pKeys, NULL);
+    cpAesBlocks.decrypt(pIn, pOut, rounds, (const uint32_t*)pKeys, cpAesBlocks.decryptTable);
 }
 static void encryptBlocks(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys)
 {
@@ -129,7 +129,7 @@ cpBlockCipher cpAesCipher(const cpAesCtx* ctx)
     c.blockSize = AES_BLOCK_SIZE;
     c.rounds = ctx->rounds;
     c.encKeys = ctx->encRoundKeys;
-    c.decKeys = ctx->decRoundKeys;
+    c.decKeys = cpAesDecryptKeys(ctx);
     c.encryptBlock = encryptBlock;
     c.decryptBlock = decryptBlock;
     c.encryptBlocks = encryptBlocks;

@@ -6,17 +6,13 @@
 #include <stdint.h>
 #include "frame/internal.h"
 #include "qelcp/aes.h"
+#include "cipher/aes_block.h"
 #include "cipher/cipher_modes.h"
 
 #define AES_CTX_ID 0x2052494Au
 #define AES_CTX_ALIGN 16
 #define AES_BLOCK_SIZE 16
 #define AES_SCHEDULE_WORDS 64
-
-/* One 16-byte block: in and out may be the same and need no alignment; keys are the 16-byte
- * aligned schedule, rounds its round count; the table pointer is for builds that need one. */
-typedef void (*cpAesBlockFn)(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                             const void* pTable);
 
 /* 552 bytes in the 32-bit build; the packed image is this record byte for byte. */
 struct _cpAesCtx {
@@ -31,7 +27,7 @@ struct _cpAesCtx {
 #if UINTPTR_MAX > 0xFFFFFFFFu
     uint32_t alignSchedules[2]; /* 8-byte code addresses push the schedules off 16 */
 #endif
-    uint32_t encRoundKeys[AES_SCHEDULE_WORDS]; /* composite basis, round key 0 first */
+    uint32_t encRoundKeys[AES_SCHEDULE_WORDS]; /* in the build's form (aes_block.h), round key 0 first */
     uint32_t decRoundKeys[AES_SCHEDULE_WORDS]; /* equivalent inverse cipher, round key 0 first */
     uint32_t hwFlag;   /* 0; the parallel modes size teams by it */
     uint32_t initDone; /* 1 after Init */
@@ -52,15 +48,22 @@ QEL_INLINE cpAesCtx* cpAesCtxAt(void* p) { return cpAlignPtr<cpAesCtx>(p, AES_CT
 QEL_INLINE const cpAesCtx* cpAesCtxAt(const void* p) { return cpAlignPtr<cpAesCtx>(p, AES_CTX_ALIGN); }
 QEL_INLINE bool cpAesCtxValid(const cpAesCtx* ctx) { return ctx->id == AES_CTX_ID; }
 
-/* Every mode and scheme encrypts or decrypts blocks only through these helpers: a build that
- * installs other block functions changes what they call here and nowhere else. */
+/* The schedule the build's decryption functions take (cpAesBlocks). */
+QEL_INLINE const uint32_t* cpAesDecryptKeys(const cpAesCtx* ctx)
+{
+    return cpAesBlocks.decryptWithEncKeys ? ctx->encRoundKeys : ctx->decRoundKeys;
+}
+
+/* Every mode and scheme encrypts or decrypts blocks only through these helpers and
+ * cpAesCipher: the schedule and table each block function is given are chosen here, as the
+ * build's cpAesBlocks says, and nowhere else. */
 QEL_INLINE void cpAesEncryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
 {
-    ctx->encryptBlock(pIn, pOut, ctx->rounds, ctx->encRoundKeys, NULL);
+    ctx->encryptBlock(pIn, pOut, ctx->rounds, ctx->encRoundKeys, cpAesBlocks.encryptTable);
 }
 QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
 {
-    ctx->decryptBlock(pIn, pOut, ctx->rounds, ctx->decRoundKeys, NULL);
+    ctx->decryptBlock(pIn, pOut, ctx->rounds, cpAesDecryptKeys(ctx), cpAesBlocks.decryptTable);
 }
 
 /* The context as the modes of cipher_modes.h take a block cipher: the build's block functions

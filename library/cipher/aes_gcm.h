@@ -59,12 +59,12 @@ static_assert(sizeof(cpAesGcmCtx) == 2736, "the 32-bit record is 2736 bytes");
  * shifted out of byte 15, folds into bytes 0 and 1 (block byte 0 in the low half). */
 extern const uint16_t AesGcmConst_table[256];
 
-/* What differs between processor builds (ghash.<level>.cpp). */
 extern "C" {
-/* The 2 KB table of H: eight sub-tables T0..T7 of 16 entries; T(4+i)[n] and Ti[n] are the
- * multiples of H by the nibble polynomial n placed at x^(32i) and x^(32i+4). pH may lie at the
- * start of pTable. */
+/* The 2 KB table of H (ghash_table.cpp): eight sub-tables T0..T7 of 16 entries; T(4+i)[n] and
+ * Ti[n] are the multiples of H by the nibble polynomial n placed at x^(32i) and x^(32i+4). pH
+ * may lie at the start of pTable. */
 void AesGcmPrecompute_table2K(uint8_t* pTable, const uint8_t* pH);
+/* What differs between processor builds (ghash.<level>.cpp). */
 void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction);
 void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
                         const uint16_t* pReduction);

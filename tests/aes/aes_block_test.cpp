@@ -47,14 +47,15 @@ TEST(AesBlock, InPlaceAndUnalignedBuffersGiveTheSameBlock)
     const Bytes plain = fromHex("00112233445566778899aabbccddeeff");
     for (int dir = 0; dir < 2; dir++) {
         const cpAesBlockFn fn = dir ? ctx->decryptBlock : ctx->encryptBlock;
-        const uint32_t* keys = dir ? ctx->decRoundKeys : ctx->encRoundKeys;
+        const uint32_t* keys = dir ? cpAesDecryptKeys(ctx) : ctx->encRoundKeys;
+        const void* table = dir ? cpAesBlocks.decryptTable : cpAesBlocks.encryptTable;
         uint8_t expect[16];
-        fn(plain.data(), expect, ctx->rounds, keys, nullptr);
+        fn(plain.data(), expect, ctx->rounds, keys, table);
         memcpy(buf + 1, plain.data(), 16);
-        fn(buf + 1, buf + 1, ctx->rounds, keys, nullptr); /* in place, odd address */
+        fn(buf + 1, buf + 1, ctx->rounds, keys, table); /* in place, odd address */
         EXPECT_EQ(toHex(expect, 16), toHex(buf + 1, 16));
         memcpy(buf + 3, plain.data(), 16);
-        fn(buf + 3, buf + 37, ctx->rounds, keys, nullptr); /* both odd, apart */
+        fn(buf + 3, buf + 37, ctx->rounds, keys, table); /* both odd, apart */
         EXPECT_EQ(toHex(expect, 16), toHex(buf + 37, 16));
     }
 }
@@ -78,6 +79,7 @@ TEST(AesBlock, ZeroStateBytesUnderTheZeroKey)
     }
 }
 
+#if QEL_TEST_BUILD_SSSE3
 TEST(AesBlock, BasisChangeIsAnAdditiveBijection)
 {
     uint8_t in[16], out[16];
@@ -104,6 +106,7 @@ TEST(AesBlock, BasisChangeIsAnAdditiveBijection)
         for (int v = 0; v < 256; v++)
             ASSERT_EQ(t[u ^ v], t[u] ^ t[v]) << u << " " << v;
 }
+#endif
 
 TEST(AesKeySchedule, Fips197ExpansionExamples)
 {
@@ -190,15 +193,19 @@ struct ReferenceAes {
             addKey(s, keys + 16 * r);
         }
     }
-    /* The equivalent inverse cipher: the middle keys are taken as given. */
-    void decrypt(uint8_t* s, int rounds, const uint8_t* keys) const
+    /* The equivalent inverse cipher (the middle keys are taken as given), or with
+     * `direct` the inverse cipher on the encryption round keys (FIPS-197 5.3). */
+    void decrypt(uint8_t* s, int rounds, const uint8_t* keys, bool direct = false) const
     {
         addKey(s, keys + 16 * rounds);
         for (int r = rounds - 1; r >= 0; r--) {
             subShift(s, inv, -1);
+            if (direct)
+                addKey(s, keys + 16 * r);
             if (r > 0)
                 mixColumns(s, {0x0E, 0x0B, 0x0D, 0x09});
-            addKey(s, keys + 16 * r);
+            if (!direct)
+                addKey(s, keys + 16 * r);
         }
     }
 };
@@ -225,7 +232,8 @@ TEST(AesBlock, EveryRoundCountMatchesTheFips197Rounds)
 {
     /* Round counts 1 to 14 under random round keys: the output after each number of rounds
      * equals the rounds of FIPS-197, in the one-block and the many-block forms, with every byte
-     * value in every byte position of the input. */
+     * value in every byte position of the input. Decryption takes the schedule the build's
+     * block set names. */
     static const ReferenceAes ref;
     const int kBlocks = 256;
     Bytes in(16 * kBlocks);
@@ -238,21 +246,23 @@ TEST(AesBlock, EveryRoundCountMatchesTheFips197Rounds)
         memcpy(enc, native.data(), native.size());
         memcpy(dec, native.data(), native.size());
         ConvertRoundKeys_RIJ128(enc, dec, rounds);
+        const bool direct = cpAesBlocks.decryptWithEncKeys != 0;
+        const uint32_t* decKeys = direct ? enc : dec;
 
         Bytes expectEnc = in, expectDec = in;
         for (int i = 0; i < kBlocks; i++) {
             ref.encrypt(&expectEnc[16 * i], rounds, native.data());
-            ref.decrypt(&expectDec[16 * i], rounds, native.data());
+            ref.decrypt(&expectDec[16 * i], rounds, native.data(), direct);
         }
         Bytes one(in.size()), many(in.size());
         for (int i = 0; i < kBlocks; i++)
-            SafeEncrypt_RIJ128(&in[16 * i], &one[16 * i], rounds, enc, nullptr);
+            cpAesBlocks.encrypt(&in[16 * i], &one[16 * i], rounds, enc, cpAesBlocks.encryptTable);
         SafeEncryptBlocks_RIJ128(in.data(), many.data(), kBlocks, rounds, enc);
         EXPECT_EQ(toHex(expectEnc.data(), expectEnc.size()), toHex(one.data(), one.size())) << rounds;
         EXPECT_EQ(toHex(expectEnc.data(), expectEnc.size()), toHex(many.data(), many.size())) << rounds;
         for (int i = 0; i < kBlocks; i++)
-            SafeDecrypt_RIJ128(&in[16 * i], &one[16 * i], rounds, dec, nullptr);
-        SafeDecryptBlocks_RIJ128(in.data(), many.data(), kBlocks, rounds, dec);
+            cpAesBlocks.decrypt(&in[16 * i], &one[16 * i], rounds, decKeys, cpAesBlocks.decryptTable);
+        SafeDecryptBlocks_RIJ128(in.data(), many.data(), kBlocks, rounds, decKeys);
         EXPECT_EQ(toHex(expectDec.data(), expectDec.size()), toHex(one.data(), one.size())) << rounds;
         EXPECT_EQ(toHex(expectDec.data(), expectDec.size()), toHex(many.data(), many.size())) << rounds;
     }

@@ -92,17 +92,32 @@ TEST(AesContext, FieldsAfterInit)
     EXPECT_EQ(1u, ctx->initDone);
     EXPECT_EQ(0u, ctx->reserved1);
     EXPECT_EQ(0u, ctx->reserved2);
+#if QEL_TEST_BUILD_SSE2
+    EXPECT_EQ((cpAesBlockFn)Safe2Encrypt_RIJ128, ctx->encryptBlock);
+    EXPECT_EQ((cpAesBlockFn)Safe2Decrypt_RIJ128, ctx->decryptBlock);
+#else
     EXPECT_EQ((cpAesBlockFn)SafeEncrypt_RIJ128, ctx->encryptBlock);
     EXPECT_EQ((cpAesBlockFn)SafeDecrypt_RIJ128, ctx->decryptBlock);
+#endif
 
     /* Round keys 0 to 12 are converted; the two extra words stay native; the rest is zero. */
     uint32_t enc[64] = {0}, dec[64] = {0};
     ExpandRijndaelKey(key.data(), 6, 4, 12, 54, enc, dec);
+#if QEL_TEST_BUILD_SSE2
+    /* Each encryption round key transposed (its byte 4r + c is byte 4c + r of the FIPS-197
+     * round key); the decryption schedule as the expansion wrote it. */
+    for (int round : {0, 5, 12})
+        for (int b = 0; b < 16; b++)
+            EXPECT_EQ(((const uint8_t*)enc)[16 * round + 4 * (b % 4) + b / 4],
+                      ((const uint8_t*)ctx->encRoundKeys)[16 * round + b]) << round << " " << b;
+    EXPECT_EQ(0, memcmp(dec, ctx->decRoundKeys, 4 * 52));
+#else
     uint8_t converted[16];
     TransformNative2Composite(converted, (const uint8_t*)(enc + 4 * 5));
     EXPECT_EQ(0, memcmp(converted, ctx->encRoundKeys + 4 * 5, 16));
     TransformNative2Composite(converted, (const uint8_t*)(dec + 4 * 5));
     EXPECT_EQ(0, memcmp(converted, ctx->decRoundKeys + 4 * 5, 16));
+#endif
     for (int i : {52, 53}) {
         EXPECT_EQ(enc[i], ctx->encRoundKeys[i]) << i;
         EXPECT_EQ(enc[i], ctx->decRoundKeys[i]) << i;
@@ -183,8 +198,8 @@ TEST(AesContext, UnpackTakesForeignImagesButNotForeignCodeOrRoundCounts)
     Aligned a;
     ASSERT_EQ(qelStsNoErr, qelsAESUnpack(image.data(), (QelsAESSpec*)a.bytes, size));
     const cpAesCtx* ctx = (const cpAesCtx*)a.bytes;
-    EXPECT_EQ((cpAesBlockFn)SafeEncrypt_RIJ128, ctx->encryptBlock);
-    EXPECT_EQ((cpAesBlockFn)SafeDecrypt_RIJ128, ctx->decryptBlock);
+    EXPECT_EQ(cpAesBlocks.encrypt, ctx->encryptBlock);
+    EXPECT_EQ(cpAesBlocks.decrypt, ctx->decryptBlock);
 
     /* A wrong id is taken as it is; the modes then refuse the record. */
     const uint32_t notId = 0x12345678;

@@ -120,3 +120,25 @@ TEST(Ghash, AuthMatchesBitSerial)
         EXPECT_EQ(toHex(expect), toHex(got)) << blocks;
     }
 }
+
+TEST(Ghash, AuthTakesWholeBlocksOnly)
+{
+    uint32_t seed = 13;
+    const Bytes h = randomBytes(16, seed), data = randomBytes(40, seed), start = randomBytes(16, seed);
+    Table t(h);
+    /* 40 bytes: two blocks; the last 8 bytes change nothing. */
+    Bytes expect = start, got = start, twoBlocks = start;
+    for (int b = 0; b < 2; b++) {
+        for (int k = 0; k < 16; k++)
+            expect[k] ^= data[16 * (size_t)b + (size_t)k];
+        expect = bitSerialMul(expect, h);
+    }
+    AesGcmAuth_table2K(got.data(), data.data(), 40, t.t, AesGcmConst_table);
+    EXPECT_EQ(toHex(expect), toHex(got));
+    /* Fewer than 16 bytes: nothing. */
+    for (int len : {0, 1, 15}) {
+        got = start;
+        AesGcmAuth_table2K(got.data(), data.data(), len, t.t, AesGcmConst_table);
+        EXPECT_EQ(toHex(start), toHex(got)) << len;
+    }
+}

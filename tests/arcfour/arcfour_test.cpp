@@ -13,7 +13,13 @@ using qeltest::toHex;
 
 namespace {
 
+/* The record (1292 bytes of 32-bit cells in the SSSE3 build, 524 of byte cells in the SSE2
+ * build) and 3 bytes to round the pointer up to 4. */
+#if QEL_TEST_BUILD_SSE2
+const int kSize = 527;
+#else
 const int kSize = 1295;
+#endif
 
 /* An RC4 state `misalign` bytes into its own buffer. */
 struct Rc4 {

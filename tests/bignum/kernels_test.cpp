@@ -116,6 +116,24 @@ TEST(Kernels, AllOnesProductsEverySize)
     }
 }
 
+#if QEL_TEST_BUILD_SSE2
+/* The SSE2 build's product with no digits of b only clears r, as far as aLen + bLen reaches,
+ * and returns 0. */
+TEST(Kernels, ProductWithoutDigitsOfB)
+{
+    const Words a(3, 0x12345678u), b(1, 5);
+    for (int bLen : {0, -1, -3}) {
+        Guarded r(3);
+        EXPECT_EQ(0u, cpMulAdc_BNU_school(r.data(), a.data(), 3, b.data(), bLen)) << bLen;
+        Words expect(3, 0xA5A5A5A5u);
+        for (int i = 0; i < 3 + bLen; i++)
+            expect[i] = 0;
+        EXPECT_EQ(r.hex(), H(expect)) << bLen;
+        EXPECT_TRUE(r.guardsIntact());
+    }
+}
+#endif
+
 TEST(Kernels, LinearEdgeCases)
 {
     const uint32_t F = 0xFFFFFFFFu;

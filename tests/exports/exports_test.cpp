@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 #include "qelcp.h"
+#include "support/build.h"
 
 extern "C" uint64_t stubMix(uint64_t a, uint32_t b, uint64_t c);
 extern "C" int64_t stubMany(int32_t, int64_t, int32_t, int64_t, int32_t, int64_t, int32_t, int64_t, int32_t, int64_t);
 
 namespace {
+
+using qeltest::kBuildCode;
+using qeltest::kBuildPrefix;
 
 const char* const kDirect[] = {"qelcpGetCpuFeatures", "qelcpGetEnabledCpuFeatures", "qelcpSetCpuFeatures",
                                "qelcpInit", "qelcpGetStatusString", "qelcpGetNumThreads", "qelcpSetNumThreads"};
@@ -258,8 +262,8 @@ TEST_F(ExportLayer, JumpTableHoldsOneSlotPerStubInListOrder)
         EXPECT_EQ(relocAt[slot].type, relativeType()) << name;
         const uint64_t target = image->is64 ? relocAt[slot].addend : image->word(slot);
         const std::string impl = image->implAt.count(target) ? image->implAt[target] : "?";
-        EXPECT_TRUE(impl == "q2_" + name || impl == "q2_cpExportNotImplemented" ||
-                    impl == "q2_cpExportNotImplementedPtr")
+        EXPECT_TRUE(impl == kBuildPrefix + name || impl == kBuildPrefix + std::string("cpExportNotImplemented") ||
+                    impl == kBuildPrefix + std::string("cpExportNotImplementedPtr"))
             << "slot " << k << " (" << name << ") leads to " << impl;
         EXPECT_EQ(stubSlot(*image, image->dynamic[name].value), slot) << name << "'s stub";
     }
@@ -273,8 +277,8 @@ TEST_F(ExportLayer, PlaceholderStubsAnswerNotSupported)
     ASSERT_NE(lib, nullptr) << dlerror();
     const uint64_t table = image->symtab["qelcp_jump_table"].value;
     const size_t word = image->is64 ? 8 : 4;
-    const uint64_t placeholder = image->symtab["q2_cpExportNotImplemented"].value;
-    const uint64_t placeholderPtr = image->symtab["q2_cpExportNotImplementedPtr"].value;
+    const uint64_t placeholder = image->symtab[kBuildPrefix + std::string("cpExportNotImplemented")].value;
+    const uint64_t placeholderPtr = image->symtab[kBuildPrefix + std::string("cpExportNotImplementedPtr")].value;
     for (size_t k = 0; k < names->size(); k++) {
         const uint64_t slot = table + k * word;
         uint64_t target = 0;
@@ -304,7 +308,7 @@ TEST(ExportCalls, StubsPassArgumentsAndResultsUntouched)
     const QelLibraryVersion* v = qelcpGetLibVersion();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v, qelcpGetLibVersion());
-    EXPECT_STREQ(v->cpuCode, "q2");
+    EXPECT_STREQ(v->cpuCode, kBuildCode);
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 #include <cstring>
 #include <string>
 #include "qelcp.h"
+#include "support/build.h"
 
 TEST(Version, RecordIsConstantAndConsistent)
 {
     const QelLibraryVersion* v = qelcpGetLibVersion();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v, qelcpGetLibVersion());
-    EXPECT_EQ(0, memcmp(v->cpuCode, "q2\0\0", 4));
-    EXPECT_STREQ(v->nameText, "qelCP Nimbo (q2 threaded)");
+    EXPECT_EQ(0, memcmp(v->cpuCode, qeltest::kBuildCode, 3));
+    EXPECT_EQ(0, v->cpuCode[3]);
+    EXPECT_STREQ(v->nameText, qeltest::kBuildName);
     std::string expect = std::to_string(v->major) + "." + std::to_string(v->minor) + "." +
                          std::to_string(v->update) + " (r" + std::to_string(v->revision) + ")";
     EXPECT_EQ(expect, v->versionText);

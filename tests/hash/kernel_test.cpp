@@ -83,8 +83,13 @@ TEST(HashKernels, ManyBlocksInOneCallEqualOneCallPerBlockAtAnyAlignment)
 TEST(HashKernels, Md5AndSha1DoNotReadTheirConstants)
 {
     Bytes block = randomBytes(64, 3);
+#if QEL_TEST_BUILD_SSE2
+    /* The SSE2 build's SHA-256 carries its constants in its code as well. */
+    for (const Kernel& k : {kKernels[0], kKernels[1], kKernels[2]}) {
+#else
     for (const Kernel& k : {kKernels[0], kKernels[1]}) {
-        uint8_t a[20], b[20];
+#endif
+        uint8_t a[32], b[32];
         memcpy(a, k.iv, (size_t)k.stateBytes);
         memcpy(b, k.iv, (size_t)k.stateBytes);
         k.fn(a, block.data(), 64, k.consts);

@@ -1,8 +1,9 @@
-/* Run under valgrind's memcheck: the key bytes are marked undefined, so a branch or a memory
- * address that depends on them is reported as a use of an undefined value, and
- * `valgrind --error-exitcode=1` fails. Covers key set-up (Init, SetKey) and the XTS functions,
- * whose direct form expands both keys on every call. Results are not inspected here (they
- * derive from the undefined key); the other AES tests check them. */
+/* Run under valgrind's memcheck: the key bytes and the data are marked undefined, so a branch or
+ * a memory address that depends on them is reported as a use of an undefined value, and
+ * `valgrind --error-exitcode=1` fails. Covers key set-up (Init, SetKey), the block functions in
+ * both directions through ECB, CBC and CTR (one block and many), and the XTS functions, whose
+ * direct form expands both keys on every call. Results are not inspected here (they derive
+ * from the undefined key); the other AES tests check them. */
 #include <valgrind/memcheck.h>
 #include <initializer_list>
 #include <stdint.h>
@@ -24,7 +25,7 @@ void expectOk(QelStatusCode sts, const char* what)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     qelcpSetNumThreads(1);
     alignas(16) static uint8_t ctx[2048], xts[4096];
@@ -35,9 +36,23 @@ int main()
     memset(tweak, 0xA5, sizeof tweak);
     VALGRIND_MAKE_MEM_UNDEFINED(key, sizeof key);
 
+    uint8_t blocks[80], iv[16], ctr[16];
+    memset(blocks, 0x3C, sizeof blocks);
+    memset(iv, 0x1F, sizeof iv);
+    VALGRIND_MAKE_MEM_UNDEFINED(blocks, sizeof blocks);
     for (int keyLen : {16, 24, 32}) {
         expectOk(qelsAESInit(key, keyLen, (QelsAESSpec*)ctx, (int)sizeof ctx), "qelsAESInit");
         expectOk(qelsAESSetKey(key + 32, keyLen, (QelsAESSpec*)ctx), "qelsAESSetKey");
+        const QelsAESSpec* c = (const QelsAESSpec*)ctx;
+        for (int len : {16, 80}) {
+            uint8_t x[80];
+            expectOk(qelsAESEncryptECB(blocks, x, len, c), "qelsAESEncryptECB");
+            expectOk(qelsAESDecryptECB(blocks, x, len, c), "qelsAESDecryptECB");
+            expectOk(qelsAESEncryptCBC(blocks, x, len, c, iv), "qelsAESEncryptCBC");
+            expectOk(qelsAESDecryptCBC(blocks, x, len, c, iv), "qelsAESDecryptCBC");
+            memset(ctr, 0xF0, sizeof ctr);
+            expectOk(qelsAESEncryptCTR(blocks, x, len - 3, c, ctr, 64), "qelsAESEncryptCTR");
+        }
     }
     for (int keyBits : {256, 512}) {
         expectOk(qelsAES_XTSInit(key, keyBits, 8 * 100, xts, (int)sizeof xts), "qelsAES_XTSInit");
@@ -47,5 +62,8 @@ int main()
         expectOk(qelsAESEncryptXTS_Direct(data, out, 797, 0, tweak, key, keyBits, 1024), "qelsAESEncryptXTS_Direct");
         expectOk(qelsAESDecryptXTS_Direct(out, out, 797, 0, tweak, key, keyBits, 1024), "qelsAESDecryptXTS_Direct");
     }
+    /* The check's own control: a branch on a key byte must be reported. */
+    if (argc > 1 && strcmp(argv[1], "branch-on-key") == 0 && key[0] == 11)
+        puts("key byte 11");
     return failures ? 1 : 0;
 }

@@ -1,11 +1,12 @@
-# qel_ct_test(NAME [SOURCES ...] [LIBS ...])
+# qel_ct_test(NAME [LIBRARY STATIC] [SOURCES ...] [LIBS ...])
 #   A constant-time check program (plain main over tests/support/ct/ct_check.h; SOURCES default
 #   to every .cpp of the calling folder) run under valgrind's memcheck, which fails the test on
 #   any branch or memory address depending on bytes the program marked secret. Host builds with
 #   valgrind and its headers only: absent in the i386 target and where valgrind is missing.
 #   Valgrind cannot run sanitized code, so in a sanitizer build the program, and an optimised
 #   copy of each library archive of LIBS (NAME_static, rebuilt from NAME_objs), are compiled
-#   without the sanitizers.
+#   without the sanitizers. LIBRARY STATIC makes one program per library build, named as
+#   qel_test names them (NAME, NAME_sse2), each linking its build's archive.
 find_program(QEL_VALGRIND valgrind)
 find_path(QEL_VALGRIND_INCLUDE valgrind/memcheck.h)
 
@@ -31,9 +32,21 @@ function(qel_ct_test name)
   if(CMAKE_CROSSCOMPILING OR NOT QEL_VALGRIND OR NOT QEL_VALGRIND_INCLUDE)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LIBRARY" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(T_LIBRARY)
+    if(NOT T_LIBRARY STREQUAL "STATIC")
+      message(FATAL_ERROR "qel_ct_test(${name}): LIBRARY is STATIC, not '${T_LIBRARY}'")
+    endif()
+    foreach(build ${QEL_LIBRARY_BUILDS})
+      qel_build_names(${build} suffix level)
+      set(test ${name}${suffix})
+      qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_static)
+      target_compile_definitions(test_${test} PRIVATE QEL_TEST_BUILD_${level}=1)
+    endforeach()
+    return()
   endif()
   set(libs)
   foreach(lib ${T_LIBS})
