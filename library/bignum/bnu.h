@@ -95,7 +95,8 @@ uint32_t cpGcd_BNU(uint32_t a, uint32_t b);
  * factor. m (nM+1 words) is work space and holds m again on return, so it must be a private
  * copy (never a shared or read-only modulus); a is copied into bufA
  * (nA+1 words); bufInv holds the quotients (max(nM, nA) words); bufM is a cofactor (nM words).
- * a must not be zero and m must exceed 1. */
+ * a must not be zero and m must exceed 1. inv needs nM words; those above the returned length
+ * are left with working values, not zeros. */
 int cpModInv_BNU(uint32_t* inv, const uint32_t* a, int nA, uint32_t* m, int nM,
                  uint32_t* bufInv, uint32_t* bufA, uint32_t* bufM);
 

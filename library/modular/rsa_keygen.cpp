@@ -263,7 +263,9 @@ static void finishKey(_cpRSAPrivateKeyCtx* key, const Factor* P, const Factor* Q
     memcpy(phi, P->cand, 4 * (size_t)nsP);
     phi[nsP] = 0;
     memset(t, 0, 4 * (size_t)(nPQ + 1));
-    cpModInv_BNU(t, Q->cand, nsQ, phi, nsP, bufInv, bufA, bufM);
+    const int qInvLen = cpModInv_BNU(t, Q->cand, nsQ, phi, nsP, bufInv, bufA, bufM);
+    /* the inverse may leave working words above its length: only its own words are the value */
+    memset(t + qInvLen, 0, 4 * (size_t)(nPQ + 1 - qInvLen));
     key->pMontP->method->encode(key->pQinv, t, key->pMontP);
 
     /* N */
