@@ -17,6 +17,8 @@
 
 #include "qelcp/core.h"
 #include "qelcp/bignum.h"
+#include "qelcp/hash.h"
+#include "qelcp/prime.h"
 
 QEL_EXTERN_C_BEGIN
 
@@ -58,6 +60,84 @@ QelStatusCode qelsRSA_Encrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPu
                               uint8_t* pBuffer);
 QelStatusCode qelsRSA_Decrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPrivateKeyCtx* pKey,
                               uint8_t* pBuffer);
+
+/* ---- key generation and validation ----
+ *
+ * GenerateKeys draws two primes of the factor sizes the type 2 key was laid out for (or last
+ * set with), with nTrials Miller-Rabin rounds each (0 or less: a default by size), and fills
+ * the type 2 key; N, eOut (a copy of e: odd, at least 3) and d (optional) receive what a public
+ * and a type 1 key are set from. qelStsInsufficientEntropy (a warning) when no prime was found
+ * within 5 times the factor's bit size of candidates; a failing callback's status (a positive
+ * one as qelStsErr) when the random source failed. On both the key is left unset.
+ * primeCtx is not used (it may be null).
+ *
+ * ValidateKeys writes qelIsValid, qelIsInvalid, or qelIsComposite (a factor is not prime) for a
+ * public key, a type 2 key and optionally a type 1 key of one RSA key. The buffer is the one
+ * the type 2 key's private operations take. A failing callback's status is returned (a
+ * positive one as qelStsErr) and no verdict is written. */
+QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pModulus, _cpBigNum* pPublicExp,
+                                   _cpBigNum* pPrivateExp, _cpRSAPrivateKeyCtx* pPrivateKeyType2,
+                                   uint8_t* pBuffer, int nTrials, _cpPrime* pPrimeGen,
+                                   QelRandomBitsFunc rndFunc, void* pRndParam);
+QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicKeyCtx* pPublicKey,
+                                   const _cpRSAPrivateKeyCtx* pPrivateKeyType2,
+                                   const _cpRSAPrivateKeyCtx* pPrivateKeyType1, uint8_t* pBuffer, int nTrials,
+                                   _cpPrime* pPrimeGen, QelRandomBitsFunc rndFunc, void* pRndParam);
+
+/* ---- encryption schemes (PKCS #1 v2.2) ----
+ *
+ * The seed of OAEP (hash size bytes) and the padding string of v1.5 (k - srcLen - 3 non-zero
+ * bytes; null pads with 0xFF) come from the caller; k is the byte size of N. Ciphertexts have
+ * k bytes. The destination of an encryption must not overlap the other inputs. Decryption
+ * writes the message and its length; a ciphertext that does not decode gives
+ * qelStsUnderRunErr (OAEP) or qelStsPaddingErr (v1.5) with length 0 and nothing copied. The
+ * buffer is the one the key's own operations take. */
+QelStatusCode qelsRSAEncrypt_OAEP(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                  const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                  QelHashAlgorithm hashAlg, uint8_t* pBuffer);
+QelStatusCode qelsRSAEncrypt_OAEP_rmf(const uint8_t* pSrc, int srcLen, const uint8_t* pLabel, int labLen,
+                                      const uint8_t* pSeed, uint8_t* pDst, const _cpRSAPublicKeyCtx* pKey,
+                                      const _cpHashMethodRecord* pMethod, uint8_t* pBuffer);
+QelStatusCode qelsRSADecrypt_OAEP(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                  int* pDstLen, const _cpRSAPrivateKeyCtx* pKey, QelHashAlgorithm hashAlg,
+                                  uint8_t* pBuffer);
+QelStatusCode qelsRSADecrypt_OAEP_rmf(const uint8_t* pSrc, const uint8_t* pLabel, int labLen, uint8_t* pDst,
+                                      int* pDstLen, const _cpRSAPrivateKeyCtx* pKey,
+                                      const _cpHashMethodRecord* pMethod, uint8_t* pBuffer);
+QelStatusCode qelsRSAEncrypt_PKCSv15(const uint8_t* pSrc, int srcLen, const uint8_t* pRndPS, uint8_t* pDst,
+                                     const _cpRSAPublicKeyCtx* pKey, uint8_t* pBuffer);
+QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
+                                     const _cpRSAPrivateKeyCtx* pKey, uint8_t* pBuffer);
+
+/* ---- signatures (PKCS #1 v2.2) ----
+ *
+ * Signatures have k bytes. Signing with the public key given checks the result with it and, on
+ * a mismatch, leaves k zero bytes (v1.5: qelStsSizeErr, PSS: qelStsErr). Verification returns
+ * qelStsNoErr once its arguments pass and reports the outcome in *pIsValid (1 or 0). PSS takes
+ * the salt from the caller; the verifier accepts any salt length. v1.5 refuses SM3. */
+QelStatusCode qelsRSASign_PKCS1v15(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
+                                   const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                                   QelHashAlgorithm hashAlg, uint8_t* pBuffer);
+QelStatusCode qelsRSASign_PKCS1v15_rmf(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
+                                       const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                                       const _cpHashMethodRecord* pMethod, uint8_t* pBuffer);
+QelStatusCode qelsRSAVerify_PKCS1v15(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                     const _cpRSAPublicKeyCtx* pKey, QelHashAlgorithm hashAlg, uint8_t* pBuffer);
+QelStatusCode qelsRSAVerify_PKCS1v15_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                         const _cpRSAPublicKeyCtx* pKey, const _cpHashMethodRecord* pMethod,
+                                         uint8_t* pBuffer);
+QelStatusCode qelsRSASign_PSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen, uint8_t* pSign,
+                              const _cpRSAPrivateKeyCtx* pPrvKey, const _cpRSAPublicKeyCtx* pPubKey,
+                              QelHashAlgorithm hashAlg, uint8_t* pBuffer);
+QelStatusCode qelsRSASign_PSS_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSalt, int saltLen,
+                                  uint8_t* pSign, const _cpRSAPrivateKeyCtx* pPrvKey,
+                                  const _cpRSAPublicKeyCtx* pPubKey, const _cpHashMethodRecord* pMethod,
+                                  uint8_t* pBuffer);
+QelStatusCode qelsRSAVerify_PSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                const _cpRSAPublicKeyCtx* pKey, QelHashAlgorithm hashAlg, uint8_t* pBuffer);
+QelStatusCode qelsRSAVerify_PSS_rmf(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
+                                    const _cpRSAPublicKeyCtx* pKey, const _cpHashMethodRecord* pMethod,
+                                    uint8_t* pBuffer);
 
 QEL_EXTERN_C_END
 

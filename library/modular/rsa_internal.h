@@ -111,6 +111,26 @@ void gsRSAprv_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx
 /* RSADP with a type 2 key: two exponentiations and a masked recombination; the scratch that
  * held residues is wiped. */
 void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
+/* RSADP with the cipher of the key's type. */
+void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
+
+/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey). */
+int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key);
+int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key);
+
+/* The checks every operation starts with: key present (qelStsNullPtrErr), of its kind
+ * (qelStsContextMatchErr; a private key of either type), set (qelStsIncompleteContextErr). */
+QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey);
+QelStatusCode cpRSA_CheckPrivateKey(const _cpRSAPrivateKeyCtx* pKey);
+
+/* ---- key generation and validation ---- */
+/* 1 when gcd(a, b) = 1, else 0. buffer: 2 * (aLen + bLen + max(aLen, bLen)) + 6 words. */
+int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer);
+/* One Miller-Rabin round with witness w (wLen words, 1 < w < m - 1; overwritten) for the odd
+ * modulus m of the engine, m - 1 = q * 2^s with q odd of qBits bits, minusOne = m - (R mod m).
+ * 1 when m passes, 0 when w proves it composite. buffer: gsMontExpWinBuffer(qBits) words. */
+int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
+                      gsModEngine* engine, uint32_t* buffer);
 
 }
 

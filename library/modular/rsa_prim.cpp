@@ -33,8 +33,7 @@ static int privateBits(const _cpRSAPrivateKeyCtx* key)
     return key->id == RSA_PRV1_ID ? key->bitsN : (key->bitsP > key->bitsQ ? key->bitsP : key->bitsQ);
 }
 
-/* The checks every public-key operation starts with: present, of its kind, set. */
-static QelStatusCode checkPublicKey(const _cpRSAPublicKeyCtx* pKey)
+QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey)
 {
     if (!pKey)
         return qelStsNullPtrErr;
@@ -46,16 +45,43 @@ static QelStatusCode checkPublicKey(const _cpRSAPublicKeyCtx* pKey)
     return qelStsNoErr;
 }
 
+QelStatusCode cpRSA_CheckPrivateKey(const _cpRSAPrivateKeyCtx* pKey)
+{
+    if (!pKey)
+        return qelStsNullPtrErr;
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    if (key->id != RSA_PRV1_ID && key->id != RSA_PRV2_ID)
+        return qelStsContextMatchErr;
+    if (key->bitsN <= 0)
+        return qelStsIncompleteContextErr;
+    return qelStsNoErr;
+}
+
+void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer)
+{
+    if (key->id == RSA_PRV1_ID)
+        gsRSAprv_cipher(Y, X, key, buffer);
+    else
+        gsRSAprv_cipher_crt(Y, X, key, buffer);
+}
+
+int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key) { return publicBufferBytes(key->bitsN); }
+
 QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey)
 {
-    QelStatusCode sts = checkPublicKey(pKey);
+    QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
     if (sts != qelStsNoErr)
         return sts;
     const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     if (!pSize)
         return qelStsNullPtrErr;
-    *pSize = publicBufferBytes(key->bitsN);
+    *pSize = cpRSA_PublicBufferBytes(key);
     return qelStsNoErr;
+}
+
+int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key)
+{
+    return 4 * privateBufferWords(privateBits(key), key->id == RSA_PRV2_ID) + 64;
 }
 
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey)
@@ -69,7 +95,7 @@ QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKey
         return qelStsIncompleteContextErr;
     if (!pSize)
         return qelStsNullPtrErr;
-    *pSize = 4 * privateBufferWords(privateBits(key), key->id == RSA_PRV2_ID) + 64;
+    *pSize = cpRSA_PrivateBufferBytes(key);
     return qelStsNoErr;
 }
 
@@ -191,7 +217,7 @@ QelStatusCode qelsRSA_Encrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPu
 {
     if (!pKey || !pBuffer)
         return qelStsNullPtrErr;
-    QelStatusCode sts = checkPublicKey(pKey);
+    QelStatusCode sts = cpRSA_CheckPublicKey(pKey);
     if (sts != qelStsNoErr)
         return sts;
     const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
@@ -206,18 +232,13 @@ QelStatusCode qelsRSA_Decrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPr
 {
     if (!pKey || !pBuffer)
         return qelStsNullPtrErr;
-    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
-    if (key->id != RSA_PRV1_ID && key->id != RSA_PRV2_ID)
-        return qelStsContextMatchErr;
-    if (key->bitsN <= 0)
-        return qelStsIncompleteContextErr;
-    QelStatusCode sts = checkIO(pX, pY, key->pMontN, key->bitsN);
+    QelStatusCode sts = cpRSA_CheckPrivateKey(pKey);
     if (sts != qelStsNoErr)
         return sts;
-    uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
-    if (key->id == RSA_PRV1_ID)
-        gsRSAprv_cipher(BN_STATE(pY), BN_STATE(pX), key, buffer);
-    else
-        gsRSAprv_cipher_crt(BN_STATE(pY), BN_STATE(pX), key, buffer);
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
+    sts = checkIO(pX, pY, key->pMontN, key->bitsN);
+    if (sts != qelStsNoErr)
+        return sts;
+    gsRSAprv_cipher_any(BN_STATE(pY), BN_STATE(pX), key, cpAlignPtr<uint32_t>(pBuffer, 4));
     return qelStsNoErr;
 }

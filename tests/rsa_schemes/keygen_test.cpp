@@ -1,0 +1,410 @@
+/* RSA key generation and validation: the search is reproducible from a seeded generator, the
+ * keys it makes have the promised shape and work with every scheme, its failures leave the key
+ * unusable, and validation gives its verdict for good keys and for keys broken in each way. */
+#include <gtest/gtest.h>
+#include <functional>
+#include "rsa_test_keys.h"
+#include "modular/prng.h"
+
+using bntest::BigNum;
+using qeltest::Bytes;
+using rsatest::Key;
+using rsatest::Mem;
+using rsatest::Prng;
+
+namespace {
+
+/* Callbacks: the generator counted, one that always fails, one that gives zero bits. */
+struct Counting {
+    Prng* prng;
+    int calls = 0;
+    QelStatusCode failWith = qelStsNoErr; /* from call number failAfter on */
+    int failAfter = 1 << 30;
+};
+QelStatusCode countingBits(uint32_t* p, int nBits, void* param)
+{
+    Counting* c = (Counting*)param;
+    if (c->calls++ >= c->failAfter)
+        return c->failWith;
+    return qelsPRNGen(p, nBits, c->prng->ctx());
+}
+QelStatusCode zeroBits(uint32_t* p, int nBits, void* param)
+{
+    ++*(int*)param;
+    memset(p, 0, 4 * (size_t)((nBits + 31) / 32));
+    return qelStsNoErr;
+}
+
+/* Scratch filled with a pattern: after a call every byte must be either untouched or wiped. */
+Mem patterned(Key& key)
+{
+    Mem buf = key.prvBuffer(key.Prv2());
+    std::fill(buf.v.begin(), buf.v.end(), 0xA5);
+    return buf;
+}
+bool onlyWipedOrUntouched(const Mem& buf)
+{
+    for (uint8_t b : buf.v)
+        if (b != 0 && b != 0xA5)
+            return false;
+    return true;
+}
+
+/* A type 2 key laid out for bitsP, bitsQ in key.prv2, generated; on success the public and type
+ * 1 forms are set from the outputs, whose hex land in n and d. */
+QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, QelRandomBitsFunc fn, void* param,
+                       std::string* n = nullptr, std::string* d = nullptr, int nTrials = 0)
+{
+    int size = 0;
+    EXPECT_EQ(qelsRSA_GetSizePrivateKeyType2(bitsP, bitsQ, &size), qelStsNoErr);
+    if ((int)key.prv2.v.size() != size + 1) {
+        key.prv2 = Mem(size);
+        EXPECT_EQ(qelsRSA_InitPrivateKeyType2(bitsP, bitsQ, key.Prv2(), size), qelStsNoErr);
+    }
+    const int words = (bitsP + bitsQ + 31) / 32;
+    BigNum E(words, e), N(words), eOut(words), D(words);
+    Mem buf = patterned(key);
+    const QelStatusCode sts =
+        qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), nTrials, nullptr, fn, param);
+    EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
+    if (sts == qelStsNoErr) {
+        key.hasType2 = true;
+        key.setPublic(N.hex(), eOut.hex());
+        key.setType1(N.hex(), D.hex());
+        if (n)
+            *n = rsatest::strip(N.hex());
+        if (d)
+            *d = rsatest::strip(D.hex());
+    }
+    return sts;
+}
+
+/* A key from the generator. P is not forced into the top half of its range, so with a P near
+ * 2^(bitsP-1) few Q give N its full size and the search may give up (the warning): a caller
+ * that needs a key tries again. */
+QelStatusCode generate(Key& key, int bitsP, int bitsQ, Prng& prng, std::string* n = nullptr, std::string* d = nullptr)
+{
+    QelStatusCode sts = qelStsInsufficientEntropy;
+    for (int i = 0; i < 4 && sts == qelStsInsufficientEntropy; i++)
+        sts = generate(key, bitsP, bitsQ, "10001", qelsPRNGen, prng.ctx(), n, d);
+    return sts;
+}
+
+int validate(Key& key, bool withType1, Prng& prng, QelStatusCode want = qelStsNoErr)
+{
+    Mem buf = patterned(key);
+    QelCheckVerdict v = (QelCheckVerdict)-1;
+    EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), withType1 ? key.Prv1() : nullptr, buf.p(), 0, nullptr,
+                                   qelsPRNGen, prng.ctx()),
+              want);
+    EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
+    return v;
+}
+
+/* Every scheme round trip with all forms of the key. */
+void useKey(Key& key)
+{
+    const Bytes msg = {1, 2, 3, 4, 5}, seed(20, 7);
+    Mem pb = key.pubBuffer();
+    Bytes ct(key.k()), sig(key.k());
+    ASSERT_EQ(qelsRSAEncrypt_OAEP(msg.data(), 5, nullptr, 0, seed.data(), ct.data(), key.Pub(), qelHashAlgorithm_SHA1,
+                                  pb.p()),
+              qelStsNoErr);
+    for (_cpRSAPrivateKeyCtx* prv : key.privateKeys()) {
+        Mem b = key.prvBuffer(prv);
+        Bytes out(key.k());
+        int len = 0, valid = 0;
+        ASSERT_EQ(qelsRSADecrypt_OAEP(ct.data(), nullptr, 0, out.data(), &len, prv, qelHashAlgorithm_SHA1, b.p()),
+                  qelStsNoErr);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + len), msg);
+        ASSERT_EQ(qelsRSASign_PSS(msg.data(), 5, seed.data(), 20, sig.data(), prv, key.Pub(), qelHashAlgorithm_SHA1,
+                                  b.p()),
+                  qelStsNoErr);
+        EXPECT_EQ(qelsRSAVerify_PSS(msg.data(), 5, sig.data(), &valid, key.Pub(), qelHashAlgorithm_SHA1, pb.p()),
+                  qelStsNoErr);
+        EXPECT_EQ(valid, 1);
+    }
+}
+
+int bitsOfWords(const uint32_t* w, int n)
+{
+    n = cpTrimLen_BNU(w, n);
+    return 32 * n - cpNLZ_BNU(w[n - 1]);
+}
+
+/* ---- generation ---- */
+
+TEST(RsaKeyGeneration, SameSeedSameKey)
+{
+    for (const auto& r : qeltest::readVectorPath(RSA_KEYGEN_REGRESSION)) {
+        SCOPED_TRACE(r.where());
+        Prng a(r.text("SEED")), b(r.text("SEED"));
+        Key k1, k2;
+        std::string n1, n2;
+        const int bp = (int)r.number("BITSP"), bq = (int)r.number("BITSQ");
+        ASSERT_EQ(generate(k1, bp, bq, r.text("E"), qelsPRNGen, a.ctx(), &n1), qelStsNoErr);
+        ASSERT_EQ(generate(k2, bp, bq, r.text("E"), qelsPRNGen, b.ctx(), &n2), qelStsNoErr);
+        EXPECT_EQ(n1, n2);
+        EXPECT_EQ(n1, r.text("N"));
+    }
+}
+
+TEST(RsaKeyGeneration, ShapeOfTheKeys)
+{
+    Prng prng;
+    struct Size {
+        int p, q;
+    } sizes[] = {{512, 512}, {96, 64}, {80, 80}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.p);
+        Key key;
+        std::string n;
+        ASSERT_EQ(generate(key, s.p, s.q, prng, &n), qelStsNoErr);
+        EXPECT_EQ(rsatest::bitsOfHex(n), s.p + s.q);
+        const _cpRSAPrivateKeyCtx* k = RSA_PRV(key.Prv2());
+        const gsModEngine* eP = k->pMontP;
+        const gsModEngine* eQ = k->pMontQ;
+        EXPECT_EQ(bitsOfWords(eP->pModulus, eP->modLen), s.p);
+        EXPECT_EQ(bitsOfWords(eQ->pModulus, eQ->modLen), s.q);
+        EXPECT_EQ(eP->pModulus[0] & eQ->pModulus[0] & 1, 1u);
+        if (s.p == 512) {
+            /* |P - Q| of at least 412 bits */
+            std::vector<uint32_t> diff(16);
+            if (cpSub_BNU(diff.data(), eP->pModulus, eQ->pModulus, 16))
+                cpSub_BNU(diff.data(), eQ->pModulus, eP->pModulus, 16);
+            EXPECT_GE(bitsOfWords(diff.data(), 16), 412);
+        }
+        EXPECT_EQ(validate(key, true, prng), qelIsValid);
+        EXPECT_EQ(validate(key, false, prng), qelIsValid);
+        if (s.p + s.q >= 512)
+            useKey(key);
+    }
+}
+
+TEST(RsaKeyGeneration, ArgumentChecks)
+{
+    Key key;
+    int size = 0;
+    ASSERT_EQ(qelsRSA_GetSizePrivateKeyType2(128, 128, &size), qelStsNoErr);
+    key.prv2 = Mem(size);
+    ASSERT_EQ(qelsRSA_InitPrivateKeyType2(128, 128, key.Prv2(), size), qelStsNoErr);
+    Mem buf = key.prvBuffer(key.Prv2());
+    Prng prng;
+    BigNum N(8), eOut(8), D(8), shortN(7), shortE(1);
+    auto gen = [&](_cpBigNum* e, _cpBigNum* n, _cpBigNum* eo, _cpBigNum* d) {
+        return qelsRSA_GenerateKeys(e, n, eo, d, key.Prv2(), buf.p(), 0, nullptr, qelsPRNGen, prng.ctx());
+    };
+    struct {
+        const char* e;
+        QelStatusCode want;
+    } exps[] = {{"0", qelStsOutOfRangeErr}, {"-3", qelStsOutOfRangeErr}, {"1", qelStsBadArgErr},
+                {"2", qelStsBadArgErr},     {"4", qelStsBadArgErr}};
+    for (const auto& c : exps) {
+        BigNum e(2, c.e);
+        EXPECT_EQ(gen(e.ptr(), N.ptr(), eOut.ptr(), D.ptr()), c.want) << c.e;
+    }
+    BigNum e3(2, "3"), eLong(2, "100000001");
+    EXPECT_EQ(gen(nullptr, N.ptr(), eOut.ptr(), D.ptr()), qelStsNullPtrErr);
+    EXPECT_EQ(gen(e3.ptr(), nullptr, eOut.ptr(), D.ptr()), qelStsNullPtrErr);
+    EXPECT_EQ(gen(e3.ptr(), N.ptr(), (_cpBigNum*)buf.p(), D.ptr()), qelStsContextMatchErr);
+    /* eOut too short: nothing written; N too short: after eOut has e */
+    EXPECT_EQ(gen(eLong.ptr(), N.ptr(), shortE.ptr(), D.ptr()), qelStsSizeErr);
+    EXPECT_EQ(shortE.hex(), "00000000");
+    EXPECT_EQ(gen(e3.ptr(), shortN.ptr(), eOut.ptr(), D.ptr()), qelStsSizeErr);
+    EXPECT_EQ(eOut.hex(), "00000003");
+    EXPECT_EQ(gen(e3.ptr(), N.ptr(), eOut.ptr(), shortN.ptr()), qelStsSizeErr);
+    EXPECT_EQ(qelsRSA_GenerateKeys(e3.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), 0, nullptr, nullptr,
+                                   nullptr),
+              qelStsNullPtrErr);
+    EXPECT_EQ(qelsRSA_GenerateKeys(e3.ptr(), N.ptr(), eOut.ptr(), D.ptr(), (_cpRSAPrivateKeyCtx*)buf.p(), buf.p(), 0,
+                                   nullptr, qelsPRNGen, prng.ctx()),
+              qelStsContextMatchErr);
+    /* d is optional; e = 3 works */
+    EXPECT_EQ(gen(e3.ptr(), N.ptr(), eOut.ptr(), nullptr), qelStsNoErr);
+    EXPECT_EQ(rsatest::bitsOfHex(N.hex()), 256);
+}
+
+TEST(RsaKeyGeneration, FailuresLeaveTheKeyUnusable)
+{
+    Prng prng;
+    Key key;
+    ASSERT_EQ(generate(key, 128, 128, prng), qelStsNoErr);
+    Mem buf = key.prvBuffer(key.Prv2());
+    auto decryptStatus = [&]() {
+        BigNum x(10, "5"), y(10);
+        return qelsRSA_Decrypt(x.ptr(), y.ptr(), key.Prv2(), buf.p());
+    };
+    ASSERT_EQ(decryptStatus(), qelStsNoErr);
+    auto factorAreasZero = [&]() {
+        const _cpRSAPrivateKeyCtx* k = RSA_PRV(key.Prv2());
+        return gsIsZeroWords(k->pDp, 4) && gsIsZeroWords(k->pDq, 4) && gsIsZeroWords(k->pQinv, 4)
+               && gsIsZeroWords(k->pMontP->pModulus, 4) && gsIsZeroWords(k->pMontQ->pModulus, 4)
+               && gsIsZeroWords(k->pMontP->pMontR, 4);
+    };
+
+    /* a callback that fails at once, or while witnesses are drawn: its own status */
+    for (int failAfter : {0, 3}) {
+        Counting c{&prng};
+        c.failAfter = failAfter;
+        c.failWith = (QelStatusCode)-77;
+        EXPECT_EQ(generate(key, 128, 128, "10001", countingBits, &c), (QelStatusCode)-77) << failAfter;
+        EXPECT_TRUE(factorAreasZero());
+        EXPECT_EQ(decryptStatus(), qelStsIncompleteContextErr);
+        ASSERT_EQ(generate(key, 128, 128, prng), qelStsNoErr);
+    }
+    /* a positive status is not passed on as a warning */
+    Counting warn{&prng};
+    warn.failAfter = 0;
+    warn.failWith = qelStsInsufficientEntropy;
+    EXPECT_EQ(generate(key, 128, 128, "10001", countingBits, &warn), qelStsErr);
+
+    /* zero bits: every candidate is 2^127 + 1 (divisible by 3); 5 * 128 candidates drawn */
+    int calls = 0;
+    EXPECT_EQ(generate(key, 128, 128, "10001", zeroBits, &calls), qelStsInsufficientEntropy);
+    EXPECT_EQ(calls, 640);
+    EXPECT_TRUE(factorAreasZero());
+    EXPECT_EQ(decryptStatus(), qelStsIncompleteContextErr);
+}
+
+/* ---- validation ---- */
+
+struct Validation : ::testing::Test {
+    Prng prng;
+    Key key;
+    std::string n, d;
+    void SetUp() override { ASSERT_EQ(generate(key, 256, 256, prng, &n, &d), qelStsNoErr); }
+    /* The type 2 key's values as hex. */
+    std::string part(int which)
+    {
+        BigNum P(10), Q(10), DP(10), DQ(10), QI(10);
+        EXPECT_EQ(qelsRSA_GetPrivateKeyType2(P.ptr(), Q.ptr(), DP.ptr(), DQ.ptr(), QI.ptr(), key.Prv2()), qelStsNoErr);
+        BigNum* all[] = {&P, &Q, &DP, &DQ, &QI};
+        return rsatest::strip(all[which]->hex());
+    }
+    std::string plusOne(const std::string& h)
+    {
+        BigNum a(20, h), one(1, "1"), r(20);
+        EXPECT_EQ(qelsAdd_BN(a.ptr(), one.ptr(), r.ptr()), qelStsNoErr);
+        return rsatest::strip(r.hex());
+    }
+};
+
+TEST_F(Validation, GoodKeysAndTheLambdaExponent)
+{
+    EXPECT_EQ(validate(key, false, prng), qelIsValid);
+    EXPECT_EQ(validate(key, true, prng), qelIsValid);
+    /* d modulo lcm(P - 1, Q - 1) */
+    BigNum P(10, part(0)), Q(10, part(1)), one(1, "1"), p1(10), q1(10), g(10), phi(20), lambda(20), r(20), E(1, "10001"),
+        dl(20);
+    ASSERT_EQ(qelsSub_BN(P.ptr(), one.ptr(), p1.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsSub_BN(Q.ptr(), one.ptr(), q1.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsGcd_BN(p1.ptr(), q1.ptr(), g.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsMul_BN(p1.ptr(), q1.ptr(), phi.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsDiv_BN(phi.ptr(), g.ptr(), lambda.ptr(), r.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsModInv_BN(E.ptr(), lambda.ptr(), dl.ptr()), qelStsNoErr);
+    ASSERT_NE(rsatest::strip(dl.hex()), d) << "gcd(P-1, Q-1) > 1 for every RSA key, so the two exponents differ";
+    key.setType1(n, rsatest::strip(dl.hex()));
+    EXPECT_EQ(validate(key, true, prng), qelIsValid);
+}
+
+TEST_F(Validation, BrokenKeys)
+{
+    const std::string nFlip = plusOne(plusOne(n)); /* N + 2: one bit away, still odd */
+    struct Case {
+        const char* what;
+        std::function<void(Validation&)> spoil;
+    } cases[] = {
+        {"even e", [](Validation& v) { v.key.setPublic(v.n, "10000"); }},
+        {"e = 1", [](Validation& v) { v.key.setPublic(v.n, "1"); }},
+        {"e = N", [](Validation& v) { v.key.setPublic(v.n, v.n); }},
+        {"N off by one bit", [&](Validation& v) { v.key.setPublic(nFlip, "10001"); }},
+        {"type 1 with another N", [&](Validation& v) { v.key.setType1(nFlip, v.d); }},
+        {"dP + 1",
+         [](Validation& v) { v.key.setType2(v.part(0), v.part(1), v.plusOne(v.part(2)), v.part(3), v.part(4)); }},
+        {"dQ + 1",
+         [](Validation& v) { v.key.setType2(v.part(0), v.part(1), v.part(2), v.plusOne(v.part(3)), v.part(4)); }},
+        {"qInv + 1",
+         [](Validation& v) { v.key.setType2(v.part(0), v.part(1), v.part(2), v.part(3), v.plusOne(v.part(4))); }},
+        {"d + 2", [](Validation& v) { v.key.setType1(v.n, v.plusOne(v.plusOne(v.d))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Validation& v = *this;
+        v.key = Key();
+        ASSERT_EQ(generate(v.key, 256, 256, v.prng, &v.n, &v.d), qelStsNoErr);
+        c.spoil(v);
+        EXPECT_EQ(validate(v.key, true, v.prng), qelIsInvalid);
+    }
+}
+
+TEST_F(Validation, CompositeFactor)
+{
+    /* P = p1 * p2 (two 96-bit primes), with a prime Q and N = P * Q; the other values are
+     * arbitrary, the primality checks come first */
+    Mem pc;
+    int size = 0;
+    ASSERT_EQ(qelsPrimeGetSize(256, &size), qelStsNoErr);
+    pc = Mem(size);
+    ASSERT_EQ(qelsPrimeInit(256, pc.as<_cpPrime>()), qelStsNoErr);
+    BigNum p1(8), p2(8), Q(8), P(8), N(16);
+    ASSERT_EQ(qelsPrimeGen_BN(p1.ptr(), 96, 10, pc.as<_cpPrime>(), qelsPRNGen, prng.ctx()), qelStsNoErr);
+    ASSERT_EQ(qelsPrimeGen_BN(p2.ptr(), 96, 10, pc.as<_cpPrime>(), qelsPRNGen, prng.ctx()), qelStsNoErr);
+    ASSERT_EQ(qelsPrimeGen_BN(Q.ptr(), 192, 10, pc.as<_cpPrime>(), qelsPRNGen, prng.ctx()), qelStsNoErr);
+    ASSERT_EQ(qelsMul_BN(p1.ptr(), p2.ptr(), P.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsMul_BN(P.ptr(), Q.ptr(), N.ptr()), qelStsNoErr);
+    Key bad;
+    bad.setPublic(rsatest::strip(N.hex()), "10001");
+    bad.setType2(rsatest::strip(P.hex()), rsatest::strip(Q.hex()), "3", "3", "1");
+    EXPECT_EQ(validate(bad, false, prng), qelIsComposite);
+}
+
+TEST_F(Validation, ShortModulusWordAndArguments)
+{
+    /* 80-bit factors: N has one word less than P and Q together */
+    Key k;
+    ASSERT_EQ(generate(k, 80, 80, prng), qelStsNoErr);
+    EXPECT_EQ(validate(k, true, prng), qelIsValid);
+
+    /* a failing callback is reported as its status, without a verdict */
+    Counting c{&prng};
+    c.failAfter = 0;
+    c.failWith = (QelStatusCode)-77;
+    Mem buf = key.prvBuffer(key.Prv2());
+    QelCheckVerdict v = (QelCheckVerdict)-1;
+    EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), nullptr, buf.p(), 0, nullptr, countingBits, &c),
+              (QelStatusCode)-77);
+    EXPECT_EQ((int)v, -1);
+
+    EXPECT_EQ(qelsRSA_ValidateKeys(nullptr, key.Pub(), key.Prv2(), nullptr, buf.p(), 0, nullptr, qelsPRNGen,
+                                   prng.ctx()),
+              qelStsNullPtrErr);
+    Key unset;
+    int size = 0;
+    ASSERT_EQ(qelsRSA_GetSizePublicKey(512, 17, &size), qelStsNoErr);
+    unset.pub = Mem(size);
+    ASSERT_EQ(qelsRSA_InitPublicKey(512, 17, unset.Pub(), size), qelStsNoErr);
+    EXPECT_EQ(qelsRSA_ValidateKeys(&v, unset.Pub(), key.Prv2(), nullptr, buf.p(), 0, nullptr, qelsPRNGen, prng.ctx()),
+              qelStsIncompleteContextErr);
+    EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv1(), nullptr, buf.p(), 0, nullptr, qelsPRNGen, prng.ctx()),
+              qelStsContextMatchErr);
+}
+
+/* ---- schemes on generated small keys ---- */
+
+TEST(RsaGeneratedKeys, Pkcs15SigningFitsA512BitKeyWithSha256)
+{
+    Prng prng;
+    Key key;
+    ASSERT_EQ(generate(key, 256, 256, prng), qelStsNoErr);
+    Mem vb = key.prvBuffer(key.Prv2()), pb = key.pubBuffer();
+    Bytes sig(64);
+    const uint8_t m = 'x';
+    int valid = 0;
+    ASSERT_EQ(qelsRSASign_PKCS1v15(&m, 1, sig.data(), key.Prv2(), key.Pub(), qelHashAlgorithm_SHA256, vb.p()),
+              qelStsNoErr);
+    EXPECT_EQ(qelsRSAVerify_PKCS1v15(&m, 1, sig.data(), &valid, key.Pub(), qelHashAlgorithm_SHA256, pb.p()),
+              qelStsNoErr);
+    EXPECT_EQ(valid, 1);
+}
+
+}  // namespace
