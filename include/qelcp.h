@@ -6,6 +6,7 @@
 #include "qelcp/bignum.h"
 #include "qelcp/montgomery.h"
 #include "qelcp/rsa.h"
+#include "qelcp/dlp.h"
 #include "qelcp/prng.h"
 #include "qelcp/prime.h"
 #include "qelcp/hash.h"

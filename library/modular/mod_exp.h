@@ -51,6 +51,11 @@ void cpMontExpWin_BN(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMod
  * constant time, every window multiplied; Y's buffer is work space. */
 void cpMontExpWin_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
                           uint8_t* pTable);
+/* The same over exactly eBits bits of e (ceil(eBits/32) words, the bits above its value zero),
+ * the window cpMontExp_WinSize(eBits): the work depends on eBits, not on the exponent's own
+ * length. */
+void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits,
+                              gsModEngine* engine, uint8_t* pTable);
 
 }
 

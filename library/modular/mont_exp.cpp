@@ -96,17 +96,14 @@ static int ctTrimLen(const uint32_t* a, int n)
 }
 
 /* The two windowed forms differ in the table (plain or scrambled) and in whether windows of 0
- * are skipped. */
-static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
-                      uint32_t* table, bool scrambled)
+ * are skipped. The exponent e (eSize words) is read over eBits bits, at least its own. */
+static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eSize, int eBits,
+                      gsModEngine* engine, uint32_t* table, bool scrambled)
 {
     const int n = engine->modLen;
     const int entry = engine->poolUsed;
     const gsModReduce red = engine->method->red;
     const uint32_t* one = engine->pMontR;
-    const uint32_t* e = E->number;
-    const int eSize = E->size;
-    const int eBits = 32 * eSize - cpNLZ_BNU(e[eSize - 1]);
     uint32_t* y = Y->number;
 
     if (eBits == 0) {
@@ -168,14 +165,22 @@ static void expWindow(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMo
     gsPoolCheckLevel(engine, entry);
 }
 
+static int bitsOf(const _cpBigNum* E) { return 32 * E->size - cpNLZ_BNU(E->number[E->size - 1]); }
+
 void cpMontExpWin_BN(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
                      uint32_t* pTable)
 {
-    expWindow(Y, X, E, engine, pTable, false);
+    expWindow(Y, X, E->number, E->size, bitsOf(E), engine, pTable, false);
 }
 
 void cpMontExpWin_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
                           uint8_t* pTable)
 {
-    expWindow(Y, X, E, engine, cpAlignPtr<uint32_t>(pTable, 64), true);
+    expWindow(Y, X, E->number, E->size, bitsOf(E), engine, cpAlignPtr<uint32_t>(pTable, 64), true);
+}
+
+void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits,
+                              gsModEngine* engine, uint8_t* pTable)
+{
+    expWindow(Y, X, e, (eBits + 31) / 32, eBits, engine, cpAlignPtr<uint32_t>(pTable, 64), true);
 }

@@ -1,0 +1,473 @@
+/* DL context: size and layout, packed images, domain parameters in and out, result texts. */
+#include <string.h>
+#include "modular/dlp_internal.h"
+#include "modular/mod_exp.h"
+#include "frame/constant_time.h"
+
+static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: sixteen 32-bit fields");
+
+static int wordsOf(int bits) { return (bits + 31) / 32; }
+static size_t round4(size_t n) { return (n + 3) & ~(size_t)3; }
+
+static bool sizesValid(int bitSizeP, int bitSizeR)
+{
+    return bitSizeP >= 512 && bitSizeR >= 160 && bitSizeP > bitSizeR && bitSizeP <= 32 * BN_MAXLEN - 1;
+}
+
+static int engineBytes(int bits)
+{
+    int n = 0;
+    gsModEngineGetSize(bits, DLP_POOL, &n);
+    return n;
+}
+static int bnBytes(int words)
+{
+    int n = 0;
+    qelsBigNumGetSize(words, &n);
+    return n;
+}
+static int primeBytes(int bits)
+{
+    int n = 0;
+    qelsPrimeGetSize(bits, &n);
+    return n;
+}
+/* Bytes of one window table: the table and the slack of its rounding up to 64. */
+static int tableBytes(int bitSizeP, int bitSizeR)
+{
+    return 4 * wordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
+}
+
+/* Byte offsets from the record's start. The states' and the prime context's sizes include 3
+ * bytes of alignment slack that a 4-aligned start does not use; the reserved area and the
+ * tables use at most 60 bytes of alignment from a 4-aligned start. */
+typedef struct {
+    size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, end;
+} DlpLayout;
+
+static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
+{
+    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
+    DlpLayout at;
+    at.engP0 = sizeof(_cpDLP);
+    at.engP1 = at.engP0 + round4((size_t)engineBytes(bitSizeP));
+    at.engR = at.engP1 + round4((size_t)engineBytes(bitSizeP));
+    at.genc = at.engR + round4((size_t)engineBytes(bitSizeR));
+    at.keyX = at.genc + round4((size_t)bnBytes(nsP) - 3);
+    at.keyY = at.keyX + round4((size_t)bnBytes(nsR) - 3);
+    at.prime = at.keyY + round4((size_t)bnBytes(nsP) - 3);
+    at.scratch = at.prime + round4((size_t)primeBytes(bitSizeP) - 3);
+    at.list = at.scratch + 16 * (size_t)nsP + 60;
+    at.win0 = at.list + round4((size_t)cpBigNumListGetSize(bitSizeP + 1, DLP_LIST) - 3);
+    at.win1 = at.win0 + (size_t)tableBytes(bitSizeP, bitSizeR) - 3;
+    at.end = at.win1 + (size_t)tableBytes(bitSizeP, bitSizeR) - 3;
+    return at;
+}
+
+QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize)
+{
+    if (!pSize)
+        return qelStsNullPtrErr;
+    if (!sizesValid(bitSizeP, bitSizeR))
+        return qelStsSizeErr;
+    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
+    *pSize = (int)sizeof(_cpDLP) + 3 + 2 * engineBytes(bitSizeP) + engineBytes(bitSizeR) + 2 * bnBytes(nsP) +
+             bnBytes(nsR) + primeBytes(bitSizeP) + (16 * nsP + 63) + 2 * tableBytes(bitSizeP, bitSizeR) +
+             cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
+    return qelStsNoErr;
+}
+
+/* Points the header's fields at the parts of the record at ctx. */
+static void placeParts(_cpDLP* ctx, const DlpLayout& at)
+{
+    uint8_t* base = (uint8_t*)ctx;
+    ctx->pEngP0 = (gsModEngine*)(base + at.engP0);
+    ctx->pEngP1 = (gsModEngine*)(base + at.engP1);
+    ctx->pEngR = (gsModEngine*)(base + at.engR);
+    ctx->pGenc = (_cpBigNum*)(base + at.genc);
+    ctx->pKeyX = (_cpBigNum*)(base + at.keyX);
+    ctx->pKeyY = (_cpBigNum*)(base + at.keyY);
+    ctx->pPrimeGen = (_cpPrime*)(base + at.prime);
+    ctx->pScratch = cpAlignPtr<uint32_t>(base + at.scratch, 64);
+    ctx->pBnList = (BigNumList*)(base + at.list);
+    ctx->pWinTable0 = ctx->useWindow ? (uint32_t*)(base + at.win0) : NULL;
+    ctx->pWinTable1 = ctx->useWindow ? (uint32_t*)(base + at.win1) : NULL;
+}
+
+QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    if (!sizesValid(bitSizeP, bitSizeR))
+        return qelStsSizeErr;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    const DlpLayout at = layoutOf(bitSizeP, bitSizeR);
+    /* Cleared up to the tables: no stale bytes reach an image. */
+    memset(ctx, 0, at.win0);
+    ctx->bitSizeP = bitSizeP;
+    ctx->bitSizeR = bitSizeR;
+    ctx->useWindow = cpMontExp_WinSize(bitSizeR) > 1;
+    placeParts(ctx, at);
+    gsModEngineInit(ctx->pEngP0, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
+    gsModEngineInit(ctx->pEngP1, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
+    gsModEngineInit(ctx->pEngR, NULL, bitSizeR, DLP_POOL, gsModArithDLP());
+    qelsBigNumInit(DLP_NSP(ctx), ctx->pGenc);
+    qelsBigNumInit(DLP_NSR(ctx), ctx->pKeyX);
+    qelsBigNumInit(DLP_NSP(ctx), ctx->pKeyY);
+    qelsPrimeInit(bitSizeP, ctx->pPrimeGen);
+    cpBigNumListInit(bitSizeP + 1, DLP_LIST, ctx->pBnList);
+    ctx->flags = 0;
+    ctx->id = DLP_ID;
+    return qelStsNoErr;
+}
+
+/* ---- packed images ---- */
+
+static void packEngine(const gsModEngine* e, uint8_t* dst)
+{
+    /* An engine that never had a modulus is its bare header (montFactor 0). */
+    if (e->montFactor == 0)
+        memcpy(dst, e, sizeof *e);
+    else
+        gsPackModEngineCtx(e, dst);
+}
+
+static QelStatusCode unpackEngine(const uint8_t* src, gsModEngine* e, int bits)
+{
+    gsModEngine hdr;
+    memcpy(&hdr, src, sizeof hdr);
+    if (hdr.montFactor == 0)
+        return gsModEngineInit(e, NULL, bits, DLP_POOL, gsModArithDLP());
+    return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
+}
+
+QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
+{
+    if (!pCtx || !pBuffer)
+        return qelStsNullPtrErr;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    uint8_t* dst = cpAlignPtr<uint8_t>(pBuffer, 4);
+    const DlpLayout at = layoutOf(ctx->bitSizeP, ctx->bitSizeR);
+    _cpDLP img = *ctx;
+    img.pEngP0 = (gsModEngine*)(uintptr_t)at.engP0;
+    img.pEngP1 = (gsModEngine*)(uintptr_t)at.engP1;
+    img.pEngR = (gsModEngine*)(uintptr_t)at.engR;
+    img.pGenc = (_cpBigNum*)(uintptr_t)at.genc;
+    img.pKeyX = (_cpBigNum*)(uintptr_t)at.keyX;
+    img.pKeyY = (_cpBigNum*)(uintptr_t)at.keyY;
+    img.pPrimeGen = (_cpPrime*)(uintptr_t)at.prime;
+    img.pScratch = (uint32_t*)(uintptr_t)at.scratch;
+    img.pBnList = (BigNumList*)(uintptr_t)at.list;
+    img.pWinTable0 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win0 : 0);
+    img.pWinTable1 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win1 : 0);
+    memcpy(dst, &img, sizeof img);
+    packEngine(ctx->pEngP0, dst + at.engP0);
+    packEngine(ctx->pEngP1, dst + at.engP1);
+    packEngine(ctx->pEngR, dst + at.engR);
+    cpPackBigNumCtx(ctx->pGenc, dst + at.genc);
+    cpPackBigNumCtx(ctx->pKeyX, dst + at.keyX);
+    cpPackBigNumCtx(ctx->pKeyY, dst + at.keyY);
+    cpPackPrimeCtx(ctx->pPrimeGen, dst + at.prime);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
+{
+    if (!pBuffer || !pCtx)
+        return qelStsNullPtrErr;
+    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    _cpDLP img;
+    memcpy(&img, src, sizeof img);
+    /* The image comes from caller bytes: its sizes must be ones Init accepts and every offset
+     * the one those sizes give, before anything is written. */
+    if (img.id != DLP_ID || !sizesValid(img.bitSizeP, img.bitSizeR) || (img.flags & ~7u) ||
+        img.useWindow != (cpMontExp_WinSize(img.bitSizeR) > 1))
+        return qelStsContextMatchErr;
+    const DlpLayout at = layoutOf(img.bitSizeP, img.bitSizeR);
+    if ((uintptr_t)img.pEngP0 != at.engP0 || (uintptr_t)img.pEngP1 != at.engP1 ||
+        (uintptr_t)img.pEngR != at.engR || (uintptr_t)img.pGenc != at.genc || (uintptr_t)img.pKeyX != at.keyX ||
+        (uintptr_t)img.pKeyY != at.keyY || (uintptr_t)img.pPrimeGen != at.prime ||
+        (uintptr_t)img.pBnList != at.list || (uintptr_t)img.pWinTable0 != (img.useWindow ? at.win0 : 0) ||
+        (uintptr_t)img.pWinTable1 != (img.useWindow ? at.win1 : 0))
+        return qelStsContextMatchErr;
+
+    uint8_t* base = (uint8_t*)ctx;
+    const int nsP = wordsOf(img.bitSizeP), nsR = wordsOf(img.bitSizeR);
+    _cpPrime primeHdr;
+    memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
+    if (primeHdr.maxBits != img.bitSizeP)
+        return qelStsContextMatchErr;
+    /* P is limited in words (R in bits). */
+    if (unpackEngine(src + at.engP0, (gsModEngine*)(base + at.engP0), 32 * nsP) != qelStsNoErr ||
+        unpackEngine(src + at.engP1, (gsModEngine*)(base + at.engP1), 32 * nsP) != qelStsNoErr ||
+        unpackEngine(src + at.engR, (gsModEngine*)(base + at.engR), img.bitSizeR) != qelStsNoErr ||
+        cpUnpackBigNumCtx(src + at.genc, (_cpBigNum*)(base + at.genc), nsP) != qelStsNoErr ||
+        cpUnpackBigNumCtx(src + at.keyX, (_cpBigNum*)(base + at.keyX), nsR) != qelStsNoErr ||
+        cpUnpackBigNumCtx(src + at.keyY, (_cpBigNum*)(base + at.keyY), nsP) != qelStsNoErr ||
+        cpUnpackPrimeCtx(src + at.prime, (_cpPrime*)(base + at.prime)) != qelStsNoErr) {
+        ctx->id = 0; /* partly rebuilt: not a context */
+        return qelStsContextMatchErr;
+    }
+    img.id = 0;
+    memcpy(ctx, &img, sizeof img);
+    placeParts(ctx, at);
+    cpBigNumListInit(img.bitSizeP + 1, DLP_LIST, ctx->pBnList);
+    ctx->id = DLP_ID;
+    return qelStsNoErr;
+}
+
+/* ---- shared helpers ---- */
+
+BigNumList* dlpList(const _cpDLP* ctx) { return ctx->pBnList; }
+
+void dlpEncodeP(uint32_t* r, const uint32_t* a, int aLen, const _cpDLP* ctx)
+{
+    gsModEngine* e = ctx->pEngP0;
+    const int n = e->modLen;
+    memmove(r, a, 4 * (size_t)aLen);
+    memset(r + aLen, 0, 4 * (size_t)(n - aLen));
+    e->method->encode(r, r, e);
+}
+
+void dlpDecodeP(_cpBigNum* bn, const uint32_t* m, const _cpDLP* ctx)
+{
+    gsModEngine* e = ctx->pEngP0;
+    const int n = e->modLen;
+    e->method->decode(bn->number, m, e);
+    bn->size = cpTrimLen_BNU(bn->number, n);
+    bn->sign = qelBigNumPositive;
+}
+
+void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNumList** list, const _cpDLP* ctx)
+{
+    _cpBigNum* E = cpBigNumListGet(list);
+    _cpBigNum* Y = cpBigNumListGet(list);
+    const int nsR = DLP_NSR(ctx);
+    const int len = x->size < nsR ? x->size : nsR; /* the words above bitSizeR bits are zero */
+    memcpy(E->number, x->number, 4 * (size_t)len);
+    memset(E->number + len, 0, 4 * (size_t)(nsR - len));
+    cpMontExpWinBits_BN_sscm(Y, base, E->number, ctx->bitSizeR, ctx->pEngP0, (uint8_t*)ctx->pWinTable0);
+    memcpy(y, Y->number, 4 * (size_t)ctx->pEngP0->modLen);
+    cpCtWipe(E->number, 4 * (size_t)nsR);
+}
+
+void dlpClearKeyPair(_cpDLP* ctx)
+{
+    _cpBigNum* keys[2] = {ctx->pKeyX, ctx->pKeyY};
+    for (_cpBigNum* k : keys) {
+        cpCtWipe(k->number, 4 * (size_t)(k->room + 1));
+        k->size = 1;
+        k->sign = qelBigNumPositive;
+    }
+}
+
+QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits)
+{
+    const QelStatusCode sts = gsModEngineInit(ctx->pEngP0, p, bits, DLP_POOL, gsModArithDLP());
+    if (sts != qelStsNoErr)
+        return sts;
+    return gsModEngineInit(ctx->pEngP1, p, bits, DLP_POOL, gsModArithDLP());
+}
+
+QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits)
+{
+    return gsModEngineInit(ctx->pEngR, r, bits, DLP_POOL, gsModArithDLP());
+}
+
+void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
+{
+    _cpBigNum* G = ctx->pGenc;
+    dlpEncodeP(G->number, g, gLen, ctx);
+    G->size = cpTrimLen_BNU(G->number, ctx->pEngP0->modLen);
+    G->sign = qelBigNumPositive;
+}
+
+uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n)
+{
+    uint32_t borrow = 0;
+    for (int i = 0; i < n; i++)
+        borrow = (uint32_t)(((uint64_t)a[i] - b[i] - borrow) >> 63);
+    return cpCtMaskFromBit32(borrow);
+}
+
+uint32_t dlpCtIsZero(const uint32_t* a, int n)
+{
+    uint32_t any = 0;
+    for (int i = 0; i < n; i++)
+        any |= a[i];
+    return cpCtMaskZero32(any);
+}
+
+/* ---- domain parameters ---- */
+
+static int bitsOf(const _cpBigNum* bn) { return BN_BITS(bn); }
+
+/* P's word count (its value, trimmed). */
+static int lenOf(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
+
+static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)
+{
+    return lenOf(P) > DLP_NSP(ctx) ? qelStsRangeErr : qelStsNoErr;
+}
+/* R is read by windowed exponentiations whose tables are sized for bitSizeR bits. */
+static QelStatusCode checkSetR(const _cpDLP* ctx, const _cpBigNum* R)
+{
+    return bitsOf(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
+}
+
+QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    if (!pP || !pR || !pG)
+        return qelStsNullPtrErr;
+    const _cpBigNum* P = BN_STATE(pP);
+    const _cpBigNum* R = BN_STATE(pR);
+    const _cpBigNum* G = BN_STATE(pG);
+    if (!BN_VALID(P) || !BN_VALID(R) || !BN_VALID(G))
+        return qelStsContextMatchErr;
+    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || lenOf(G) > DLP_NSP(ctx))
+        return qelStsRangeErr;
+
+    ctx->flags = 0;
+    dlpClearKeyPair(ctx);
+    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, bitsOf(P));
+    if (sts != qelStsNoErr)
+        return sts;
+    sts = dlpSetEngineR(ctx, R->number, bitsOf(R));
+    if (sts != qelStsNoErr)
+        return sts;
+    /* G is encoded over P's words */
+    if (lenOf(G) > ctx->pEngP0->modLen)
+        return qelStsRangeErr;
+    dlpStoreG(ctx, G->number, lenOf(G));
+    ctx->flags = DLP_COMPLETE;
+    return qelStsNoErr;
+}
+
+/* Copies a modulus out (normalised, positive). */
+static QelStatusCode getModulus(_cpBigNum* bn, const gsModEngine* e)
+{
+    return qelsSet_BN(qelBigNumPositive, e->modLen, e->pModulus, bn);
+}
+
+/* G decoded into bn, whose room must hold P's words. */
+static QelStatusCode getG(_cpBigNum* bn, const _cpDLP* ctx)
+{
+    const gsModEngine* e = ctx->pEngP0;
+    if (bn->room < e->modLen)
+        return qelStsRangeErr;
+    /* the stored form zero-extended in bn's own buffer, decoded into its number */
+    const _cpBigNum* G = ctx->pGenc;
+    memcpy(bn->buffer, G->number, 4 * (size_t)G->size);
+    memset(bn->buffer + G->size, 0, 4 * (size_t)(e->modLen - G->size));
+    dlpDecodeP(bn, bn->buffer, ctx);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPGet(_cpBigNum* pP, _cpBigNum* pR, _cpBigNum* pG, const _cpDLP* pCtx)
+{
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
+    if (!pP || !pR || !pG)
+        return qelStsNullPtrErr;
+    _cpBigNum* P = BN_STATE(pP);
+    _cpBigNum* R = BN_STATE(pR);
+    _cpBigNum* G = BN_STATE(pG);
+    if (!BN_VALID(P) || !BN_VALID(R) || !BN_VALID(G))
+        return qelStsContextMatchErr;
+    if (P->room < DLP_NSP(ctx) || R->room < DLP_NSR(ctx) || G->room < DLP_NSP(ctx))
+        return qelStsRangeErr;
+    getModulus(P, ctx->pEngP0);
+    getModulus(R, ctx->pEngR);
+    return getG(G, ctx);
+}
+
+QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    QelStatusCode sts = dlpCheckBN(pDP);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpBigNum* D = BN_STATE(pDP);
+    if (BN_NEGATIVE(D))
+        return qelStsBadArgErr;
+    /* A value that would not fit the parts laid out by Init is not stored. */
+    if ((tag == qelDLPPrimeP && checkSetP(ctx, D) != qelStsNoErr) ||
+        (tag == qelDLPPrimeR && checkSetR(ctx, D) != qelStsNoErr) ||
+        (tag == qelDLPBaseG && (ctx->flags & qelDLPPrimeP) && lenOf(D) > ctx->pEngP0->modLen))
+        return qelStsRangeErr;
+
+    dlpClearKeyPair(ctx);
+    switch (tag) {
+    case qelDLPPrimeP:
+        /* G was encoded for the old P: it goes with it and must be set again. */
+        ctx->flags &= ~(uint32_t)(qelDLPPrimeP | qelDLPBaseG);
+        ctx->pGenc->number[0] = 0;
+        ctx->pGenc->size = 1;
+        sts = dlpSetEnginesP(ctx, D->number, bitsOf(D));
+        if (sts == qelStsNoErr)
+            ctx->flags |= qelDLPPrimeP;
+        return sts;
+    case qelDLPPrimeR:
+        ctx->flags &= ~(uint32_t)qelDLPPrimeR;
+        sts = dlpSetEngineR(ctx, D->number, bitsOf(D));
+        if (sts == qelStsNoErr)
+            ctx->flags |= qelDLPPrimeR;
+        return sts;
+    case qelDLPBaseG:
+        ctx->flags &= ~(uint32_t)qelDLPBaseG;
+        if (!(ctx->flags & qelDLPPrimeP))
+            return qelStsIncompleteContextErr;
+        dlpStoreG(ctx, D->number, lenOf(D));
+        ctx->flags |= qelDLPBaseG;
+        return qelStsNoErr;
+    default:
+        return qelStsBadArgErr;
+    }
+}
+
+QelStatusCode qelsDLPGetDP(_cpBigNum* pDP, QelDLPParamTag tag, const _cpDLP* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    const QelStatusCode sts = dlpCheckBN(pDP);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpBigNum* D = BN_STATE(pDP);
+    if (tag != qelDLPPrimeP && tag != qelDLPPrimeR && tag != qelDLPBaseG)
+        return qelStsBadArgErr;
+    if (!(ctx->flags & (uint32_t)tag))
+        return qelStsIncompleteContextErr;
+    switch (tag) {
+    case qelDLPPrimeP: return getModulus(D, ctx->pEngP0);
+    case qelDLPPrimeR: return getModulus(D, ctx->pEngR);
+    default: return getG(D, ctx);
+    }
+}
+
+const char* qelsDLGetResultString(QelDLPResult code)
+{
+    static const char* const texts[] = {
+        "Validation pass successfully", "Base is even", "Order is even", "Invalid Base (P) range",
+        "Invalid Order (R) range", "Composite Base (P)", "Composite Order(R)", "R doesn't divide (P-1)",
+        "1 != G^R (mod P)", "Invalid Private Key", "Invalid Public Key", "Invalid Key Pair", "Invalid Signature",
+    };
+    const uint32_t i = (uint32_t)code;
+    return i < sizeof texts / sizeof texts[0] ? texts[i] : "Unknown DL result";
+}

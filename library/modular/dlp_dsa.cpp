@@ -1,0 +1,254 @@
+/* DSA signatures over a DL context.
+ *
+ * Signing: r = (G^k mod P) mod R from the stored pair (k, G^k), s = k^-1 (H + x r) mod R. k and x
+ * are secrets: arithmetic modulo R runs in the Montgomery domain of the R engine, k^-1 is
+ * k^(R-2) by the constant-time binary exponentiation, and the range tests read every word.
+ * Verification handles public values only and runs its two exponentiations modulo P on up to
+ * two threads, each with its own engine and window table. */
+#include <string.h>
+#include <omp.h>
+#include "modular/dlp_internal.h"
+#include "modular/mod_exp.h"
+#include "frame/constant_time.h"
+
+/* dst (n words) = the value of bn zero-extended, for a value of at most n words. */
+static void widen(uint32_t* dst, const _cpBigNum* bn, int n)
+{
+    const int len = bn->size < n ? bn->size : n;
+    memcpy(dst, bn->number, 4 * (size_t)len);
+    memset(dst + len, 0, 4 * (size_t)(n - len));
+}
+
+/* H = the digest reduced modulo R, over R's words in h. R is set in Rbn. */
+static void reduceDigest(uint32_t* h, const _cpBigNum* digest, _cpBigNum* H, const _cpBigNum* Rbn, int n)
+{
+    qelsMod_BN(digest, Rbn, H);
+    widen(h, H, n);
+}
+
+/* R as a big number in bn. */
+static void setR(_cpBigNum* bn, const gsModEngine* eR)
+{
+    qelsSet_BN(qelBigNumPositive, eR->modLen, eR->pModulus, bn);
+}
+
+/* inv (Montgomery form) = a^-1 mod R for 0 < a < R, R prime, as a^(R-2); a is in Montgomery form.
+ * work holds n words. */
+static void invertMont(uint32_t* inv, const uint32_t* a, gsModEngine* eR, uint32_t* work, bool secret)
+{
+    const int n = eR->modLen;
+    cpDec_BNU(work, eR->pModulus, n, 2);
+    if (secret)
+        cpMontExpBin_BNU_sscm(inv, a, n, work, n, eR);
+    else
+        cpMontExpBin_BNU(inv, a, n, work, n, eR);
+}
+
+void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
+                 uint32_t* work)
+{
+    /* s = (x r + H) k^-1: x r leaves the domain as it is formed, k^-1 enters it */
+    const gsModMethod* mt = eR->method;
+    uint32_t* kinv = work;
+    mt->encode(k, k, eR);
+    invertMont(kinv, k, eR, s, true);
+    mt->encode(x, x, eR);
+    mt->mul(s, x, r, eR);
+    gs_mont_add(s, s, h, eR);
+    mt->mul(s, s, kinv, eR);
+}
+
+/* r = (value of the Montgomery form m modulo P) mod R into rOut (n words of R); x is work of
+ * P's modLen + 1 words. */
+static void reduceModR(uint32_t* rOut, const uint32_t* m, const _cpDLP* ctx, uint32_t* x)
+{
+    gsModEngine* eP = ctx->pEngP0;
+    const gsModEngine* eR = ctx->pEngR;
+    eP->method->decode(x, m, eP);
+    const int len = cpDiv_BNU32(NULL, NULL, x, eP->modLen, eR->pModulus, eR->modLen);
+    memcpy(rOut, x, 4 * (size_t)len);
+    memset(rOut + len, 0, 4 * (size_t)(eR->modLen - len));
+}
+
+/* A result into a caller's big number: positive, normalised, the rest of its room cleared. */
+static void putResult(_cpBigNum* bn, const uint32_t* v, int n)
+{
+    memset(bn->number, 0, 4 * (size_t)bn->room);
+    const int len = cpTrimLen_BNU(v, n);
+    memcpy(bn->number, v, 4 * (size_t)len);
+    bn->size = len;
+    bn->sign = qelBigNumPositive;
+}
+
+QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvKey, _cpBigNum* pSignR,
+                             _cpBigNum* pSignS, _cpDLP* pCtx)
+{
+    QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
+        return sts;
+    const _cpBigNum* D = BN_STATE(pMsgDigest);
+    if (BN_NEGATIVE(D) || BN_IS_ZERO(D))
+        return qelStsMessageErr;
+    if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr)
+        return sts;
+    const _cpBigNum* x = BN_STATE(pPrvKey);
+
+    gsModEngine* eR = ctx->pEngR;
+    const int n = eR->modLen;
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* T1 = cpBigNumListGet(&list);
+    _cpBigNum* T2 = cpBigNumListGet(&list);
+    _cpBigNum* T3 = cpBigNumListGet(&list);
+    _cpBigNum* T4 = cpBigNumListGet(&list);
+    _cpBigNum* T5 = cpBigNumListGet(&list);
+
+    /* 0 < x < R, read over R's words in fixed time */
+    const uint32_t* R = eR->pModulus;
+    uint32_t* xw = T1->buffer;
+    const bool xFits = x->size <= n;
+    if (xFits)
+        widen(xw, x, n);
+    const bool xOk = xFits && !BN_NEGATIVE(x) && (~dlpCtIsZero(xw, n) & dlpCtLess(xw, R, n));
+    if (!xOk) {
+        cpCtWipe(xw, 4 * (size_t)n);
+        return qelStsIvalidPrivateKey;
+    }
+    if ((sts = dlpCheckBN(pSignR)) != qelStsNoErr || (sts = dlpCheckBN(pSignS)) != qelStsNoErr)
+        goto wipe;
+    {
+        _cpBigNum* sigR = BN_STATE(pSignR);
+        _cpBigNum* sigS = BN_STATE(pSignS);
+        if (32 * sigR->room < ctx->bitSizeR || 32 * sigS->room < ctx->bitSizeR) {
+            sts = qelStsRangeErr;
+            goto wipe;
+        }
+
+        /* the per-signature k: 0 < k < R, in fixed time */
+        const _cpBigNum* k = ctx->pKeyX;
+        uint32_t* kw = T2->buffer;
+        const bool kFits = k->size <= n;
+        if (kFits)
+            widen(kw, k, n);
+        const bool kOk = kFits && !BN_NEGATIVE(k) && (~dlpCtIsZero(kw, n) & dlpCtLess(kw, R, n));
+
+        /* r from the stored G^k */
+        uint32_t* r = T3->buffer;
+        uint32_t* h = T4->buffer;
+        widen(T3->number, ctx->pKeyY, ctx->pEngP0->modLen);
+        reduceModR(r, T3->number, ctx, T4->number);
+        if (!kOk || gsIsZeroWords(r, n)) {
+            sts = qelStsEphemeralKeyErr;
+            goto wipe;
+        }
+        setR(T4, eR);
+        reduceDigest(h, D, T5, T4, n);
+
+        uint32_t* s = T2->number;
+        dlpSignCore(s, xw, kw, r, h, eR, T1->number);
+        if (gsIsZeroWords(s, n)) {
+            sts = qelStsEphemeralKeyErr;
+            goto wipe;
+        }
+        putResult(sigR, r, n);
+        putResult(sigS, s, n);
+        sts = qelStsNoErr;
+    }
+wipe:
+    /* x, k, k^-1 and the intermediate values */
+    cpCtWipe(T1->number, 4 * (size_t)(T1->room + 1));
+    cpCtWipe(T1->buffer, 4 * (size_t)(T1->room + 1));
+    cpCtWipe(T2->number, 4 * (size_t)(T2->room + 1));
+    cpCtWipe(T2->buffer, 4 * (size_t)(T2->room + 1));
+    return sts;
+}
+
+QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSignR, const _cpBigNum* pSignS,
+                               QelDLPResult* pResult, _cpDLP* pCtx)
+{
+    if (!pCtx || !pResult)
+        return qelStsNullPtrErr;
+    QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
+        return sts;
+    const _cpBigNum* D = BN_STATE(pMsgDigest);
+    if (BN_NEGATIVE(D))
+        return qelStsMessageErr;
+    if ((sts = dlpCheckBN(pSignR)) != qelStsNoErr || (sts = dlpCheckBN(pSignS)) != qelStsNoErr)
+        return sts;
+    const _cpBigNum* sigR = BN_STATE(pSignR);
+    const _cpBigNum* sigS = BN_STATE(pSignS);
+
+    gsModEngine* eR = ctx->pEngR;
+    const int n = eR->modLen;
+    const uint32_t* R = eR->pModulus;
+    const int rLen = cpTrimLen_BNU(R, n);
+    /* 0 < r < R and 0 < s < R (public values) */
+    const _cpBigNum* const sig[2] = {sigR, sigS};
+    for (const _cpBigNum* v : sig) {
+        const int len = cpTrimLen_BNU(v->number, v->size);
+        if (BN_NEGATIVE(v) || (len == 1 && v->number[0] == 0) || cpCmp_BNU(v->number, len, R, rLen) >= 0) {
+            *pResult = qelDLInvalidSignature;
+            return qelStsNoErr;
+        }
+    }
+
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* T1 = cpBigNumListGet(&list);
+    _cpBigNum* T2 = cpBigNumListGet(&list);
+    _cpBigNum* U1 = cpBigNumListGet(&list);
+    _cpBigNum* U2 = cpBigNumListGet(&list);
+    _cpBigNum* A = cpBigNumListGet(&list);
+    _cpBigNum* B = cpBigNumListGet(&list);
+
+    /* u1 = H s^-1, u2 = r s^-1 */
+    const gsModMethod* mt = eR->method;
+    uint32_t* h = T1->buffer;
+    uint32_t* w = T2->buffer;
+    uint32_t* rw = T2->number;
+    setR(T1, eR);
+    reduceDigest(h, D, U1, T1, n);
+    widen(rw, sigS, n);
+    mt->encode(rw, rw, eR);
+    invertMont(w, rw, eR, T1->number, false);
+    widen(rw, sigR, n);
+    mt->mul(U1->number, h, w, eR);
+    mt->mul(U2->number, rw, w, eR);
+    U1->size = cpTrimLen_BNU(U1->number, n);
+    U2->size = cpTrimLen_BNU(U2->number, n);
+
+    /* A = G^u1 and B = Y^u2 (Montgomery forms), one engine and table each */
+    _cpBigNum* const bases[2] = {ctx->pGenc, ctx->pKeyY};
+    _cpBigNum* const exps[2] = {U1, U2};
+    _cpBigNum* const outs[2] = {A, B};
+    gsModEngine* const engines[2] = {ctx->pEngP0, ctx->pEngP1};
+    uint32_t* const tables[2] = {ctx->pWinTable0, ctx->pWinTable1};
+    const int threads = qelcpGetEnabledNumThreads() >= 2 ? 2 : 1;
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int i = 0; i < 2; i++) {
+        const _cpBigNum* E = exps[i];
+        if (ctx->useWindow && cpMontExp_WinSize(BN_BITS(E)) != 1) {
+            cpMontExpWin_BN(outs[i], bases[i], E, engines[i], tables[i]);
+        } else {
+            gsModEngine* e = engines[i];
+            cpMontExpBin_BNU(outs[i]->number, bases[i]->number, bases[i]->size, E->number, E->size, e);
+            outs[i]->size = cpTrimLen_BNU(outs[i]->number, e->modLen);
+        }
+    }
+
+    /* v = (A B mod P) mod R */
+    gsModEngine* eP = ctx->pEngP0;
+    const int np = eP->modLen;
+    widen(T1->number, A, np);
+    widen(T2->number, B, np);
+    eP->method->mul(T1->number, T1->number, T2->number, eP);
+    reduceModR(h, T1->number, ctx, T2->number);
+    widen(rw, sigR, n);
+    *pResult = cpOrderSameLen_BNU(h, rw, n) == 0 ? qelDLValid : qelDLInvalidSignature;
+    return qelStsNoErr;
+}

@@ -1,0 +1,111 @@
+/* The DL context's record and the helpers its operations share.
+ *
+ * Layout from the caller's pointer rounded up to 4 (B), each part starting where the used bytes
+ * of the one before end, rounded up to 4: the header, the engines over P (two) and over R, the
+ * big numbers G (Montgomery form of engine P0), X (plain) and Y (Montgomery form), the prime
+ * context, a reserved area aligned to 64, the list of 8 scratch big numbers of bitSizeP + 1 bits
+ * and the two window tables (each rounded up to 64 by the exponentiation reading it). */
+#ifndef QEL_MODULAR_DLP_INTERNAL_H
+#define QEL_MODULAR_DLP_INTERNAL_H
+
+#include "modular/mod_engine.h"
+#include "modular/prime.h"
+#include "bignum/bn_state.h"
+
+#define DLP_ID 0x20444C50u /* bytes in memory: "PLD " */
+#define DLP_POOL 4          /* engine elements: the constant-time binary exponentiation takes 4 */
+#define DLP_LIST 8          /* scratch big numbers */
+#define DLP_COMPLETE 7      /* flags: P, R and G set */
+
+/* Sixteen fields (64 bytes in the 32-bit build). */
+#pragma pack(push, 4)
+struct _cpDLP {
+    uint32_t id;
+    uint32_t flags;      /* bit 0 P, bit 1 R, bit 2 G */
+    int32_t bitSizeP;
+    int32_t bitSizeR;
+    int32_t useWindow;
+    gsModEngine* pEngP0;
+    gsModEngine* pEngP1; /* the second exponentiation of verification */
+    gsModEngine* pEngR;
+    _cpBigNum* pGenc;    /* G * 2^(32 modLen) mod P */
+    _cpBigNum* pKeyX;
+    _cpBigNum* pKeyY;    /* Montgomery form */
+    _cpPrime* pPrimeGen;
+    uint32_t* pScratch;  /* reserved, 64-aligned */
+    BigNumList* pBnList;
+    uint32_t* pWinTable0;
+    uint32_t* pWinTable1;
+};
+#pragma pack(pop)
+
+QEL_INLINE _cpDLP* DLP_STATE(_cpDLP* p) { return cpAlignPtr<_cpDLP>(p, 4); }
+QEL_INLINE const _cpDLP* DLP_STATE(const _cpDLP* p) { return cpAlignPtr<_cpDLP>(p, 4); }
+QEL_INLINE int DLP_NSP(const _cpDLP* c) { return (c->bitSizeP + 31) / 32; }
+QEL_INLINE int DLP_NSR(const _cpDLP* c) { return (c->bitSizeR + 31) / 32; }
+
+/* Checks every operation on complete parameters starts with: null, id, flags (of the caller's
+ * pointer). */
+QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* pCtx)
+{
+    if (!pCtx)
+        return qelStsNullPtrErr;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    return ctx->flags == DLP_COMPLETE ? qelStsNoErr : qelStsIncompleteContextErr;
+}
+
+/* A big number argument: null, then its id. */
+QEL_INLINE QelStatusCode dlpCheckBN(const _cpBigNum* p)
+{
+    if (!p)
+        return qelStsNullPtrErr;
+    return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+/* The status of an operation whose callback failed: its own, unless positive (a warning would
+ * pass for success). */
+QEL_INLINE QelStatusCode dlpCallbackFailure(QelStatusCode sts) { return sts < 0 ? sts : qelStsErr; }
+
+extern "C" {
+
+/* The scratch list from its head: DLP_LIST states of bitSizeP + 1 bits, fresh for each call. */
+BigNumList* dlpList(const _cpDLP* ctx);
+
+/* r (modLen words of engine P0, room at least that) = a's value zero-extended, encoded. a has
+ * at most modLen words. */
+void dlpEncodeP(uint32_t* r, const uint32_t* a, int aLen, const _cpDLP* ctx);
+/* bn = the Montgomery form m (modLen words of engine P0) decoded: positive, normalised. bn's
+ * room is at least modLen. */
+void dlpDecodeP(_cpBigNum* bn, const uint32_t* m, const _cpDLP* ctx);
+
+/* y (modLen words, Montgomery form) = base^x for a base in Montgomery form (at most modLen
+ * words) and a secret x of at most bitSizeR bits: fixed window over bitSizeR bits and a
+ * scrambled table read in constant time (engine and table P0). Takes two scratch big numbers
+ * from *list. */
+void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNumList** list, const _cpDLP* ctx);
+
+/* X and Y of the stored pair become 0. */
+void dlpClearKeyPair(_cpDLP* ctx);
+
+/* Sets P into both P engines (pModulus words, bits bits) or R into the R engine. */
+QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits);
+QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);
+
+/* Stores G (gLen words, at most P's modLen) in Montgomery form. */
+void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen);
+
+/* s = k^-1 (H + x r) mod R over the R engine's modLen words, for 0 < k < R and x, r, H below R,
+ * in fixed time; x and k are overwritten, work holds modLen words. */
+void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
+                 uint32_t* work);
+
+/* Whether the n-word a is below the n-word b, and whether a is zero: all ones or zero, every
+ * word read (for secrets). */
+uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n);
+uint32_t dlpCtIsZero(const uint32_t* a, int n);
+
+}
+
+#endif

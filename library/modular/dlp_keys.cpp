@@ -1,0 +1,219 @@
+/* DL key pairs and the Diffie-Hellman shared secret.
+ *
+ * Private keys are secrets: their range tests read every word of R's length and combine the
+ * outcomes in masks (the verdict is public), and every exponentiation by a private key is the
+ * fixed-window one over bitSizeR bits with a table read in constant time. */
+#include <string.h>
+#include "modular/dlp_internal.h"
+#include "modular/prng.h"
+#include "frame/constant_time.h"
+
+/* R - 1 (or P - 1) over the modulus's words into r; returns its trimmed length. */
+static int modulusMinusOne(uint32_t* r, const gsModEngine* e)
+{
+    cpDec_BNU(r, e->pModulus, e->modLen, 1);
+    return cpTrimLen_BNU(r, e->modLen);
+}
+
+/* Whether 1 < x < hi for a secret x of at most n words (n words of hi): the words of x
+ * zero-extended into work (n words), compared in fixed time. A negative x is out of range. */
+static bool secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_t* work)
+{
+    if (x->size > n)
+        return false; /* normalised: longer than hi means larger */
+    memcpy(work, x->number, 4 * (size_t)x->size);
+    memset(work + x->size, 0, 4 * (size_t)(n - x->size));
+    const uint32_t belowTwo = dlpCtIsZero(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
+    const uint32_t ok = ~belowTwo & dlpCtLess(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
+    cpCtWipe(work, 4 * (size_t)n);
+    return ok != 0;
+}
+
+/* Whether 1 < y < P - 1 for a public y. */
+static bool publicInRange(const _cpBigNum* y, const _cpDLP* ctx, uint32_t* work)
+{
+    const gsModEngine* e = ctx->pEngP0;
+    if (BN_NEGATIVE(y))
+        return false;
+    const int len = cpTrimLen_BNU(y->number, y->size);
+    const int hiLen = modulusMinusOne(work, e);
+    return cpCmp_BNU(y->number, len, cpBN_OneRef()->number, 1) > 0 && cpCmp_BNU(y->number, len, work, hiLen) < 0;
+}
+
+QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, _cpDLP* pCtx)
+{
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
+    const _cpBigNum* Y = pPubKey ? BN_STATE(pPubKey) : NULL;
+    /* Both keys are checked before either is stored. */
+    if (X && !BN_VALID(X))
+        return qelStsContextMatchErr;
+    if (X && X->size > ctx->pKeyX->room)
+        return qelStsRangeErr;
+    if (Y && !BN_VALID(Y))
+        return qelStsContextMatchErr;
+    const int yLen = Y ? cpTrimLen_BNU(Y->number, Y->size) : 0;
+    if (Y && yLen > ctx->pEngP0->modLen)
+        return qelStsRangeErr;
+
+    if (X) {
+        _cpBigNum* K = ctx->pKeyX;
+        cpCtWipe(K->number, 4 * (size_t)(K->room + 1));
+        memcpy(K->number, X->number, 4 * (size_t)X->size);
+        K->size = X->size;
+        K->sign = X->sign;
+    }
+    if (Y) {
+        _cpBigNum* K = ctx->pKeyY;
+        dlpEncodeP(K->number, Y->number, yLen, ctx);
+        K->size = cpTrimLen_BNU(K->number, ctx->pEngP0->modLen);
+        K->sign = qelBigNumPositive;
+    }
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, QelDLPResult* pResult,
+                                     _cpDLP* pCtx)
+{
+    if (!pResult || !pCtx)
+        return qelStsNullPtrErr;
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
+    const _cpBigNum* Y = pPubKey ? BN_STATE(pPubKey) : NULL;
+    if ((X && !BN_VALID(X)) || (Y && !BN_VALID(Y)))
+        return qelStsContextMatchErr;
+
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* T = cpBigNumListGet(&list);
+    *pResult = qelDLValid;
+    if (X) {
+        const int nsR = DLP_NSR(ctx);
+        const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
+        memset(T->number + hiLen, 0, 4 * (size_t)(nsR - hiLen));
+        if (!secretInRange(X, T->number, nsR, T->buffer)) {
+            *pResult = qelDLInvalidPrivateKey;
+            return qelStsNoErr;
+        }
+    }
+    if (!Y)
+        return qelStsNoErr;
+    if (!publicInRange(Y, ctx, T->number)) {
+        *pResult = qelDLInvalidPublicKey;
+        return qelStsNoErr;
+    }
+    if (!X)
+        return qelStsNoErr;
+    dlpPowSecret(T->buffer, ctx->pGenc, X, &list, ctx);
+    dlpDecodeP(T, T->buffer, ctx);
+    if (cpCmp_BNU(T->number, T->size, Y->number, cpTrimLen_BNU(Y->number, Y->size)) != 0)
+        *pResult = qelDLInvalidKeyPair;
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx, QelRandomBitsFunc rndFunc,
+                                void* pRndParam)
+{
+    QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if (!rndFunc || !pPrvKey || !pPubKey)
+        return qelStsNullPtrErr;
+    _cpBigNum* X = BN_STATE(pPrvKey);
+    _cpBigNum* Y = BN_STATE(pPubKey);
+    if (!BN_VALID(X) || !BN_VALID(Y))
+        return qelStsContextMatchErr;
+    if (32 * X->room < ctx->bitSizeR || 32 * Y->room < ctx->bitSizeP)
+        return qelStsRangeErr;
+
+    /* 1 < x < R - 1, drawn into a temporary: the caller's numbers are written only on success. */
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* K = cpBigNumListGet(&list);
+    _cpBigNum* T = cpBigNumListGet(&list);
+    const uint32_t one[1] = {1};
+    const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
+    const int found = cpPRNGenRange(K->number, one, 1, T->number, hiLen, rndFunc, pRndParam, &sts);
+    if (found <= 0) {
+        cpCtWipe(K->number, 4 * (size_t)(hiLen + 1));
+        return found < 0 ? dlpCallbackFailure(sts) : qelStsInsufficientEntropy;
+    }
+    K->size = cpTrimLen_BNU(K->number, hiLen);
+    K->sign = qelBigNumPositive;
+    dlpPowSecret(T->number, ctx->pGenc, K, &list, ctx);
+
+    memset(X->number, 0, 4 * (size_t)X->room);
+    memcpy(X->number, K->number, 4 * (size_t)K->size);
+    X->size = K->size;
+    X->sign = qelBigNumPositive;
+    cpCtWipe(K->number, 4 * (size_t)(hiLen + 1));
+    dlpDecodeP(Y, T->number, ctx);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx)
+{
+    const QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if (!pPrvKey || !pPubKey)
+        return qelStsNullPtrErr;
+    const _cpBigNum* X = BN_STATE(pPrvKey);
+    _cpBigNum* Y = BN_STATE(pPubKey);
+    if (!BN_VALID(X) || !BN_VALID(Y))
+        return qelStsContextMatchErr;
+
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* T = cpBigNumListGet(&list);
+    const gsModEngine* eR = ctx->pEngR;
+    const int nsR = DLP_NSR(ctx);
+    memcpy(T->number, eR->pModulus, 4 * (size_t)eR->modLen);
+    memset(T->number + eR->modLen, 0, 4 * (size_t)(nsR - eR->modLen));
+    if (!secretInRange(X, T->number, nsR, T->buffer))
+        return qelStsIvalidPrivateKey;
+    if (Y->room < DLP_NSP(ctx))
+        return qelStsRangeErr;
+    dlpPowSecret(T->number, ctx->pGenc, X, &list, ctx);
+    dlpDecodeP(Y, T->number, ctx);
+    return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, _cpBigNum* pShare,
+                                    _cpDLP* pCtx)
+{
+    QelStatusCode sts = dlpCheckComplete(pCtx);
+    if (sts != qelStsNoErr)
+        return sts;
+    _cpDLP* ctx = DLP_STATE(pCtx);
+    if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr || (sts = dlpCheckBN(pPubKey)) != qelStsNoErr ||
+        (sts = dlpCheckBN(pShare)) != qelStsNoErr)
+        return sts;
+    const _cpBigNum* X = BN_STATE(pPrvKey);
+    const _cpBigNum* Y = BN_STATE(pPubKey);
+    _cpBigNum* S = BN_STATE(pShare);
+    if (S->room < DLP_NSP(ctx))
+        return qelStsRangeErr;
+    /* The exponent is read over bitSizeR bits. */
+    if (BN_NEGATIVE(X) || BN_BITS(X) > ctx->bitSizeR)
+        return qelStsIvalidPrivateKey;
+
+    BigNumList* list = dlpList(ctx);
+    _cpBigNum* B = cpBigNumListGet(&list);
+    /* A peer key of 0, 1 or P - 1 (or outside P) would force the secret into a tiny set. */
+    if (!publicInRange(Y, ctx, B->number))
+        return qelStsShareKeyErr;
+    const int n = ctx->pEngP0->modLen;
+    dlpEncodeP(B->number, Y->number, cpTrimLen_BNU(Y->number, Y->size), ctx);
+    B->size = cpTrimLen_BNU(B->number, n);
+    B->sign = qelBigNumPositive;
+    dlpPowSecret(B->buffer, B, X, &list, ctx);
+    dlpDecodeP(S, B->buffer, ctx);
+    cpCtWipe(B->buffer, 4 * (size_t)n);
+    return qelStsNoErr;
+}
