@@ -364,9 +364,15 @@ RsaKey makeRsaKey(const Build& b, Transcript& t, Rng& rng, int pBits, int qBits)
     const uint32_t exponent = rng.coin() ? 65537u : 3u;
     t.ok("Set_BN", QEL(b, qelsSet_BN)(qelBigNumPositive, 1, &exponent, e.p()));
     const QelRandomBitsFunc rnd = generatorOf(b);
-    for (int attempt = 0; attempt < 32; attempt++) {
-        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(p.p(), pBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
-        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(q.p(), qBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
+    for (int attempt = 0; attempt < 96; attempt++) {
+        /* a search may give up (a warning) now and then: the next one goes on */
+        for (auto f : {std::make_pair(&p, pBits), std::make_pair(&q, qBits)}) {
+            QelStatusCode st = qelStsInsufficientEntropy;
+            for (int search = 0; search < 4 && st == qelStsInsufficientEntropy; search++)
+                st = t.sts("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(f.first->p(), f.second, 8, pc.as<_cpPrime>(), rnd,
+                                                                 gen.as<void>()));
+            t.expect(st == qelStsNoErr, "a prime was found");
+        }
         t.ok("Sub_BN", QEL(b, qelsSub_BN)(p.p(), one.p(), p1.p()));
         t.ok("Sub_BN", QEL(b, qelsSub_BN)(q.p(), one.p(), q1.p()));
         t.ok("Mul_BN", QEL(b, qelsMul_BN)(p1.p(), q1.p(), phi.p()));

@@ -324,6 +324,10 @@ DIFF_CASE(RsaSignatures)
         int valid = 0;
         t.sts("Sign_PKCS1v15(null message)",
               QEL(b, qelsRSASign_PKCS1v15)(nullptr, 0, sig.data(), k.prvKey(2), nullptr, 1, k.buffer(2).data()));
+        t.sts("Sign_PKCS1v15_rmf(null record)", QEL(b, qelsRSASign_PKCS1v15_rmf)(sig.data(), 1, sig.data(), k.prvKey(2),
+                                                                                 nullptr, nullptr, k.buffer(2).data()));
+        t.sts("Sign_PSS_rmf(null record)", QEL(b, qelsRSASign_PSS_rmf)(sig.data(), 1, nullptr, 0, sig.data(), k.prvKey(1),
+                                                                       nullptr, nullptr, k.buffer(1).data()));
         t.sts("Sign_PSS(null message)",
               QEL(b, qelsRSASign_PSS)(nullptr, 0, nullptr, 0, sig.data(), k.prvKey(1), nullptr, 2, k.buffer(1).data()));
         t.out("signature", sig);
@@ -404,6 +408,23 @@ DIFF_CASE(RsaKeyGeneration)
             t.val("verdict", v);
             return v;
         };
+        /* every form of the key inverts the public operation */
+        int pubBuf = 0, prv1Buf = 0;
+        t.ok("GetBufferSizePublicKey", QEL(b, qelsRSA_GetBufferSizePublicKey)(&pubBuf, pk));
+        t.ok("GetBufferSizePrivateKey", QEL(b, qelsRSA_GetBufferSizePrivateKey)(&prv1Buf, key1));
+        Bytes bufPub((size_t)pubBuf), buf1((size_t)prv1Buf);
+        std::vector<uint32_t> xw = rng.words((size_t)(nBits + 29) / 32);
+        if ((nBits - 2) % 32)
+            xw.back() &= (1u << ((nBits - 2) % 32)) - 1;
+        Num x = numOf(b, t, rng, xw, false, words), c = newNum(b, t, words, rng), y = newNum(b, t, words, rng);
+        t.ok("Encrypt", QEL(b, qelsRSA_Encrypt)(x.p(), c.p(), pk, bufPub.data()));
+        record(b, t, "c", c);
+        for (auto form : {std::make_pair(key1, &buf1), std::make_pair(key2, &buf)}) {
+            t.ok("Decrypt", QEL(b, qelsRSA_Decrypt)(c.p(), y.p(), form.first, form.second->data()));
+            uint32_t cmp = 9;
+            t.ok("Cmp_BN", QEL(b, qelsCmp_BN)(x.p(), y.p(), &cmp));
+            t.expect(cmp == qelCmpEqual, form.first == key1 ? "type 1 decryption" : "type 2 decryption");
+        }
         t.expect(validate("ValidateKeys", key1) == qelIsValid, "the generated key is valid");
         t.expect(validate("ValidateKeys(no type 1)", nullptr) == qelIsValid, "the generated key is valid");
         /* d + 2 in the type 1 key; then e + 2 in the public key */
@@ -458,6 +479,23 @@ void recordParams(const Build& b, Transcript& t, Rng& rng, Dlp& d)
     record(b, t, "G", g);
 }
 
+/* Parameters of either kind from the seed given (null: drawn). A search gives up (a warning)
+ * after a bounded number of seeds, for DSA about one call in six: the next calls draw again. */
+Sts generateParams(const Build& b, Transcript& t, Dlp& d, bool dh, Num* seedIn, int nTrials, Num* seedOut,
+                   int* counter, Area& gen)
+{
+    const QelRandomBitsFunc rnd = generatorOf(b);
+    _cpBigNum* in = seedIn ? seedIn->p() : nullptr;
+    _cpBigNum* out = seedOut ? seedOut->p() : nullptr;
+    Sts st = qelStsInsufficientEntropy;
+    for (int attempt = 0; attempt < 8 && st == qelStsInsufficientEntropy; attempt++, in = nullptr)
+        st = t.sts(dh ? "GenerateDH" : "GenerateDSA",
+                   dh ? QEL(b, qelsDLPGenerateDH)(in, nTrials, d.p(), out, counter, rnd, gen.as<void>())
+                      : QEL(b, qelsDLPGenerateDSA)(in, nTrials, d.p(), out, counter, rnd, gen.as<void>()));
+    t.expect(st == qelStsNoErr, "parameters were generated");
+    return st;
+}
+
 }  // namespace
 
 /* Sizes, generation of both kinds from drawn seeds, validation of the parameters and of spoilt
@@ -483,13 +521,7 @@ DIFF_CASE(DlpParameters)
         Num seedIn = numOf(b, t, rng, sw, false), seedOut = newNum(b, t, 6, rng);
         const bool drawn = rng.coin(30);
         int counter = -1;
-        Sts st = qelStsInsufficientEntropy;
-        for (int attempt = 0; attempt < 3 && st == qelStsInsufficientEntropy; attempt++)
-            st = t.sts("Generate", dh ? QEL(b, qelsDLPGenerateDH)(drawn ? nullptr : seedIn.p(), rng.range(1, 5), d.p(),
-                                                                 seedOut.p(), &counter, rnd, gen.as<void>())
-                                      : QEL(b, qelsDLPGenerateDSA)(drawn ? nullptr : seedIn.p(), rng.range(1, 5), d.p(),
-                                                                  seedOut.p(), &counter, rnd, gen.as<void>()));
-        t.expect(st == qelStsNoErr, "parameters were generated");
+        generateParams(b, t, d, dh, drawn ? nullptr : &seedIn, rng.range(1, 5), &seedOut, &counter, gen);
         t.val("counter", counter);
         record(b, t, "seed", seedOut);
         recordParams(b, t, rng, d);
@@ -561,14 +593,8 @@ DIFF_CASE(DlpKeysAndSignatures)
     const QelRandomBitsFunc rnd = generatorOf(b);
     Dlp d = newDlp(b, t, rng, 512, 160);
     Num seed = numOf(b, t, rng, rng.words(5), false);
-    Sts st = qelStsInsufficientEntropy;
-    for (int attempt = 0; attempt < 3 && st == qelStsInsufficientEntropy; attempt++)
-        st = t.sts("GenerateDSA", QEL(b, qelsDLPGenerateDSA)(attempt ? nullptr : seed.p(), 3, d.p(), nullptr, nullptr,
-                                                              rnd, gen.as<void>()));
-    if (st != qelStsNoErr) {
-        t.expect(false, "parameters were generated");
+    if (generateParams(b, t, d, false, &seed, 3, nullptr, nullptr, gen) != qelStsNoErr)
         return;
-    }
     Num r = newNum(b, t, 17, rng);
     t.ok("DLPGetDP", QEL(b, qelsDLPGetDP)(r.p(), qelDLPPrimeR, d.p()));
     auto keyPair = [&](const std::string& who, Num& x, Num& y) {
