@@ -46,6 +46,15 @@ HashName drawHash(const Build& b, Rng& rng)
     return {&h, byRecord, byRecord ? h.method(b) : nullptr};
 }
 
+/* A key of 512 to 1024 bits, its factors often of different sizes; name says which. */
+RsaKey drawRsaKey(const Build& b, Transcript& t, Rng& rng, std::string& name)
+{
+    const int pBits = rng.range(256, 512), qBits = rng.range(256, pBits);
+    name = fmt("RSA %d+%d", pBits, qBits);
+    t.where = name + ": ";
+    return makeRsaKey(b, t, rng, pBits, qBits);
+}
+
 /* Bytes of N. */
 int modulusBytes(const Build& b, Transcript& t, RsaKey& k)
 {
@@ -112,14 +121,13 @@ void decryptBoth(Transcript& t, int kb, const std::string& what, const Bytes* ex
 DIFF_CASE(RsaEncryptionSchemes)
 {
     for (int i = 0; i < 2; i++) {
-        const int pBits = rng.range(256, 512), qBits = rng.range(256, pBits);
-        t.where = fmt("RSA %d+%d: ", pBits, qBits);
-        RsaKey k = makeRsaKey(b, t, rng, pBits, qBits);
+        std::string name;
+        RsaKey k = drawRsaKey(b, t, rng, name);
         const int kb = modulusBytes(b, t, k);
         for (int m = 0; m < 6; m++) {
             const bool oaep = rng.coin(60);
             const HashName h = drawHash(b, rng);
-            t.where = fmt("RSA %d+%d %s #%d %s: ", pBits, qBits, oaep ? "OAEP" : "v1.5", m, h.label().c_str());
+            t.where = name + fmt(" %s #%d %s: ", oaep ? "OAEP" : "v1.5", m, h.label().c_str());
             const int maxLen = oaep ? kb - 2 * h.h->digest - 2 : kb - 11;
             const int len = rng.coin(85) ? rng.range(0, std::max(maxLen, 0)) : rng.pick(std::vector<int>{maxLen + 1, -1});
             Bytes msg = rng.bytes((size_t)std::max(len, 0));
@@ -173,7 +181,7 @@ DIFF_CASE(RsaEncryptionSchemes)
         }
 
         /* v1.5 blocks of every shape: 00 02, then padding of 0..20 non-zero bytes, a zero, the message */
-        t.where = fmt("RSA %d+%d v1.5 blocks: ", pBits, qBits);
+        t.where = name + " v1.5 blocks: ";
         for (int j = 0; j < 4; j++) {
             Bytes block = rng.bytes((size_t)kb);
             for (auto& x : block)
@@ -192,7 +200,7 @@ DIFF_CASE(RsaEncryptionSchemes)
         }
 
         /* a ciphertext of N itself; argument checks */
-        t.where = fmt("RSA %d+%d: ", pBits, qBits);
+        t.where = name + ": ";
         Bytes nBytes((size_t)kb), out((size_t)kb + 1, 0x5A);
         t.ok("GetOctString", QEL(b, qelsGetOctString_BN)(nBytes.data(), kb, k.n().p()));
         int len = -1;
@@ -267,14 +275,13 @@ DIFF_CASE(RsaSignatures)
 {
     RsaKey other = makeRsaKey(b, t, rng, 256, 256);
     for (int i = 0; i < 2; i++) {
-        const int pBits = rng.range(256, 512), qBits = rng.range(256, pBits);
-        t.where = fmt("RSA %d+%d: ", pBits, qBits);
-        RsaKey k = makeRsaKey(b, t, rng, pBits, qBits);
+        std::string name;
+        RsaKey k = drawRsaKey(b, t, rng, name);
         const int kb = modulusBytes(b, t, k);
         for (int m = 0; m < 6; m++) {
             const bool pss = rng.coin();
             const HashName h = drawHash(b, rng);
-            t.where = fmt("RSA %d+%d %s #%d %s: ", pBits, qBits, pss ? "PSS" : "v1.5", m, h.label().c_str());
+            t.where = name + fmt(" %s #%d %s: ", pss ? "PSS" : "v1.5", m, h.label().c_str());
             const int hLen = h.h->digest;
             const int len = rng.coin(95) ? rng.pick(std::vector<int>{0, 1, rng.range(0, 300)}) : -1;
             Bytes msg = rng.bytes((size_t)std::max(len, 0));
@@ -317,7 +324,7 @@ DIFF_CASE(RsaSignatures)
                   signWith(b, pss, h, msg, len, salt.data(), saltLen, s, k, rng.range(1, 2), other.pubKey()));
             t.out("signature", s);
         }
-        t.where = fmt("RSA %d+%d: ", pBits, qBits);
+        t.where = name + ": ";
         Bytes sig((size_t)kb, 0), nBytes((size_t)kb);
         t.ok("GetOctString", QEL(b, qelsGetOctString_BN)(nBytes.data(), kb, k.n().p()));
         verifyWith(b, t, "Verify(N)", rng.coin(), drawHash(b, rng), sig, 1, nBytes, k);
