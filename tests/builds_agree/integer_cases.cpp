@@ -4,20 +4,11 @@
  * operands is a row of kBinary, so a new operation of that shape is one more row. */
 #include <algorithm>
 #include <functional>
-#include "builds.h"
+#include "numbers.h"
 
 using namespace diff;
 
-namespace {
-
-using Sts = QelStatusCode;
-
-/* A big number of `room` words in its own buffer. */
-struct Num {
-    Area area;
-    int room;
-    _cpBigNum* p() { return area.as<_cpBigNum>(); }
-};
+namespace diff {
 
 Num newNum(const Build& b, Transcript& t, int room, Rng& rng)
 {
@@ -41,14 +32,14 @@ std::vector<uint32_t> drawWords(Rng& rng, int maxLen)
     return w;
 }
 
-Num numOf(const Build& b, Transcript& t, Rng& rng, const std::vector<uint32_t>& w, bool negative, int room = 0)
+Num numOf(const Build& b, Transcript& t, Rng& rng, const std::vector<uint32_t>& w, bool negative, int room)
 {
     Num n = newNum(b, t, room ? room : (int)w.size(), rng);
     t.ok("Set_BN", QEL(b, qelsSet_BN)(negative ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), n.p()));
     return n;
 }
 
-Num drawNum(const Build& b, Transcript& t, Rng& rng, int maxLen = 64, bool signs = true)
+Num drawNum(const Build& b, Transcript& t, Rng& rng, int maxLen, bool signs)
 {
     const std::vector<uint32_t> w = drawWords(rng, maxLen);
     const bool negative = signs && rng.coin(40);
@@ -68,18 +59,6 @@ void record(const Build& b, Transcript& t, const std::string& what, Num& n)
     t.out(what + " words", w.data(), 4 * w.size());
 }
 
-struct Binary {
-    const char* name;
-    Sts (*call)(const Build&, const _cpBigNum*, const _cpBigNum*, _cpBigNum*);
-    bool aliasing;  // the result may be an operand
-};
-#define QEL_BINARY(FN, ALIAS) {#FN, [](const Build& b, const _cpBigNum* x, const _cpBigNum* y, _cpBigNum* r) { return QEL(b, FN)(x, y, r); }, ALIAS}
-const std::vector<Binary> kBinary = {
-    QEL_BINARY(qelsAdd_BN, true),  QEL_BINARY(qelsSub_BN, true),  QEL_BINARY(qelsMul_BN, true),
-    QEL_BINARY(qelsMAC_BN_I, false), QEL_BINARY(qelsMod_BN, false), QEL_BINARY(qelsGcd_BN, false),
-    QEL_BINARY(qelsModInv_BN, false),
-};
-
 QelRandomBitsFunc generatorOf(const Build& b) { return QEL(b, qelsPRNGen); }
 
 /* A generator state of this build with a seed from the case. */
@@ -93,6 +72,24 @@ Area newGenerator(const Build& b, Transcript& t, Rng& rng)
     t.ok("PRNGSetSeed", QEL(b, qelsPRNGSetSeed)(seed.p(), g.as<_cpPRNG>()));
     return g;
 }
+
+}  // namespace diff
+
+namespace {
+
+using Sts = QelStatusCode;
+
+struct Binary {
+    const char* name;
+    Sts (*call)(const Build&, const _cpBigNum*, const _cpBigNum*, _cpBigNum*);
+    bool aliasing;  // the result may be an operand
+};
+#define QEL_BINARY(FN, ALIAS) {#FN, [](const Build& b, const _cpBigNum* x, const _cpBigNum* y, _cpBigNum* r) { return QEL(b, FN)(x, y, r); }, ALIAS}
+const std::vector<Binary> kBinary = {
+    QEL_BINARY(qelsAdd_BN, true),  QEL_BINARY(qelsSub_BN, true),  QEL_BINARY(qelsMul_BN, true),
+    QEL_BINARY(qelsMAC_BN_I, false), QEL_BINARY(qelsMod_BN, false), QEL_BINARY(qelsGcd_BN, false),
+    QEL_BINARY(qelsModInv_BN, false),
+};
 
 }  // namespace
 
@@ -348,20 +345,7 @@ DIFF_CASE(Primes)
     t.sts("PrimeGetSize(0)", QEL(b, qelsPrimeGetSize)(0, &size));
 }
 
-namespace {
-
-/* An RSA key of one build from its own primes, in all three forms, with the scratch buffers
- * of each: the fixture of the RSA primitives and of the schemes built on them. */
-struct RsaKey {
-    int pBits, qBits, nBits, words;
-    std::vector<Num> parts;  // N, e, d, P, Q, dP, dQ, qInv
-    Area pub, prv1, prv2;
-    Bytes bufPub, buf1, buf2;
-    _cpRSAPublicKeyCtx* pubKey() { return pub.as<_cpRSAPublicKeyCtx>(); }
-    _cpRSAPrivateKeyCtx* prvKey(int type) { return (type == 1 ? prv1 : prv2).as<_cpRSAPrivateKeyCtx>(); }
-    Bytes& buffer(int type) { return type == 1 ? buf1 : buf2; }
-    Num& n() { return parts[0]; }
-};
+namespace diff {
 
 RsaKey makeRsaKey(const Build& b, Transcript& t, Rng& rng, int pBits, int qBits)
 {
@@ -380,9 +364,15 @@ RsaKey makeRsaKey(const Build& b, Transcript& t, Rng& rng, int pBits, int qBits)
     const uint32_t exponent = rng.coin() ? 65537u : 3u;
     t.ok("Set_BN", QEL(b, qelsSet_BN)(qelBigNumPositive, 1, &exponent, e.p()));
     const QelRandomBitsFunc rnd = generatorOf(b);
-    for (int attempt = 0; attempt < 32; attempt++) {
-        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(p.p(), pBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
-        t.ok("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(q.p(), qBits, 8, pc.as<_cpPrime>(), rnd, gen.as<void>()));
+    for (int attempt = 0; attempt < 96; attempt++) {
+        /* a search may give up (a warning) now and then: the next one goes on */
+        for (auto f : {std::make_pair(&p, pBits), std::make_pair(&q, qBits)}) {
+            QelStatusCode st = qelStsInsufficientEntropy;
+            for (int search = 0; search < 4 && st == qelStsInsufficientEntropy; search++)
+                st = t.sts("PrimeGen_BN", QEL(b, qelsPrimeGen_BN)(f.first->p(), f.second, 8, pc.as<_cpPrime>(), rnd,
+                                                                 gen.as<void>()));
+            t.expect(st == qelStsNoErr, "a prime was found");
+        }
         t.ok("Sub_BN", QEL(b, qelsSub_BN)(p.p(), one.p(), p1.p()));
         t.ok("Sub_BN", QEL(b, qelsSub_BN)(q.p(), one.p(), q1.p()));
         t.ok("Mul_BN", QEL(b, qelsMul_BN)(p1.p(), q1.p(), phi.p()));
@@ -425,7 +415,7 @@ RsaKey makeRsaKey(const Build& b, Transcript& t, Rng& rng, int pBits, int qBits)
     return k;
 }
 
-}  // namespace
+}  // namespace diff
 
 /* The RSA primitives both ways, with every key form; the keys read back. */
 DIFF_CASE(Rsa)
