@@ -181,6 +181,23 @@ TEST(RsaKeyGeneration, ShapeOfTheKeys)
     }
 }
 
+/* Factors a few bits past a word boundary: the inverse behind qInv can end with working words
+ * above its length, which must not reach the key (its CRT form would decrypt wrongly). */
+TEST(RsaKeyGeneration, QinvOfFactorsPastAWordBoundary)
+{
+    Prng prng("fedcba98765432100123456789abcdef");
+    const struct {
+        int p, q;
+    } sizes[] = {{257, 218}, {289, 218}, {290, 226}, {294, 230}};
+    for (const auto& s : sizes)
+        for (int i = 0; i < 12; i++) {
+            SCOPED_TRACE(testing::Message() << s.p << "+" << s.q << " key " << i);
+            Key key;
+            ASSERT_EQ(generate(key, s.p, s.q, prng), qelStsNoErr);
+            EXPECT_EQ(validate(key, false, prng), qelIsValid);
+        }
+}
+
 TEST(RsaKeyGeneration, ArgumentChecks)
 {
     Key key;
