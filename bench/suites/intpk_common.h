@@ -8,9 +8,12 @@
 
 #include "foundation/tb_base.h"
 #include "foundation/tb_iterator.h"
+#include "foundation/tb_stepiterator.h"
+#include "session/tb_tool.h"
 #include "foundation/tb_stream.h"
 
 #include "qelcp/bignum.h"
+#include "qelcp/dlp.h"
 #include "qelcp/prng.h"
 #include "qelcp/rsa.h"
 
@@ -131,4 +134,43 @@ inline void rsaInput(_cpBigNum* x, int bits, const _cpBigNum* n, _cpPRNG* prng)
 {
     qelsPRNGen_BN(x, bits, prng);
     qelsMod_BN(x, n, x);
+}
+
+// ---- Discrete logarithm ----
+
+// Names the P-size parameter afresh, gives it its range and makes the test's loops longer.
+inline void dlpSizesInit(tbTool& tool, tbList<tbParameter*>& parms, tbStepIterator<int>& bitSizeP, int last, int step)
+{
+    tool.setLoopFactor(-3);
+    parms.push_back(&bitSizeP);
+    bitSizeP.initRange("bitSizeP", 512, last, '+', step);
+}
+
+// A generator with 160 seed bits in its initial state and a DL context holding domain
+// parameters generated with it (DSA or DH), the generation called again only while it finds
+// nothing, at most 16 times.
+inline bool dlpDomain(int bitsP, int bitsR, bool dsa, _cpPRNG*& prng, _cpDLP*& dlp)
+{
+    if (!intpkGenerator(160, prng))
+        return false;
+    int size = 0;
+    if (intpkFailed(qelsDLPGetSize(bitsP, bitsR, &size), "qelsDLPGetSize"))
+        return false;
+    dlp = intpkBlock<_cpDLP>(size);
+    if (intpkFailed(qelsDLPInit(bitsP, bitsR, dlp), "qelsDLPInit"))
+        return false;
+    _cpPRNG* rnd = prng;
+    _cpDLP* ctx = dlp;
+    if (dsa)
+        return intpkGenerate(16, "qelsDLPGenerateDSA", [rnd, ctx]() -> int {
+            return qelsDLPGenerateDSA(nullptr, 50, ctx, nullptr, nullptr, qelsPRNGen, rnd);
+        });
+    return intpkGenerate(16, "qelsDLPGenerateDH", [rnd, ctx]() -> int {
+        return qelsDLPGenerateDH(nullptr, 6, ctx, nullptr, nullptr, qelsPRNGen, rnd);
+    });
+}
+
+inline bool dlpKeyPair(_cpBigNum* prv, _cpBigNum* pub, _cpDLP* dlp, _cpPRNG* prng)
+{
+    return !intpkFailed(qelsDLPGenKeyPair(prv, pub, dlp, qelsPRNGen, prng), "qelsDLPGenKeyPair");
 }

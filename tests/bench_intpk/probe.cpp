@@ -6,8 +6,8 @@ namespace probe {
 
 std::vector<std::string> calls;
 int failAt = -1;
-std::deque<QelStatusCode> primeGen, rsaKeyGen;
-Operands gcd, modInv, montMul, montSet, primeTest, prngGen, rsaEncrypt, rsaDecrypt, rsaKeys;
+std::deque<QelStatusCode> primeGen, rsaKeyGen, dlpGen;
+Operands gcd, modInv, montMul, montSet, primeTest, prngGen, rsaEncrypt, rsaDecrypt, rsaKeys, dlpCall;
 
 void reset()
 {
@@ -15,6 +15,8 @@ void reset()
     failAt = -1;
     primeGen.clear();
     rsaKeyGen.clear();
+    dlpGen.clear();
+    dlpCall = Operands{};
     gcd = modInv = montMul = montSet = primeTest = prngGen = rsaEncrypt = rsaDecrypt = rsaKeys = Operands{};
 }
 
@@ -95,6 +97,42 @@ extern "C" QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* e, _cpBigNum* n, 
     }
     return real(e, n, eOut, d, key, buffer, trials, prime, rnd, param);
 }
+
+PROBE(qelsPRNGen_BN, (_cpBigNum* bn, int bits, _cpPRNG* prng), (bn, bits, prng), )
+PROBE(qelsDLPGetSize, (int bitsP, int bitsR, int* size), (bitsP, bitsR, size), )
+PROBE(qelsDLPInit, (int bitsP, int bitsR, _cpDLP* dlp), (bitsP, bitsR, dlp), )
+PROBE(qelsDLPGenKeyPair, (_cpBigNum* prv, _cpBigNum* pub, _cpDLP* dlp, QelRandomBitsFunc rnd, void* param),
+      (prv, pub, dlp, rnd, param), )
+PROBE(qelsDLPSetKeyPair, (const _cpBigNum* prv, const _cpBigNum* pub, _cpDLP* dlp), (prv, pub, dlp), )
+PROBE(qelsDLPSharedSecretDH, (const _cpBigNum* prv, const _cpBigNum* pub, _cpBigNum* share, _cpDLP* dlp),
+      (prv, pub, share, dlp), probe::dlpCall = probe::Operands{{prv, pub, share, dlp}})
+PROBE(qelsDLPPublicKey, (const _cpBigNum* prv, _cpBigNum* pub, _cpDLP* dlp), (prv, pub, dlp),
+      probe::dlpCall = probe::Operands{{prv, pub, dlp, nullptr}})
+PROBE(qelsDLPSignDSA, (const _cpBigNum* msg, const _cpBigNum* prv, _cpBigNum* r, _cpBigNum* s, _cpDLP* dlp),
+      (msg, prv, r, s, dlp), )
+PROBE(qelsDLPVerifyDSA,
+      (const _cpBigNum* msg, const _cpBigNum* r, const _cpBigNum* s, QelDLPResult* result, _cpDLP* dlp),
+      (msg, r, s, result, dlp), probe::dlpCall = probe::Operands{{msg, result, dlp, nullptr}})
+
+// Domain-parameter generation: scripted statuses first.
+#define PROBE_DLP_GENERATE(NAME)                                                                                 \
+    extern "C" QelStatusCode NAME(const _cpBigNum* seedIn, int trials, _cpDLP* dlp, _cpBigNum* seedOut,          \
+                                  int* counter, QelRandomBitsFunc rnd, void* param)                              \
+    {                                                                                                            \
+        typedef QelStatusCode (*Real)(const _cpBigNum*, int, _cpDLP*, _cpBigNum*, int*, QelRandomBitsFunc, void*); \
+        static const Real real = (Real)dlsym(RTLD_NEXT, #NAME);                                                  \
+        if (probe::fails(#NAME))                                                                                 \
+            return qelStsErr;                                                                                    \
+        if (!probe::dlpGen.empty()) {                                                                            \
+            const QelStatusCode status = probe::dlpGen.front();                                                  \
+            probe::dlpGen.pop_front();                                                                           \
+            if (status != qelStsNoErr)                                                                           \
+                return status;                                                                                   \
+        }                                                                                                        \
+        return real(seedIn, trials, dlp, seedOut, counter, rnd, param);                                          \
+    }
+PROBE_DLP_GENERATE(qelsDLPGenerateDH)
+PROBE_DLP_GENERATE(qelsDLPGenerateDSA)
 
 // Scripted statuses first; generation itself is a probed call like the others.
 extern "C" QelStatusCode qelsPrimeGen(int bits, int trials, _cpPrime* prime, QelRandomBitsFunc rnd, void* param)

@@ -152,6 +152,10 @@ TEST_F(Suites, ParametersOfEachTest)
         {"qelsRSA_Encrypt", {"N-bitLength = " + rsa, "public exp value = 3; 17; 65537"}},
         {"qelsRSA_Decrypt p_cpngrsa.cpp", {"N-bitLength = " + rsa, "public exp value = 3"}},
         {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", {"bitLength = " + rsa}},
+        {"qelsDLPSharedSecretDH", {"for (bitSizeP = 512; bitSizeP <= 4096; bitSizeP += 256)"}},
+        {"qelsDLPSignDSA", {"for (bitSizeP = 512; bitSizeP <= 1024; bitSizeP += 64)"}},
+        {"qelsDLPVerifyDSA", {"for (bitSizeP = 512; bitSizeP <= 1024; bitSizeP += 64)"}},
+        {"qelsDLPPublicKey", {"for (bitSizeP = 512; bitSizeP <= 4096; bitSizeP += 256)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
@@ -203,6 +207,15 @@ TEST_F(Suites, ResultRows)
         {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "bitLength", "128",
          "qelsRSA_Decrypt,1u,-,bitLength,-,-,-,-,-,parmNames,-,-,-,-\n"
          "qelsRSA_Decrypt,1u,-,128,127,68,fix window,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPSharedSecretDH", "bitSizeP", "512",
+         "qelsDLPSharedSecretDH,1u,-,bitSizeP,bitSizeR,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPSharedSecretDH,1u,-,512,256,-,-,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPSignDSA", "bitSizeP", "512",
+         "qelsDLPSignDSA,1u,-,bitSizeP,bitSizeR,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPSignDSA,1u,-,512,160,-,-,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPPublicKey", "bitSizeP", "512",
+         "qelsDLPPublicKey,1u,-,bitSizeP,privateKeySize,privateKeyWeight,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPPublicKey,1u,-,512,255,136,-,-,-,nLps=10,1000, ,1,-\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
@@ -358,10 +371,20 @@ TEST_F(Suites, RunsRepeatTheirData)
 TEST_F(Suites, FailedSetUpLeavesNoBlock)
 {
     ConsoleCapture console((OutputLevel)MSG_ERROR);
-    // The input's reduction is the one call whose status a set-up does not look at.
-    const std::string ignored = "qelsMod_BN";
-    for (const char* function : {"qelsGcd_BN", "qelsMul_BN", "qelsMontExp", "qelsPrimeTest", "qelsPRNGen",
-                                 "qelsRSA_Encrypt", "qelsRSA_Decrypt p_cpngrsa_nocrt.cpp"}) {
+    // Calls whose status a set-up does not look at: the RSA input's draw and reduction, and the DSA
+    // digest's comparison with R and reduction, on temporaries of their own.
+    const std::vector<std::string> none, rsa = {"qelsPRNGen_BN", "qelsMod_BN"},
+                                         dsa = {"qelsBigNumGetSize", "qelsBigNumInit", "qelsCmp_BN", "qelsMod_BN"};
+    const struct {
+        const char* function;
+        const std::vector<std::string>& ignored;
+    } cases[] = {{"qelsGcd_BN", none},       {"qelsMul_BN", none},
+                 {"qelsMontExp", none},      {"qelsPrimeTest", none},
+                 {"qelsPRNGen", none},       {"qelsRSA_Encrypt", rsa},
+                 {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", rsa}, {"qelsDLPSharedSecretDH", none},
+                 {"qelsDLPVerifyDSA", dsa},  {"qelsDLPPublicKey", none}};
+    for (const auto& c : cases) {
+        const char* function = c.function;
         SCOPED_TRACE(function);
         lxcpTest* t = prepared(function);
         int steps = 0;
@@ -375,7 +398,8 @@ TEST_F(Suites, FailedSetUpLeavesNoBlock)
                 EXPECT_TRUE(ok) << "no call failed";
                 break;
             }
-            if (probe::calls[steps] != ignored || std::string(function).find("RSA") == std::string::npos) {
+            const bool seen = std::find(c.ignored.begin(), c.ignored.end(), probe::calls[steps]) == c.ignored.end();
+            if (seen || !ok) {
                 EXPECT_FALSE(ok) << probe::calls[steps];
             }
         }
@@ -450,6 +474,80 @@ TEST_F(Suites, RsaKeyGenerationIsBounded)
             EXPECT_EQ(c.line ? 1 : 0, count(console.text(), "in qelsRSA_GenerateKeys")) << console.text();
             if (c.line) {
                 EXPECT_NE(std::string::npos, console.text().find(c.line)) << console.text();
+            }
+        }
+    }
+}
+
+std::vector<uint32_t> domain(_cpDLP* dlp, int wordsP)
+{
+    std::vector<uint32_t> all;
+    for (QelDLPParamTag tag : {qelDLPPrimeP, qelDLPPrimeR, qelDLPBaseG}) {
+        std::vector<uint8_t> room(4096);
+        _cpBigNum* bn = (_cpBigNum*)room.data();
+        EXPECT_EQ(qelStsNoErr, qelsBigNumInit(wordsP, bn));
+        EXPECT_EQ(qelStsNoErr, qelsDLPGetDP(bn, tag, dlp));
+        const std::vector<uint32_t> w = words(bn);
+        all.insert(all.end(), w.begin(), w.end());
+    }
+    return all;
+}
+
+// The discrete-log set-up at 512 bits: the same domain parameters each time, and a signature
+// that the verification set-up made verifies.
+TEST_F(Suites, DlpSetUpRepeatsItsDomain)
+{
+    for (const char* function : {"qelsDLPSharedSecretDH", "qelsDLPVerifyDSA", "qelsDLPPublicKey"}) {
+        SCOPED_TRACE(function);
+        std::vector<uint32_t> params[2];
+        for (int run = 0; run < 2; ++run) {
+            lxcpTest* t = prepared(function);
+            ASSERT_TRUE(t->initData());
+            ASSERT_EQ(qelStsNoErr, t->m_funcCall());
+            const bool verify = t->funcName().found("Verify");
+            _cpDLP* dlp = (_cpDLP*)probe::dlpCall.p[verify ? 2 : t->funcName().found("DH") ? 3 : 2];
+            if (verify) {
+                EXPECT_EQ(qelDLValid, *(const QelDLPResult*)probe::dlpCall.p[1]);
+            }
+            params[run] = domain(dlp, 16);
+            EXPECT_LE(16u + 1u, params[run].size());
+            t->flushData();
+        }
+        EXPECT_EQ(params[0], params[1]);
+    }
+}
+
+// Parameter generation is called again only while it finds nothing, 16 times at most; the
+// last status is reported once under its name and ends the set-up.
+TEST_F(Suites, DlpGenerationIsBounded)
+{
+    const QelStatusCode kNone = qelStsInsufficientEntropy;
+    const struct {
+        const char* what;
+        std::deque<QelStatusCode> script;
+        bool ok;
+        int calls;
+        const char* line;
+    } cases[] = {
+        {"found on the last attempt", std::deque<QelStatusCode>(15, kNone), true, 16, nullptr},
+        {"nothing found", std::deque<QelStatusCode>(16, kNone), false, 16, "--QEL NOTE. status = 25 in "},
+        {"an error ends at once", {qelStsSizeErr}, false, 1, "--QEL FAIL. status = -6 in "},
+    };
+    for (const char* function : {"qelsDLPSharedSecretDH", "qelsDLPSignDSA"}) {
+        const std::string generator = std::string(function).find("DSA") != std::string::npos ? "qelsDLPGenerateDSA"
+                                                                                                : "qelsDLPGenerateDH";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(function) + ": " + c.what);
+            lxcpTest* t = prepared(function);
+            probe::reset();
+            probe::dlpGen = c.script;
+            ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
+            EXPECT_EQ(c.ok, t->initData());
+            t->flushData();
+            EXPECT_EQ(c.calls, std::count(probe::calls.begin(), probe::calls.end(), generator));
+            EXPECT_EQ(c.line ? 1 : 0, count(console.text(), "in " + generator)) << console.text();
+            if (c.line) {
+                EXPECT_NE(std::string::npos, console.text().find(c.line + generator + ": ")) << console.text();
             }
         }
     }
