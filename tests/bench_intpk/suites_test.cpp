@@ -444,41 +444,6 @@ TEST_F(Suites, RsaSetUpRepeatsItsKey)
     }
 }
 
-// Key generation is called again only while it finds nothing, 100 times at most; the last
-// status is reported once under its name and ends the set-up.
-TEST_F(Suites, RsaKeyGenerationIsBounded)
-{
-    const QelStatusCode kNone = qelStsInsufficientEntropy;
-    const struct {
-        const char* what;
-        std::deque<QelStatusCode> script;
-        bool ok;
-        int calls;
-        const char* line;
-    } cases[] = {
-        {"found on the last attempt", std::deque<QelStatusCode>(99, kNone), true, 100, nullptr},
-        {"nothing found", std::deque<QelStatusCode>(100, kNone), false, 100,
-         "--QEL NOTE. status = 25 in qelsRSA_GenerateKeys: "},
-        {"an error ends at once", {kNone, qelStsSizeErr}, false, 2, "--QEL FAIL. status = -6 in qelsRSA_GenerateKeys: "},
-    };
-    for (const char* function : {"qelsRSA_Encrypt", "qelsRSA_Decrypt p_cpngrsa_nocrt.cpp"}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(function) + ": " + c.what);
-            lxcpTest* t = prepared(function);
-            probe::reset();
-            probe::rsaKeyGen = c.script;
-            ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
-            EXPECT_EQ(c.ok, t->initData());
-            t->flushData();
-            EXPECT_EQ(c.calls, std::count(probe::calls.begin(), probe::calls.end(), "qelsRSA_GenerateKeys"));
-            EXPECT_EQ(c.line ? 1 : 0, count(console.text(), "in qelsRSA_GenerateKeys")) << console.text();
-            if (c.line) {
-                EXPECT_NE(std::string::npos, console.text().find(c.line)) << console.text();
-            }
-        }
-    }
-}
-
 std::vector<uint32_t> domain(_cpDLP* dlp, int wordsP)
 {
     std::vector<uint32_t> all;
@@ -517,37 +482,48 @@ TEST_F(Suites, DlpSetUpRepeatsItsDomain)
     }
 }
 
-// Parameter generation is called again only while it finds nothing, 16 times at most; the
-// last status is reported once under its name and ends the set-up.
-TEST_F(Suites, DlpGenerationIsBounded)
+// Key and parameter generation are called again only while they find nothing, up to their
+// bound; the last status is reported once under the generator's name and ends the set-up.
+TEST_F(Suites, GenerationIsBounded)
 {
     const QelStatusCode kNone = qelStsInsufficientEntropy;
     const struct {
-        const char* what;
-        std::deque<QelStatusCode> script;
-        bool ok;
-        int calls;
-        const char* line;
-    } cases[] = {
-        {"found on the last attempt", std::deque<QelStatusCode>(15, kNone), true, 16, nullptr},
-        {"nothing found", std::deque<QelStatusCode>(16, kNone), false, 16, "--QEL NOTE. status = 25 in "},
-        {"an error ends at once", {qelStsSizeErr}, false, 1, "--QEL FAIL. status = -6 in "},
+        const char* function;
+        const char* generator;
+        std::deque<QelStatusCode>* script;
+        int bound;
+    } generators[] = {
+        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
+        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", &probe::dlpGen, 16},
+        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", &probe::dlpGen, 16},
     };
-    for (const char* function : {"qelsDLPSharedSecretDH", "qelsDLPSignDSA"}) {
-        const std::string generator = std::string(function).find("DSA") != std::string::npos ? "qelsDLPGenerateDSA"
-                                                                                                : "qelsDLPGenerateDH";
+    for (const auto& g : generators) {
+        const struct {
+            const char* what;
+            std::deque<QelStatusCode> script;
+            bool ok;
+            int calls;
+            const char* line;
+        } cases[] = {
+            {"found on the last attempt", std::deque<QelStatusCode>((size_t)g.bound - 1, kNone), true, g.bound,
+             nullptr},
+            {"nothing found", std::deque<QelStatusCode>((size_t)g.bound, kNone), false, g.bound,
+             "--QEL NOTE. status = 25 in "},
+            {"an error ends at once", {kNone, qelStsSizeErr}, false, 2, "--QEL FAIL. status = -6 in "},
+        };
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(function) + ": " + c.what);
-            lxcpTest* t = prepared(function);
+            SCOPED_TRACE(std::string(g.function) + ": " + c.what);
+            lxcpTest* t = prepared(g.function);
             probe::reset();
-            probe::dlpGen = c.script;
+            *g.script = c.script;
             ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
             EXPECT_EQ(c.ok, t->initData());
             t->flushData();
-            EXPECT_EQ(c.calls, std::count(probe::calls.begin(), probe::calls.end(), generator));
-            EXPECT_EQ(c.line ? 1 : 0, count(console.text(), "in " + generator)) << console.text();
+            EXPECT_EQ(c.calls, std::count(probe::calls.begin(), probe::calls.end(), g.generator));
+            EXPECT_EQ(c.line ? 1 : 0, count(console.text(), std::string("in ") + g.generator)) << console.text();
             if (c.line) {
-                EXPECT_NE(std::string::npos, console.text().find(c.line + generator + ": ")) << console.text();
+                EXPECT_NE(std::string::npos, console.text().find(c.line + std::string(g.generator) + ": "));
             }
         }
     }
