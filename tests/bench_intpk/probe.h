@@ -18,12 +18,20 @@ extern std::vector<std::string> calls;
 extern int failAt;
 // Statuses that qelsPrimeGen returns in turn before generating; a 0 reaches the library.
 extern std::deque<QelStatusCode> primeGen;
+// Statuses that qelsRSA_GenerateKeys returns in turn before generating; a 0 reaches the library.
+extern std::deque<QelStatusCode> rsaKeyGen;
+// The same for domain-parameter generation (DH and DSA).
+extern std::deque<QelStatusCode> dlpGen;
 
 // The operands of the last measured call of each kind.
 struct Operands {
     const void* p[4];
 };
 extern Operands gcd, modInv, montMul, montSet, primeTest, prngGen;
+// Of the last measured RSA call and of the last key generation (n, e, d, type 2 key).
+extern Operands rsaEncrypt, rsaDecrypt, rsaKeys;
+// Of the last measured discrete-log call: its arguments in order.
+extern Operands dlpCall;
 
 void reset();
 

@@ -3,6 +3,7 @@
 // a set-up that failed at any step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,16 @@ uint64_t fakeClock()
     return s_now += 1000;
 }
 
-lxcpTest* registered(const std::string& function)
+// By function name, or by "function source" where two sources measure the same function.
+lxcpTest* registered(const std::string& key)
 {
+    const size_t blank = key.find(' ');
+    const std::string function = key.substr(0, blank);
+    const std::string source = blank == std::string::npos ? "" : key.substr(blank + 1);
     for (tbTestList::iterator it = pTestList->begin(); it != pTestList->end(); ++it)
-        if (function == (*it)->funcName().c_str())
+        if (function == (*it)->funcName().c_str() && (source.empty() || source == (*it)->srcName().c_str()))
             return dynamic_cast<lxcpTest*>(*it);
-    ADD_FAILURE() << function << " is not registered";
+    ADD_FAILURE() << key << " is not registered";
     return nullptr;
 }
 
@@ -125,6 +130,7 @@ TEST_F(Suites, ParametersOfEachTest)
     const std::string div = "64; 128; 160; 192; 224; 256; 384; 512; 544; 1024; 2048; 4096";
     const std::string add = "64; 128; 160; 192; 224; 256; 384; 512; 1024; 2048; 4096";
     const std::string prng = add + "; 8192; 16384; 32768";
+    const std::string rsa = "128; 256; 512; 1024; 2048; 3072; 4096";
     const struct {
         const char* function;
         std::vector<std::string> parms;
@@ -143,6 +149,13 @@ TEST_F(Suites, ParametersOfEachTest)
         {"qelsMontExp", {"length(dwords) = " + mont, "length-1 = 1", "length-1 = 1"}},
         {"qelsPrimeTest", {"bitLength(bits) = " + mont}},
         {"qelsPRNGen", {"bitLength(bits) = " + prng}},
+        {"qelsRSA_Encrypt", {"N-bitLength = " + rsa, "public exp value = 3; 17; 65537"}},
+        {"qelsRSA_Decrypt p_cpngrsa.cpp", {"N-bitLength = " + rsa, "public exp value = 3"}},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", {"bitLength = " + rsa}},
+        {"qelsDLPSharedSecretDH", {"for (bitSizeP = 512; bitSizeP <= 4096; bitSizeP += 256)"}},
+        {"qelsDLPSignDSA", {"for (bitSizeP = 512; bitSizeP <= 1024; bitSizeP += 64)"}},
+        {"qelsDLPVerifyDSA", {"for (bitSizeP = 512; bitSizeP <= 1024; bitSizeP += 64)"}},
+        {"qelsDLPPublicKey", {"for (bitSizeP = 512; bitSizeP <= 4096; bitSizeP += 256)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
@@ -181,6 +194,28 @@ TEST_F(Suites, ResultRows)
         {"qelsPRNGen", "bitLength(bits)", "64",
          "qelsPRNGen,bit,-,bitLength(bits),-,-,-,-,-,parmNames,-,-,-,-\n"
          "qelsPRNGen,bit,-,64,-,-,-,-,-,nLps=10,1000,-,1,-\n"},
+        // e's size and weight, or "-", "-", "CRT", or d's size and weight and "fix window"; the
+        // name line keeps the parameters' names.
+        {"qelsRSA_Encrypt", "N-bitLength", "128",
+         "qelsRSA_Encrypt,1u,-,N-bitLength,public exp value,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsRSA_Encrypt,1u,-,128,2,2,3,-,-,nLps=10,1000, ,1,-\n"
+         "qelsRSA_Encrypt,1u,-,128,5,2,17,-,-,nLps=10,1000, ,1,-\n"
+         "qelsRSA_Encrypt,1u,-,128,17,2,65537,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsRSA_Decrypt p_cpngrsa.cpp", "N-bitLength", "128",
+         "qelsRSA_Decrypt,1u,-,N-bitLength,public exp value,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsRSA_Decrypt,1u,-,128,-,-,CRT,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "bitLength", "128",
+         "qelsRSA_Decrypt,1u,-,bitLength,-,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsRSA_Decrypt,1u,-,128,127,68,fix window,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPSharedSecretDH", "bitSizeP", "512",
+         "qelsDLPSharedSecretDH,1u,-,bitSizeP,bitSizeR,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPSharedSecretDH,1u,-,512,256,-,-,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPSignDSA", "bitSizeP", "512",
+         "qelsDLPSignDSA,1u,-,bitSizeP,bitSizeR,-,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPSignDSA,1u,-,512,160,-,-,-,-,nLps=10,1000, ,1,-\n"},
+        {"qelsDLPPublicKey", "bitSizeP", "512",
+         "qelsDLPPublicKey,1u,-,bitSizeP,privateKeySize,privateKeyWeight,-,-,-,parmNames,-,-,-,-\n"
+         "qelsDLPPublicKey,1u,-,512,255,136,-,-,-,nLps=10,1000, ,1,-\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
@@ -336,7 +371,20 @@ TEST_F(Suites, RunsRepeatTheirData)
 TEST_F(Suites, FailedSetUpLeavesNoBlock)
 {
     ConsoleCapture console((OutputLevel)MSG_ERROR);
-    for (const char* function : {"qelsGcd_BN", "qelsMul_BN", "qelsMontExp", "qelsPrimeTest", "qelsPRNGen"}) {
+    // Calls whose status a set-up does not look at: the RSA input's draw and reduction, and the DSA
+    // digest's comparison with R and reduction, on temporaries of their own.
+    const std::vector<std::string> none, rsa = {"qelsPRNGen_BN", "qelsMod_BN"},
+                                         dsa = {"qelsBigNumGetSize", "qelsBigNumInit", "qelsCmp_BN", "qelsMod_BN"};
+    const struct {
+        const char* function;
+        const std::vector<std::string>& ignored;
+    } cases[] = {{"qelsGcd_BN", none},       {"qelsMul_BN", none},
+                 {"qelsMontExp", none},      {"qelsPrimeTest", none},
+                 {"qelsPRNGen", none},       {"qelsRSA_Encrypt", rsa},
+                 {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", rsa}, {"qelsDLPSharedSecretDH", none},
+                 {"qelsDLPVerifyDSA", dsa},  {"qelsDLPPublicKey", none}};
+    for (const auto& c : cases) {
+        const char* function = c.function;
         SCOPED_TRACE(function);
         lxcpTest* t = prepared(function);
         int steps = 0;
@@ -350,9 +398,134 @@ TEST_F(Suites, FailedSetUpLeavesNoBlock)
                 EXPECT_TRUE(ok) << "no call failed";
                 break;
             }
-            EXPECT_FALSE(ok) << probe::calls[steps];
+            const bool seen = std::find(c.ignored.begin(), c.ignored.end(), probe::calls[steps]) == c.ignored.end();
+            if (seen || !ok) {
+                EXPECT_FALSE(ok) << probe::calls[steps];
+            }
         }
         EXPECT_LE(4, steps);
+    }
+}
+
+// The RSA set-up: the same key and input each time for one combination, the input below the
+// modulus, and the measured calls succeed on them.
+TEST_F(Suites, RsaSetUpRepeatsItsKey)
+{
+    // Each at 512 bits and e = 3: the exponent varies fastest in the encryption test.
+    const struct {
+        const char* function;
+        int index;
+    } cases[] = {{"qelsRSA_Encrypt", 6}, {"qelsRSA_Decrypt p_cpngrsa.cpp", 2}, {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", 2}};
+    for (const auto& c : cases) {
+        const char* function = c.function;
+        SCOPED_TRACE(function);
+        const bool noCrt = std::string(function).find("nocrt") != std::string::npos;
+        std::vector<uint32_t> n[2], d[2], x[2];
+        for (int run = 0; run < 2; ++run) {
+            lxcpTest* t = prepared(function, c.index);
+            ASSERT_TRUE(t->initData());
+            ASSERT_EQ(qelStsNoErr, t->m_funcCall());
+            const probe::Operands& call = t->funcName().found("Encrypt") ? probe::rsaEncrypt : probe::rsaDecrypt;
+            const _cpBigNum* modulus = (const _cpBigNum*)probe::rsaKeys.p[0];
+            n[run] = words(modulus);
+            x[run] = words((const _cpBigNum*)call.p[0]);
+            EXPECT_EQ(16u, n[run].size());
+            EXPECT_EQ(0x80000000u, n[run].back() & 0x80000000u) << "512 bits";
+            EXPECT_EQ(std::vector<uint32_t>{3}, words((const _cpBigNum*)probe::rsaKeys.p[1]));
+            EXPECT_EQ((uint32_t)qelCmpLess, compare((const _cpBigNum*)call.p[0], modulus)) << "x < n";
+            if (noCrt)
+                d[run] = words((const _cpBigNum*)probe::rsaKeys.p[2]);
+            t->flushData();
+        }
+        EXPECT_EQ(n[0], n[1]);
+        EXPECT_EQ(x[0], x[1]);
+        EXPECT_EQ(d[0], d[1]);
+        EXPECT_EQ(noCrt, !d[0].empty());
+    }
+}
+
+std::vector<uint32_t> domain(_cpDLP* dlp, int wordsP)
+{
+    std::vector<uint32_t> all;
+    for (QelDLPParamTag tag : {qelDLPPrimeP, qelDLPPrimeR, qelDLPBaseG}) {
+        std::vector<uint8_t> room(4096);
+        _cpBigNum* bn = (_cpBigNum*)room.data();
+        EXPECT_EQ(qelStsNoErr, qelsBigNumInit(wordsP, bn));
+        EXPECT_EQ(qelStsNoErr, qelsDLPGetDP(bn, tag, dlp));
+        const std::vector<uint32_t> w = words(bn);
+        all.insert(all.end(), w.begin(), w.end());
+    }
+    return all;
+}
+
+// The discrete-log set-up at 512 bits: the same domain parameters each time, and a signature
+// that the verification set-up made verifies.
+TEST_F(Suites, DlpSetUpRepeatsItsDomain)
+{
+    for (const char* function : {"qelsDLPSharedSecretDH", "qelsDLPVerifyDSA", "qelsDLPPublicKey"}) {
+        SCOPED_TRACE(function);
+        std::vector<uint32_t> params[2];
+        for (int run = 0; run < 2; ++run) {
+            lxcpTest* t = prepared(function);
+            ASSERT_TRUE(t->initData());
+            ASSERT_EQ(qelStsNoErr, t->m_funcCall());
+            const bool verify = t->funcName().found("Verify");
+            _cpDLP* dlp = (_cpDLP*)probe::dlpCall.p[verify ? 2 : t->funcName().found("DH") ? 3 : 2];
+            if (verify) {
+                EXPECT_EQ(qelDLValid, *(const QelDLPResult*)probe::dlpCall.p[1]);
+            }
+            params[run] = domain(dlp, 16);
+            EXPECT_LE(16u + 1u, params[run].size());
+            t->flushData();
+        }
+        EXPECT_EQ(params[0], params[1]);
+    }
+}
+
+// Key and parameter generation are called again only while they find nothing, up to their
+// bound; the last status is reported once under the generator's name and ends the set-up.
+TEST_F(Suites, GenerationIsBounded)
+{
+    const QelStatusCode kNone = qelStsInsufficientEntropy;
+    const struct {
+        const char* function;
+        const char* generator;
+        std::deque<QelStatusCode>* script;
+        int bound;
+    } generators[] = {
+        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
+        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", &probe::dlpGen, 16},
+        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", &probe::dlpGen, 16},
+    };
+    for (const auto& g : generators) {
+        const struct {
+            const char* what;
+            std::deque<QelStatusCode> script;
+            bool ok;
+            int calls;
+            const char* line;
+        } cases[] = {
+            {"found on the last attempt", std::deque<QelStatusCode>((size_t)g.bound - 1, kNone), true, g.bound,
+             nullptr},
+            {"nothing found", std::deque<QelStatusCode>((size_t)g.bound, kNone), false, g.bound,
+             "--QEL NOTE. status = 25 in "},
+            {"an error ends at once", {kNone, qelStsSizeErr}, false, 2, "--QEL FAIL. status = -6 in "},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(g.function) + ": " + c.what);
+            lxcpTest* t = prepared(g.function);
+            probe::reset();
+            *g.script = c.script;
+            ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
+            EXPECT_EQ(c.ok, t->initData());
+            t->flushData();
+            EXPECT_EQ(c.calls, std::count(probe::calls.begin(), probe::calls.end(), g.generator));
+            EXPECT_EQ(c.line ? 1 : 0, count(console.text(), std::string("in ") + g.generator)) << console.text();
+            if (c.line) {
+                EXPECT_NE(std::string::npos, console.text().find(c.line + std::string(g.generator) + ": "));
+            }
+        }
     }
 }
 
