@@ -372,12 +372,12 @@ TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
 }
 
 /* Type 2 keys of odd coprime factors of any sizes against the type 1 key of their product:
- * with dP = dQ = d (no longer than the shorter factor) both compute X^d mod N. Among them a Q
- * of more words than P, and a P of more words than Q, in both orders of size. */
+ * with dP = dQ = d (no longer than the shorter factor) both compute X^d mod N. Among them Qs
+ * of more words than P and a Q of P's words but more than twice P. */
 TEST(RsaPrimitives, FactorsOfAnySizeAgreeWithType1)
 {
     std::mt19937 rng(33);
-    const int sizes[][2] = {{256, 768}, {768, 256}, {40, 300}, {300, 40}, {64, 65}, {33, 32}, {512, 512}};
+    const int sizes[][2] = {{256, 768}, {768, 256}, {40, 300}, {300, 40}, {64, 65}, {40, 64}, {33, 32}, {512, 512}};
     for (const auto& sz : sizes) {
         const int bitsP = sz[0], bitsQ = sz[1], maxF = std::max(bitsP, bitsQ);
         SCOPED_TRACE(std::to_string(bitsP) + " and " + std::to_string(bitsQ) + " bits");
