@@ -1,7 +1,9 @@
-/* Modular engine: size, set-up with the Montgomery constants, packed images. */
+/* Modular engine: size, set-up with the Montgomery constants (by long division for public
+ * moduli, by masked doublings and Montgomery squarings for secret ones), packed images. */
 #include <string.h>
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
+#include "frame/constant_time.h"
 
 static int modLenOf(int modBits) { return (modBits + 31) / 32; }
 
@@ -34,8 +36,75 @@ static void reduceInPlace(gsModEngine* e, uint32_t* x, int n)
         x[i] = 0;
 }
 
-QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
-                              const gsModMethod* method)
+/* R mod m and R^2 mod m by long division (variable time: public moduli). */
+static void divisionConstants(gsModEngine* e)
+{
+    const int n = e->modLen;
+
+    /* R = 2^(32n) over the n+1 words from pMontR (the extra word is R^2's first), reduced. */
+    memset(e->pMontR, 0, 4 * (size_t)n);
+    e->pMontR2[0] = 1;
+    reduceInPlace(e, e->pMontR, n + 1);
+
+    /* R^2 = R * 2^(32n) over the 2n words from pMontR2 (the upper half is pool element 0),
+     * reduced; the division's extra word is the first of pool element 1. */
+    memset(e->pMontR2, 0, 4 * (size_t)n);
+    memcpy(e->pPool, e->pMontR, 4 * (size_t)n);
+    reduceInPlace(e, e->pMontR2, 2 * n);
+}
+
+/* x = x - m when x >= m, for x < 2m plus `carry` * 2^(32n) (the bit a doubling pushed out);
+ * t: n words. */
+static void ctSubtractOnce(uint32_t* x, uint32_t carry, const uint32_t* m, int n, uint32_t* t)
+{
+    const uint32_t borrow = cpSub_BNU(t, x, m, n);
+    cpCtSelectWords32(x, cpCtMaskFromBit32(carry | (borrow ^ 1)), t, x, n);
+}
+
+/* x = 2x mod m for x < m. */
+static void ctDoubleMod(uint32_t* x, const uint32_t* m, int n, uint32_t* t)
+{
+    const uint32_t carry = x[n - 1] >> 31;
+    for (int i = n - 1; i > 0; i--)
+        x[i] = (x[i] << 1) | (x[i - 1] >> 31);
+    x[0] <<= 1;
+    ctSubtractOnce(x, carry, m, n, t);
+}
+
+/* R mod m and R^2 mod m with masks only (secret moduli of modBits or modBits - 1 bits). */
+static void maskedConstants(gsModEngine* e)
+{
+    const int n = e->modLen;
+    const uint32_t* m = e->pModulus;
+    uint32_t* r = e->pMontR;
+    uint32_t* r2 = e->pMontR2;
+    uint32_t* t = e->pPool; /* 2n words: the pool's first two elements */
+
+    /* R mod m: 2^(modBits-1) is at most 2m (equal only for m = 1 set with 2 bits), two masked
+     * subtractions bring it below m, and each doubling up to 2^(32n) keeps it there. */
+    const int top = e->modBitLen - 1;
+    memset(r, 0, 4 * (size_t)n);
+    r[top / 32] = 1u << (top % 32);
+    ctSubtractOnce(r, 0, m, n, t);
+    ctSubtractOnce(r, 0, m, n, t);
+    for (int i = top; i < 32 * n; i++)
+        ctDoubleMod(r, m, n, t);
+
+    /* R^2 mod m: 2^n * R mod m is the Montgomery form of 2^n, and five Montgomery squarings
+     * raise it to 2^(32n) = R, whose Montgomery form is R^2 mod m. */
+    memcpy(r2, r, 4 * (size_t)n);
+    for (int i = 0; i < n; i++)
+        ctDoubleMod(r2, m, n, t);
+    for (int i = 0; i < 5; i++) {
+        cpSqrAdc_BNU_school(t, r2, n);
+        cpMontRedAdc_BNU(r2, t, m, n, e->montFactor);
+    }
+    cpCtWipe(t, 8 * (size_t)n);
+}
+
+/* Checks, layout and, given a modulus, m, its Montgomery factor and constants. */
+static QelStatusCode init(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
+                          const gsModMethod* method, void (*constants)(gsModEngine*))
 {
     if (modBits <= 0)
         return qelStsLengthErr;
@@ -63,18 +132,20 @@ QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modB
 
     memcpy(e->pModulus, pModulus, 4 * (size_t)n);
     e->montFactor = gsMontFactor(pModulus[0]);
-
-    /* R = 2^(32n) over the n+1 words from pMontR (the extra word is R^2's first), reduced. */
-    memset(e->pMontR, 0, 4 * (size_t)n);
-    e->pMontR2[0] = 1;
-    reduceInPlace(e, e->pMontR, n + 1);
-
-    /* R^2 = R * 2^(32n) over the 2n words from pMontR2 (the upper half is pool element 0),
-     * reduced; the division's extra word is the first of pool element 1. */
-    memset(e->pMontR2, 0, 4 * (size_t)n);
-    memcpy(e->pPool, e->pMontR, 4 * (size_t)n);
-    reduceInPlace(e, e->pMontR2, 2 * n);
+    constants(e);
     return qelStsNoErr;
+}
+
+QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
+                              const gsModMethod* method)
+{
+    return init(e, pModulus, modBits, poolLen, method, divisionConstants);
+}
+
+QelStatusCode gsModEngineInit_sscm(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
+                                   const gsModMethod* method)
+{
+    return init(e, pModulus, modBits, poolLen, method, maskedConstants);
 }
 
 /* ---- packed images ---- */

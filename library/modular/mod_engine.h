@@ -107,6 +107,11 @@ QelStatusCode gsModEngineGetSize(int modBits, int poolLen, int* pSize);
  * is found by a long division over the R^2 area and the pool. */
 QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
                               const gsModMethod* method);
+/* The same for a secret modulus (an RSA factor): the constants are found without a branch or
+ * an address that depends on m, in time that depends on modBits alone. m must have modBits or
+ * modBits - 1 significant bits (not checked: that would read the secret). */
+QelStatusCode gsModEngineInit_sscm(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
+                                   const gsModMethod* method);
 /* -m0^-1 mod 2^32 for an odd m0. */
 uint32_t gsMontFactor(uint32_t m0);
 

@@ -166,7 +166,7 @@ static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
     cpDec_BNU(work, f->cand, f->n, 1);
     if (!cpIsCoPrime(e, nsE, work, f->n, work + f->n))
         return 0;
-    gsModEngineInit(f->engine, f->cand, f->bits, 2, gsModArithRSA());
+    gsModEngineInit_sscm(f->engine, f->cand, f->bits, 2, gsModArithRSA());
     if (!cpMimimalPrimeTest(f->cand, f->n))
         return 0;
     return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work, pStatus);
@@ -258,8 +258,8 @@ static void finishKey(_cpRSAPrivateKeyCtx* key, const Factor* P, const Factor* Q
     memcpy(key->pDq, t, 4 * (size_t)nsQ);
 
     /* the engines for the factors that stand, qInv = Q^-1 mod P in P's Montgomery form */
-    gsModEngineInit(key->pMontP, P->cand, P->bits, 2, gsModArithRSA());
-    gsModEngineInit(key->pMontQ, Q->cand, Q->bits, 2, gsModArithRSA());
+    gsModEngineInit_sscm(key->pMontP, P->cand, P->bits, 2, gsModArithRSA());
+    gsModEngineInit_sscm(key->pMontQ, Q->cand, Q->bits, 2, gsModArithRSA());
     memcpy(phi, P->cand, 4 * (size_t)nsP);
     phi[nsP] = 0;
     memset(t, 0, 4 * (size_t)(nPQ + 1));

@@ -272,8 +272,9 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
     key->bitsD = 0;
     gsModEngine* eP = key->pMontP;
     gsModEngine* eN = key->pMontN;
-    gsModEngineInit(eP, P->number, bitsP, 2, gsModArithRSA());
-    gsModEngineInit(key->pMontQ, Q->number, bitsQ, 2, gsModArithRSA());
+    /* the factors are secret and have exactly these sizes */
+    gsModEngineInit_sscm(eP, P->number, bitsP, 2, gsModArithRSA());
+    gsModEngineInit_sscm(key->pMontQ, Q->number, bitsQ, 2, gsModArithRSA());
     key->bitsP = bitsP;
     key->bitsQ = bitsQ;
     const int nsP = wordsOf(bitsP), nsQ = wordsOf(bitsQ);
@@ -286,13 +287,15 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
     eP->method->mul(key->pQinv, tmp, eP->pMontR2, eP);
 
     /* N = P*Q over nsP + nsQ words in the N engine's pool region, then the engine set up from it
-     * over ceil((bitsP + bitsQ)/32) words */
+     * over ceil((bitsP + bitsQ)/32) words. N is public, but until it leaves here it is made of
+     * the secret factors: its engine and its size are found without looking at its value. It
+     * has bitsP + bitsQ or one bit less. */
     const int nN = wordsOf(bitsP + bitsQ);
+    const int top = bitsP + bitsQ - 1;
     uint32_t* product = tmp + 3 * nN;
     cpMulAdc_BNU_school(product, P->number, nsP, Q->number, nsQ);
-    gsModEngineInit(eN, product, bitsP + bitsQ, 2, gsModArithRSA());
-    const int len = cpTrimLen_BNU(eN->pModulus, nN);
-    key->bitsN = 32 * len - cpNLZ_BNU(eN->pModulus[len - 1]);
+    gsModEngineInit_sscm(eN, product, bitsP + bitsQ, 2, gsModArithRSA());
+    key->bitsN = top + (int)((eN->pModulus[top / 32] >> (top % 32)) & 1);
     return qelStsNoErr;
 }
 

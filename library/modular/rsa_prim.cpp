@@ -127,15 +127,29 @@ void gsRSAprv_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx
     wipePool(key->pMontN);
 }
 
-/* r (n words) = x mod the engine's modulus, x being X's words. t: max(X's size, n) + 1 words. */
-static void reduceInto(uint32_t* r, const _cpBigNum* X, const gsModEngine* e, uint32_t* t)
+/* r (n words) = x mod m for the engine's secret modulus m and x (xLen words) below
+ * m * 2^otherBits, with no branch or address that depends on m or x: Horner's rule over n-word
+ * digits in the Montgomery domain. The part of x above the low `digits` digits is below m and
+ * starts the sum; each step reduces (sum : digit) = sum * R + digit, below m * R, by
+ * Montgomery's reduction and multiplies by R^2 to remove the factor R^-1 that leaves.
+ * t: 2n words. r overlaps neither t nor x. */
+static void reduceInto(uint32_t* r, const uint32_t* x, int xLen, int otherBits, gsModEngine* e, uint32_t* t)
 {
     const int n = e->modLen;
-    const int len = X->size > n ? X->size : n;
-    memcpy(t, X->number, 4 * (size_t)X->size);
-    memset(t + X->size, 0, 4 * (size_t)(len + 1 - X->size));
-    cpDiv_BNU32(NULL, NULL, t, len, e->pModulus, n);
-    memcpy(r, t, 4 * (size_t)n);
+    const int digits = (otherBits + 32 * n - 1) / (32 * n);
+    const int low = digits * n;
+    memset(r, 0, 4 * (size_t)n);
+    if (xLen > low)
+        memcpy(r, x + low, 4 * (size_t)(xLen - low));
+    for (int i = digits - 1; i >= 0; i--) {
+        const int at = i * n;
+        const int len = xLen <= at ? 0 : xLen - at < n ? xLen - at : n;
+        memcpy(t, x + at, 4 * (size_t)len);
+        memset(t + len, 0, 4 * (size_t)(n - len));
+        memcpy(t + n, r, 4 * (size_t)n);
+        cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+        e->method->mul(r, r, e->pMontR2, e);
+    }
 }
 
 void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer)
@@ -147,29 +161,29 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
     const int c = wordsOf(2 * b);
     const int expWords = gsRSA_ChooseMethod(b, true)->bufferWords(b);
 
-    /* after the exponentiation's scratch: X's copy for the divisions, then the residues */
+    /* after the exponentiation's scratch: the reductions' double-length scratch (2 * wordsOf(b)
+     * <= c + 1), a reduced value, then the residues */
     uint32_t* t = buffer + expWords;     /* c + 2 words */
-    uint32_t* mP = t + c + 2;            /* nsP words */
+    uint32_t* xr = t + c + 2;            /* wordsOf(b) words */
+    uint32_t* mP = xr + wordsOf(b);      /* nsP words */
     uint32_t* mQ = mP + nsP;             /* nsQ words */
     uint32_t* extra = mQ + nsQ;          /* nsP words */
-    const int usedWords = expWords + c + 2 + 2 * nsP + nsQ;
+    const int usedWords = expWords + c + 2 + wordsOf(b) + 2 * nsP + nsQ;
 
+    /* X < N = P*Q: below Q * 2^bitsP and below P * 2^bitsQ */
     const gsMethod_RSA* mtQ = gsRSA_ChooseMethod(key->bitsQ, true);
-    reduceInto(t, X, eQ, t);
-    mtQ->exp(mQ, t, nsQ, key->pDq, key->bitsQ, eQ, buffer);
+    reduceInto(xr, X->number, X->size, key->bitsP, eQ, t);
+    mtQ->exp(mQ, xr, nsQ, key->pDq, key->bitsQ, eQ, buffer);
 
     const gsMethod_RSA* mtP = gsRSA_ChooseMethod(key->bitsP, true);
-    reduceInto(t, X, eP, t);
-    mtP->exp(mP, t, nsP, key->pDp, key->bitsP, eP, buffer);
+    reduceInto(xr, X->number, X->size, key->bitsQ, eP, t);
+    mtP->exp(mP, xr, nsP, key->pDp, key->bitsP, eP, buffer);
 
-    /* mQ < Q < 2P: one masked subtraction of P gives mQ mod P (in t) */
-    memcpy(t, mQ, 4 * (size_t)nsQ);
-    memset(t + nsQ, 0, 4 * (size_t)(nsP - nsQ));
-    uint32_t borrow = cpSub_BNU(extra, t, eP->pModulus, nsP);
-    cpCtSelectWords32(t, cpCtMaskFromBit32(borrow), t, extra, nsP);
+    /* mQ mod P (mQ < Q < P * 2^bitsQ) into xr */
+    reduceInto(xr, mQ, nsQ, key->bitsQ, eP, t);
 
     /* h = (mP - mQ) * qInv mod P: the difference, P added back by mask when it borrowed */
-    borrow = cpSub_BNU(mP, mP, t, nsP);
+    uint32_t borrow = cpSub_BNU(mP, mP, xr, nsP);
     for (int i = 0; i < nsP; i++)
         extra[i] = eP->pModulus[i] & cpCtMaskFromBit32(borrow);
     cpAdd_BNU(mP, mP, extra, nsP);

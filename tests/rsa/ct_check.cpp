@@ -4,7 +4,11 @@
  *
  *   private engines   both families, base and exponent secret, exponent over the modulus size
  *   type 1 RSADP      d and X secret
- *   type 2 RSADP      dP, dQ and qInv secret (X is public ciphertext); the scratch is wiped */
+ *   secret modulus    the engine constants of a secret modulus, against the long division's
+ *   type 2 key set    P, Q, dP, dQ and qInv secret but for what the setter must read: each
+ *                     operand's top word (its bit size) and the low bit of P and Q (odd)
+ *   type 2 RSADP      P, Q, their constants, dP, dQ and qInv secret (X is public ciphertext);
+ *                     the scratch is wiped */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -70,6 +74,41 @@ void engineCase(int bits)
 QEL_CT_CASE(private_engine_general_registers) { engineCase(200); }
 QEL_CT_CASE(private_engine_sse2) { engineCase(1024); }
 
+/* Marks n words secret but for the low bit of the first, which says the number is odd. */
+void secretButOdd(const uint32_t* w, int n)
+{
+    qelct::secret(w, 4 * (size_t)n);
+    const uint8_t vbits[1] = {0xFE}; /* bit 0 defined, bits 1 to 7 undefined */
+    VALGRIND_SET_VBITS(w, vbits, 1);
+}
+
+void secretModulusCase(int bits)
+{
+    uint64_t s = 3 * (uint64_t)bits;
+    const std::vector<uint32_t> m = randomOdd(s, bits);
+    const int n = (int)m.size();
+    Engine ref(m, bits);
+    std::vector<uint32_t> sm = m;
+    int size = 0;
+    gsModEngineGetSize(bits, 2, &size);
+    std::vector<uint32_t> mem(size / 4 + 1);
+    auto* e = (gsModEngine*)mem.data();
+    secretButOdd(sm.data(), n);
+    QEL_CT_EXPECT(gsModEngineInit_sscm(e, sm.data(), bits, 2, gsModArithRSA()) == qelStsNoErr);
+    qelct::release(e->pMontR, 8 * (size_t)n);
+    qelct::release(&e->montFactor, sizeof e->montFactor);
+    QEL_CT_EXPECT(e->montFactor == ref.e->montFactor);
+    QEL_CT_EXPECT(memcmp(e->pMontR, ref.e->pMontR, 4 * (size_t)n) == 0);
+    QEL_CT_EXPECT(memcmp(e->pMontR2, ref.e->pMontR2, 4 * (size_t)n) == 0);
+    QEL_CT_EXPECT(qelct::allDefined(e->pPool, 8 * (size_t)n));
+}
+
+QEL_CT_CASE(secret_modulus_constants)
+{
+    for (int bits : {17, 200, 1024})
+        secretModulusCase(bits);
+}
+
 /* A state with its own arrays, for the primitives. */
 struct Num {
     _cpBigNum s;
@@ -119,46 +158,84 @@ QEL_CT_CASE(type1_decrypt)
     QEL_CT_EXPECT(qelct::allDefined(buffer.data(), 4 * buffer.size()));
 }
 
-QEL_CT_CASE(type2_decrypt)
-{
-    uint64_t s = 11;
-    const int half = 512;
-    const std::vector<uint32_t> p = randomOdd(s, half), q = randomOdd(s, half);
-    std::vector<uint32_t> dp(16), dq(16), qi(16), x(32);
-    for (int i = 0; i < 16; i++) {
-        dp[i] = next(s);
-        dq[i] = next(s);
-        qi[i] = next(s);
+/* A type 2 key in its own memory. */
+struct Type2Key {
+    std::vector<uint8_t> mem;
+    _cpRSAPrivateKeyCtx* k;
+    Type2Key(int maxP, int maxQ)
+    {
+        int size = 0;
+        qelsRSA_GetSizePrivateKeyType2(maxP, maxQ, &size);
+        mem.resize(size);
+        qelsRSA_InitPrivateKeyType2(maxP, maxQ, (_cpRSAPrivateKeyCtx*)mem.data(), size);
+        k = RSA_PRV((_cpRSAPrivateKeyCtx*)mem.data());
     }
-    dp[15] &= 0x7FFFFFFF;
-    dq[15] &= 0x7FFFFFFF;
-    qi[15] &= 0x7FFFFFFF;
+};
+
+/* The numbers of a key engine: modulus, R, R^2. */
+void secretEngine(const gsModEngine* e) { qelct::secret(e->pModulus, 12 * (size_t)e->modLen); }
+bool sameEngine(const gsModEngine* a, const gsModEngine* b)
+{
+    qelct::release(a->pModulus, 12 * (size_t)a->modLen);
+    qelct::release(&a->montFactor, sizeof a->montFactor);
+    return a->modLen == b->modLen && a->montFactor == b->montFactor &&
+           memcmp(a->pModulus, b->pModulus, 12 * (size_t)a->modLen) == 0;
+}
+
+/* A key set from secret operands gives the key set from public copies, and decrypts in
+ * constant time with all of it secret. The factors may differ in size (Q of more words than P). */
+void type2Case(int bitsP, int bitsQ, uint64_t s)
+{
+    const std::vector<uint32_t> p = randomOdd(s, bitsP), q = randomOdd(s, bitsQ);
+    const int nP = (int)p.size(), nQ = (int)q.size(), nN = (bitsP + bitsQ + 31) / 32;
+    std::vector<uint32_t> dp = randomOdd(s, bitsP - 1), dq = randomOdd(s, bitsQ - 1),
+                          qi = randomOdd(s, bitsP - 1), x(nN);
     for (auto& w : x) w = next(s);
-    x[31] = (uint32_t)(((uint64_t)p[15] * q[15]) >> 32) / 2;
-    Num P(p, 16), Q(q, 16), DP(dp, 16), DQ(dq, 16), QI(qi, 16), X(x, 32), Y({0}, 32);
-    int size = 0;
-    qelsRSA_GetSizePrivateKeyType2(half, half, &size);
-    std::vector<uint8_t> mem(size);
-    auto* key = (_cpRSAPrivateKeyCtx*)mem.data();
-    qelsRSA_InitPrivateKeyType2(half, half, key, size);
-    QEL_CT_EXPECT(qelsRSA_SetPrivateKeyType2(&P.s, &Q.s, &DP.s, &DQ.s, &QI.s, key) == qelStsNoErr);
+    x[nN - 1] = 0; /* below N */
+    Num P(p, nP), Q(q, nQ), DP(dp, nP), DQ(dq, nQ), QI(qi, nP), X(x, nN), Y({0}, nN + 1), R({0}, nN + 1);
+    const int maxF = bitsP > bitsQ ? bitsP : bitsQ;
+    Type2Key pub(maxF, maxF), sec(maxF, maxF);
+    QEL_CT_EXPECT(qelsRSA_SetPrivateKeyType2(&P.s, &Q.s, &DP.s, &DQ.s, &QI.s, pub.k) == qelStsNoErr);
     int bufSize = 0;
-    qelsRSA_GetBufferSizePrivateKey(&bufSize, key);
+    qelsRSA_GetBufferSizePrivateKey(&bufSize, pub.k);
     std::vector<uint32_t> buffer(bufSize / 4);
-    _cpRSAPrivateKeyCtx* k = RSA_PRV(key);
+    gsRSAprv_cipher_crt(&R.s, &X.s, pub.k, buffer.data());
 
-    Num R({0}, 32);
-    gsRSAprv_cipher_crt(&R.s, &X.s, k, buffer.data());
+    /* the setter reads each operand's top word for its size, and P's and Q's low bit */
+    secretButOdd(P.number.data(), nP - 1);
+    secretButOdd(Q.number.data(), nQ - 1);
+    qelct::secret(DP.number.data(), 4 * (size_t)(DP.s.size - 1));
+    qelct::secret(DQ.number.data(), 4 * (size_t)(DQ.s.size - 1));
+    qelct::secret(QI.number.data(), 4 * (size_t)(QI.s.size - 1));
+    QEL_CT_EXPECT(qelsRSA_SetPrivateKeyType2(&P.s, &Q.s, &DP.s, &DQ.s, &QI.s, sec.k) == qelStsNoErr);
+    QEL_CT_EXPECT(qelct::reveal(sec.k->bitsN) == pub.k->bitsN);
+    qelct::release(&sec.k->bitsN, sizeof sec.k->bitsN);
 
-    qelct::secret(k->pDp, 4 * 16);
-    qelct::secret(k->pDq, 4 * 16);
-    qelct::secret(k->pQinv, 4 * 16);
-    gsRSAprv_cipher_crt(&Y.s, &X.s, k, buffer.data());
+    /* all of the private key secret for the decryption */
+    secretEngine(sec.k->pMontP);
+    secretEngine(sec.k->pMontQ);
+    qelct::secret(sec.k->pDp, 4 * (size_t)nP);
+    qelct::secret(sec.k->pDq, 4 * (size_t)nQ);
+    qelct::secret(sec.k->pQinv, 4 * (size_t)nP);
+    gsRSAprv_cipher_crt(&Y.s, &X.s, sec.k, buffer.data());
     qelct::release(&Y.s.size, sizeof Y.s.size);
-    qelct::release(Y.number.data(), 4 * 33);
+    qelct::release(Y.number.data(), 4 * (size_t)(nN + 1));
     QEL_CT_EXPECT(Y.s.size == R.s.size);
-    QEL_CT_EXPECT(memcmp(Y.number.data(), R.number.data(), 4 * R.s.size) == 0);
+    QEL_CT_EXPECT(memcmp(Y.number.data(), R.number.data(), 4 * (size_t)R.s.size) == 0);
     QEL_CT_EXPECT(qelct::allDefined(buffer.data(), 4 * buffer.size()));
+
+    QEL_CT_EXPECT(sameEngine(sec.k->pMontP, pub.k->pMontP));
+    QEL_CT_EXPECT(sameEngine(sec.k->pMontQ, pub.k->pMontQ));
+    QEL_CT_EXPECT(sameEngine(sec.k->pMontN, pub.k->pMontN));
+    qelct::release(sec.k->pQinv, 4 * (size_t)nP);
+    QEL_CT_EXPECT(memcmp(sec.k->pQinv, pub.k->pQinv, 4 * (size_t)nP) == 0);
+}
+
+QEL_CT_CASE(type2_set_and_decrypt)
+{
+    type2Case(512, 512, 11);
+    type2Case(200, 170, 12);
+    type2Case(256, 768, 13);
 }
 
 }  // namespace

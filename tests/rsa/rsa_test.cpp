@@ -1,6 +1,7 @@
 /* RSA: the choice of engine by modulus size, every engine against the offline file and against
  * the others, key contexts and their sizes, RSAEP and RSADP with keys of both private types. */
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <random>
 #include "bn_test_util.h"
@@ -59,6 +60,18 @@ Words fit(const Words& v, size_t n)
     Words r = v;
     r.resize(n, 0);
     return r;
+}
+
+/* A random odd number of exactly `bits` bits. */
+Words randomOdd(std::mt19937& rng, int bits)
+{
+    const int n = (bits + 31) / 32;
+    Words m(n);
+    for (auto& v : m) v = rng();
+    m[0] |= 1;
+    m[n - 1] &= bits % 32 ? (1u << (bits % 32)) - 1 : ~0u;
+    m[n - 1] |= 1u << ((bits - 1) % 32);
+    return m;
 }
 
 TEST(RsaEngines, DispatchByModulusSize)
@@ -123,11 +136,8 @@ TEST(RsaEngines, EnginesAgreeWithEachOther)
     for (int bits : sizes) {
         SCOPED_TRACE(bits);
         const int n = (bits + 31) / 32;
-        Words m(n), x(n), e(2);
-        for (auto& v : m) v = rng();
-        m[0] |= 1;
-        m[n - 1] &= bits % 32 ? (1u << (bits % 32)) - 1 : ~0u;
-        m[n - 1] |= 1u << ((bits - 1) % 32);
+        const Words m = randomOdd(rng, bits);
+        Words x(n), e(2);
         for (auto& v : x) v = rng();
         x[n - 1] = m[n - 1] - 1;
         for (auto& v : e) v = rng();
@@ -145,6 +155,45 @@ TEST(RsaEngines, EnginesAgreeWithEachOther)
             EXPECT_EQ(H(run(allMethods[1], m, x, Words{0}, bits)), H(one));
         }
         EXPECT_EQ(H(run(allMethods[3], m, Words{0}, e, 64)), H(Words(n, 0)));
+    }
+}
+
+/* The engine constants of a secret modulus (masked doublings, Montgomery squarings) against
+ * the long division's, for moduli of exactly modBits bits and of one bit less (the product of
+ * two factors can be). */
+TEST(RsaEngines, SecretModulusConstantsMatchDivision)
+{
+    std::mt19937 rng(32);
+    std::vector<Words> moduli = {{1}, {3}};
+    for (int n = 1; n <= 66; n++)
+        moduli.push_back(randomOdd(rng, 32 * (n - 1) + 1 + (7 * n) % 32));
+    for (int n : {1, 2, 3, 17, 64})
+        for (int top = 0; top < 32; top++)
+            moduli.push_back(randomOdd(rng, 32 * (n - 1) + top + 1));
+    /* 2^k - 1, among them 2^(32n) - 1 */
+    for (int k : {2, 5, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1023, 1024, 2048, 2049}) {
+        Words m((k + 31) / 32, ~0u);
+        if (k % 32)
+            m.back() = (1u << (k % 32)) - 1;
+        moduli.push_back(m);
+    }
+    for (const Words& m : moduli) {
+        const int bits = bitsOf(m);
+        for (int modBits : {bits, bits + 1}) {
+            SCOPED_TRACE(H(m) + " as " + std::to_string(modBits) + " bits");
+            Words mm = fit(m, (modBits + 31) / 32);
+            int size = 0;
+            ASSERT_EQ(gsModEngineGetSize(modBits, 2, &size), qelStsNoErr);
+            std::vector<uint32_t> a(size / 4 + 1), b(size / 4 + 1);
+            auto* ea = (gsModEngine*)a.data();
+            auto* eb = (gsModEngine*)b.data();
+            ASSERT_EQ(gsModEngineInit(ea, mm.data(), modBits, 2, gsModArithRSA()), qelStsNoErr);
+            ASSERT_EQ(gsModEngineInit_sscm(eb, mm.data(), modBits, 2, gsModArithRSA()), qelStsNoErr);
+            const int n = (int)mm.size();
+            EXPECT_EQ(eb->montFactor, ea->montFactor);
+            EXPECT_EQ(H(eb->pMontR, n), H(ea->pMontR, n));
+            EXPECT_EQ(H(eb->pMontR2, n), H(ea->pMontR2, n));
+        }
     }
 }
 
@@ -320,6 +369,63 @@ TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
     ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf, key), qelStsNoErr);
     apply(qelsRSA_Decrypt, hex, key, buf, 3, qelStsOutOfRangeErr);
     apply(qelsRSA_Decrypt, "ffffffffffffffff", key, buf, 3, qelStsOutOfRangeErr);
+}
+
+/* Type 2 keys of odd coprime factors of any sizes against the type 1 key of their product:
+ * with dP = dQ = d (no longer than the shorter factor) both compute X^d mod N. Among them Qs
+ * of more words than P and a Q of P's words but more than twice P. */
+TEST(RsaPrimitives, FactorsOfAnySizeAgreeWithType1)
+{
+    std::mt19937 rng(33);
+    const int sizes[][2] = {{256, 768}, {768, 256}, {40, 300}, {300, 40}, {64, 65}, {40, 64}, {33, 32}, {512, 512}};
+    for (const auto& sz : sizes) {
+        const int bitsP = sz[0], bitsQ = sz[1], maxF = std::max(bitsP, bitsQ);
+        SCOPED_TRACE(std::to_string(bitsP) + " and " + std::to_string(bitsQ) + " bits");
+        Words p, q, qInv;
+        for (;;) {
+            p = randomOdd(rng, bitsP);
+            q = randomOdd(rng, bitsQ);
+            const int nP = (int)p.size(), nQ = (int)q.size(), big = nP + nQ + 2;
+            Words m = fit(p, nP + 1), bufInv(big), bufA(big), bufM(big);
+            qInv.assign(big, 0);
+            const int len = cpModInv_BNU(qInv.data(), q.data(), nQ, m.data(), nP, bufInv.data(), bufA.data(),
+                                         bufM.data());
+            if (len > 0) {
+                qInv.resize(len);
+                break;
+            }
+        }
+        Words n(p.size() + q.size());
+        cpMulAdc_BNU_school(n.data(), p.data(), (int)p.size(), q.data(), (int)q.size());
+        n.resize(cpTrimLen_BNU(n.data(), (int)n.size()));
+        const int bitsN = bitsOf(n), room = (int)n.size();
+        const Words d = randomOdd(rng, std::min(bitsP, bitsQ) - 1);
+
+        int size1 = 0, size2 = 0, buf1 = 0, buf2 = 0;
+        ASSERT_EQ(qelsRSA_GetSizePrivateKeyType1(bitsN, bitsN, &size1), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_GetSizePrivateKeyType2(maxF, maxF, &size2), qelStsNoErr);
+        Ctx c1(size1), c2(size2);
+        auto* k1 = c1.as<_cpRSAPrivateKeyCtx>();
+        auto* k2 = c2.as<_cpRSAPrivateKeyCtx>();
+        ASSERT_EQ(qelsRSA_InitPrivateKeyType1(bitsN, bitsN, k1, size1), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_InitPrivateKeyType2(maxF, maxF, k2, size2), qelStsNoErr);
+        BigNum N(room, H(n)), D(room, H(d)), P(room, H(p)), Q(room, H(q)), QI(room, H(qInv));
+        ASSERT_EQ(qelsRSA_SetPrivateKeyType1(N.ptr(), D.ptr(), k1), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_SetPrivateKeyType2(P.ptr(), Q.ptr(), D.ptr(), D.ptr(), QI.ptr(), k2), qelStsNoErr);
+        EXPECT_EQ(RSA_PRV(k2)->bitsN, bitsN);
+        ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf1, k1), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf2, k2), qelStsNoErr);
+
+        Words nm1 = n;
+        nm1[0] -= 1; /* N is odd */
+        std::vector<std::string> xs = {"0", "1", H(nm1), H(q), H(p)};
+        for (int i = 0; i < 4; i++) {
+            Words x = randomOdd(rng, bitsN - 1 - i);
+            xs.push_back(H(x));
+        }
+        for (const std::string& x : xs)
+            EXPECT_EQ(apply(qelsRSA_Decrypt, x, k2, buf2, room), apply(qelsRSA_Decrypt, x, k1, buf1, room)) << x;
+    }
 }
 
 TEST(RsaKeys, SettersAndGetters)
