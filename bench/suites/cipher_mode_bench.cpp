@@ -31,16 +31,24 @@ bool cipherModeCanStart(const CipherModeBench& b, tbTest& test)
     return true;
 }
 
+void cipherRoundLengths(tbIterator<int>& lengths, int unit, CipherNegativeLength negative)
+{
+    const int largest = INT_MAX / unit * unit;
+    for (tbList<int>::iterator it = lengths.begin(); it != lengths.end(); ++it) {
+        const int v = *it;
+        const int r = v % unit;  // carries the sign of v: v - r is the multiple towards zero
+        if (r == 0)
+            continue;
+        if (v > largest)
+            *it = largest;
+        else
+            *it = r < 0 && negative == CIPHER_NEGATIVE_UP ? v - r : v - r + unit;
+    }
+}
+
 void cipherModeRoundLengths(const CipherModeBench& b)
 {
-    const int unit = b.blockBits / 8;
-    const int largest = INT_MAX / unit * unit;
-    for (tbList<int>::iterator it = b.msgLen->begin(); it != b.msgLen->end(); ++it) {
-        const int v = *it;
-        const int r = v % unit;  // carries the sign of v: -1 becomes 16, -17 becomes 0
-        if (r != 0)
-            *it = v > largest ? largest : v - r + unit;
-    }
+    cipherRoundLengths(*b.msgLen, b.blockBits / 8, CIPHER_NEGATIVE_PAST_ZERO);
 }
 
 bool cipherModeInitData(const CipherModeBench& b)

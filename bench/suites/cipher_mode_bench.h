@@ -72,8 +72,14 @@ struct CipherModeBench {
 // parameter, then gives the lengths, key sizes and mode parameters their built-in values
 // ("in-place" keeps what it has).
 bool cipherModeCanStart(const CipherModeBench& b, tbTest& test);
-// After the input has been read (AES and SMS4, not triple DES): every length brought up to a
-// whole number of blocks; one above the largest such int becomes that largest one.
+// Every length brought up to a whole number of unit-byte blocks; one above the largest such int
+// becomes that largest one. A negative length off a block boundary goes to the boundary above
+// it (CIPHER_NEGATIVE_UP: -5 becomes 0, -17 becomes -16) or one block further
+// (CIPHER_NEGATIVE_PAST_ZERO: -1 becomes 16, -17 becomes 0).
+enum CipherNegativeLength { CIPHER_NEGATIVE_UP, CIPHER_NEGATIVE_PAST_ZERO };
+void cipherRoundLengths(tbIterator<int>& lengths, int unit, CipherNegativeLength negative);
+// After the input has been read (AES and SMS4, not triple DES): cipherRoundLengths over the
+// block, negatives past zero.
 void cipherModeRoundLengths(const CipherModeBench& b);
 // initData: the steps of b.make in order; false at the first that fails.
 bool cipherModeInitData(const CipherModeBench& b);

@@ -4,9 +4,8 @@
 // without a message.
 #include "layer/lxbench.h"
 
-#include <limits.h>
-
 #include "qelcp/aes_aead.h"
+#include "suites/cipher_mode_bench.h"
 
 namespace {
 
@@ -53,14 +52,7 @@ public:
     void parmsFromIstrm() override
     {
         lxcpTest::parmsFromIstrm();
-        const int unit = m_blockBits / 8;
-        const int largest = INT_MAX / unit * unit;
-        for (tbList<int>::iterator it = msgLen.begin(); it != msgLen.end(); ++it) {
-            const int v = *it;
-            const int r = v % unit;  // negative for a negative v: v - r is then the next multiple
-            if (r != 0)
-                *it = v > largest ? largest : r > 0 ? v - r + unit : v - r;
-        }
+        cipherRoundLengths(msgLen, m_blockBits / 8, CIPHER_NEGATIVE_UP);
     }
 
     bool initData() override

@@ -2,6 +2,7 @@
 // over the operands' bit length. The result has room for four times the operand words, so the
 // accumulation of qelsMAC_BN_I never runs out of room.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "qelcp/bignum.h"
 
@@ -11,9 +12,9 @@ static _cpBigNum* b;
 static _cpBigNum* r;
 static bool bMul;
 
-class TimBN_Add : public lxcpTest {
+class TimBN_Add : public PerCallTest<NumberCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -39,10 +40,6 @@ public:
         deleteBN(b);
         deleteBN(r);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(""); }
-    void funcToCstrm() override { funcToCstrmWithType("bit"); }
 };
 
 LX_TIMING(qelsAdd_BN, qelsAdd_BN(a, b, r))

@@ -2,6 +2,7 @@
 // divisor's bit length. Division and reduction take a dividend twice as long as the divisor
 // (the ratio is a parameter); gcd and inverse take coprime operands of one length.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include <climits>
 
@@ -17,9 +18,9 @@ static _cpBigNum* r;
 static uint32_t result;
 static bool bDiv;
 
-class TimBN_Div : public lxcpTest {
+class TimBN_Div : public PerCallTest<NumberCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -71,10 +72,6 @@ public:
         deleteBN(q);
         deleteBN(r);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(""); }
-    void funcToCstrm() override { funcToCstrmWithType("bit"); }
 
     void parmsToCstrm() override
     {

@@ -1,6 +1,7 @@
 // Diffie-Hellman over generated domain parameters: qelsDLPSharedSecretDH in clocks per call
 // over the size of P, the subgroup order half as long.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "intpk_common.h"
 
@@ -14,9 +15,9 @@ static _cpBigNum* pPubKeyA;
 static _cpBigNum* pPrvKeyB;
 static _cpBigNum* pPubKeyB;
 
-class TimDH : public lxcpTest {
+class TimDH : public PerCallTest<SchemeCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -46,10 +47,6 @@ public:
         deleteBN(pPrvKeyB);
         deleteBN(pPubKeyB);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("1u"); }
 
     void parmsToCstrm() override
     {

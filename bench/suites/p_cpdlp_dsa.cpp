@@ -3,6 +3,7 @@
 // ephemeral pair stored in the context; verification checks a signature made in the set-up
 // against the signer's public key.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include <vector>
 
@@ -53,9 +54,9 @@ static bool makeDigest(int wordsP)
     return true;
 }
 
-class TimDSA : public lxcpTest {
+class TimDSA : public PerCallTest<SchemeCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -93,10 +94,6 @@ public:
         deleteBN(pSttPrvKey);
         deleteBN(pSttPubKey);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("1u"); }
 
     void parmsToCstrm() override
     {

@@ -2,6 +2,7 @@
 // random private key below 2^(R-1) with R half as long as P; the row shows the key's actual
 // size and weight.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "intpk_common.h"
 
@@ -14,9 +15,9 @@ static _cpBigNum* pPubKey;
 static int PrvKeySize;
 static int PrvKeyWeight;
 
-class TimDLP_KEY : public lxcpTest {
+class TimDLP_KEY : public PerCallTest<SchemeCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -44,10 +45,6 @@ public:
         deleteBN(pPrvKey);
         deleteBN(pPubKey);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("1u"); }
 
     void parmsToCstrm() override
     {

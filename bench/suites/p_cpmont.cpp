@@ -2,6 +2,7 @@
 // exponentiation, in clocks per call over the modulus length. Operands have one bit less than
 // the modulus, so they lie below it.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "qelcp/montgomery.h"
 
@@ -14,9 +15,9 @@ static _cpBigNum* a;
 static _cpBigNum* b;
 static _cpBigNum* r;
 
-class TimMont : public lxcpTest {
+class TimMont : public PerCallTest<MontCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -63,10 +64,6 @@ public:
         deleteBN(r);
         deleteMont(m);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("bit"); }
 };
 
 // The length is read and divided inside every timed call.

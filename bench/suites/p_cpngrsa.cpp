@@ -2,6 +2,7 @@
 // call over the modulus size (outer) and the public exponent (inner). Keys and input come from
 // a generator left in its initial state, so every run measures the same numbers.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "intpk_common.h"
 #include "qelcp/rsa.h"
@@ -19,9 +20,9 @@ static uint8_t* scratchPrivBuffer;
 static _cpPrime* pPrimeGen;
 static _cpPRNG* pPRNG;
 
-class TimRSAnew : public lxcpTest {
+class TimRSAnew : public PerCallTest<SchemeCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -88,10 +89,6 @@ public:
         intpkFree(pPrimeGen);
         intpkFree(pPRNG);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("1u"); }
 
     void parmsToCstrm() override
     {

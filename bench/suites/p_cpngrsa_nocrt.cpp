@@ -2,6 +2,7 @@
 // call over the modulus size, public exponent 3. The CRT key that generation fills is only a
 // step on the way and is gone before the measurement.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "intpk_common.h"
 #include "qelcp/rsa.h"
@@ -39,9 +40,9 @@ static bool generateKeys(int bits)
     return ok;
 }
 
-class TimRSA_woCRT : public lxcpTest {
+class TimRSA_woCRT : public PerCallTest<SchemeCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -98,10 +99,6 @@ public:
         intpkFree(pPrimeGen);
         intpkFree(pPRNG);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(" "); }
-    void funcToCstrm() override { funcToCstrmWithType("1u"); }
 
     void parmsToCstrm() override
     {

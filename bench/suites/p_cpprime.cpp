@@ -2,6 +2,7 @@
 // the length, in clocks per call. A length whose generation keeps failing is skipped; the test's
 // result says so at its end.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "qelcp/prime.h"
 #include "qelcp/prng.h"
@@ -16,9 +17,9 @@ static _cpPRNG* pPRNG;
 static int t = 50;
 static QelCheckVerdict result;
 
-class TimPrime : public lxcpTest {
+class TimPrime : public PerCallTest<NumberCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -76,10 +77,6 @@ public:
         deletePrime(p);
         deletePRNG(pPRNG);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(""); }
-    void funcToCstrm() override { funcToCstrmWithType("bit"); }
 
 private:
     bool m_failed = false;    // a length was skipped

@@ -1,5 +1,6 @@
 // The pseudo-random generator: qelsPRNGen writing 64 to 32768 bits per call, in clocks per call.
 #include "layer/lxbench.h"
+#include "suites/per_call_test.h"
 
 #include "qelcp/prng.h"
 
@@ -10,9 +11,9 @@ static tbIterator<int> bitLen;
 static lxVector seed(lx32u);  // receives the generated bits
 static _cpPRNG* r;
 
-class TimPRNG : public lxcpTest {
+class TimPRNG : public PerCallTest<NumberCallCells> {
 public:
-    using lxcpTest::lxcpTest;
+    using PerCallTest::PerCallTest;
 
     bool canStart() override
     {
@@ -36,10 +37,6 @@ public:
         seed.deleteVector();
         deletePRNG(r);
     }
-
-    double getDivisor() override { return 1.0; }
-    tbString getUnit() override { return tbString(""); }
-    void funcToCstrm() override { funcToCstrmWithType("bit"); }
 };
 
 // The bit count is read inside every timed call.

@@ -19,6 +19,10 @@ import re
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from golden_run import compare, masked_rows, masked_text  # noqa: E402  (the shared masking)
+
 SKIP = 77
 TIMING = ["-dMethod=Manual", "-dNumLoops=2"]
 
@@ -136,40 +140,14 @@ def short(runner, function):
         fail(f"{len(rows)} rows of {function}, expected 1:\n" + "\n".join(rows))
 
 
-# Masking: the clock figures and dates change from run to run, nothing else does.
-def mask_text(out):
-    lines = out.split("\n")
-    begin = next(i for i, l in enumerate(lines) if l.startswith("| Function  : "))
-    end = next(i for i, l in enumerate(lines) if l.startswith("| TB Summary"))
-    text = "\n".join(lines[begin - 1:end - 1]) + "\n"
-    text = re.sub(r"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\|", "<date>|", text)
-    return re.sub(r"perf= *\S+/ *(\d+)= *\S+ clocks", r"perf=<clocks>/\1=<per> clocks", text)
-
-
-def mask_rows(rows):
-    masked = []
-    for row in rows:
-        cells = row.split(",")
-        cells[10] = cells[12] = "<figure>"
-        masked.append(",".join(cells))
-    return "\n".join(masked) + "\n"
-
-
 def golden(runner, folder, write):
     out, rows = runner.run(list(EXPORTS), ["-LPERF"] + GOLDEN)
     for function in EXPORTS:
         runner.skip_if_unfinished(function, out)
-    got = {"golden_text.txt": mask_text(out), "golden_rows.csv": mask_rows(rows)}
-    for name, text in got.items():
-        path = os.path.join(folder, name)
-        if write:
-            with open(path, "w") as f:
-                f.write(text)
-            continue
-        with open(path) as f:
-            want = f.read()
-        if text != want:
-            fail(f"{name} differs:\n--- run\n{text}--- golden\n{want}")
+    problem = compare({os.path.join(folder, "golden_text.txt"): masked_text(out),
+                       os.path.join(folder, "golden_rows.csv"): masked_rows(rows)}, write)
+    if problem:
+        fail(problem)
 
 
 def edge(runner):

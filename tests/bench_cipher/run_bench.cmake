@@ -1,12 +1,13 @@
 # Runs benchmark tests of qelcpbench in batch mode on short combinations and checks the run:
 # every test ends OK without a FAIL line and writes ROWS CSV rows; with GOLDEN, its CSV rows
 # and its console lines, figures and dates masked, equal GOLDEN.csv and GOLDEN.txt
-# (-DUPDATE=1 writes them instead).
+# (-DUPDATE=1 writes them instead); GOLDEN_RUN, the shared golden_run.py, masks and compares.
 # An export still reaching the placeholder gives the library's FAIL line (or the failed
 # initialisation line) instead; the case then prints "SKIPPED: ..." naming the export.
 #   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DWORKDIR=<dir> -DFUNCS=<f1;f2...> -DARGS=<a;b...>
 #   (a comma in an argument separates the values of a -d list)
-#   [-DSETUP=<set-up exports>] [-DPLACEHOLDERS=<file>] [-DROWS=<rows per test>] [-DGOLDEN=<path>]
+#   [-DSETUP=<set-up exports>] [-DPLACEHOLDERS=<file>] [-DROWS=<rows per test>]
+#   [-DGOLDEN=<path> -DGOLDEN_RUN=<golden_run.py> -DPYTHON=<python3>]
 cmake_policy(SET CMP0057 NEW)
 foreach(v FUNCS ARGS SETUP)
   string(REPLACE "\\;" ";" ${v} "${${v}}")  # ctest hands the lists over escaped
@@ -65,33 +66,17 @@ foreach(f IN LISTS FUNCS)
 endforeach()
 
 if(DEFINED GOLDEN)
-  # CSV: the clocks (cell 10) and the time (cell 12) vary.
-  set(csv "")
-  set(cell "[^,]*,")
-  foreach(row IN LISTS all_rows)
-    string(REGEX REPLACE "^(${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell}${cell})[^,]*,(${cell})[^,]*,"
-                         "\\1#,\\2#," row "${row}")
-    string(APPEND csv "${row}\n")
-  endforeach()
-  # Console: the test sections, with dates and the figures of the result lines masked.
-  string(FIND "${out}" "| Function  :" at)
-  string(FIND "${out}" "| TB Summary" end)
-  math(EXPR len "${end} - ${at}")
-  string(SUBSTRING "${out}" ${at} ${len} text)
-  string(REGEX REPLACE "[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]+ [0-9]+\\|" "<date>|" text "${text}")
-  string(REGEX REPLACE "perf=[^\n]*" "perf=#" text "${text}")
-  string(REGEX REPLACE "\n[^\n]*\n$" "\n" text "${text}")
+  # The masking and the comparison are tests/support/golden_run.py's.
+  file(WRITE ${WORKDIR}/console.txt "${out}")
+  set(write)
   if(UPDATE)
-    file(WRITE ${GOLDEN}.csv "${csv}")
-    file(WRITE ${GOLDEN}.txt "${text}")
-  else()
-    file(READ ${GOLDEN}.csv want_csv)
-    file(READ ${GOLDEN}.txt want_text)
-    if(NOT csv STREQUAL want_csv)
-      message(FATAL_ERROR "CSV rows differ from ${GOLDEN}.csv:\n${csv}")
-    endif()
-    if(NOT text STREQUAL want_text)
-      message(FATAL_ERROR "console lines differ from ${GOLDEN}.txt:\n${text}")
-    endif()
+    set(write --write)
+  endif()
+  string(REPLACE ";" "," functions "${FUNCS}")
+  execute_process(COMMAND ${PYTHON} ${GOLDEN_RUN} --console ${WORKDIR}/console.txt --rows ${WORKDIR}/rows.csv
+                          --functions ${functions} --golden ${GOLDEN} ${write}
+                  OUTPUT_VARIABLE diff ERROR_VARIABLE diff RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${diff}")
   endif()
 endif()

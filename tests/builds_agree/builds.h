@@ -3,7 +3,8 @@
  * output into a transcript; the two transcripts must agree entry by entry.
  *
  * A case calls the library only through QEL(build, name), which resolves the export in that
- * build and notes the name, so the runner knows which exports the cases reached. */
+ * build and notes the name, so the runner knows which exports the cases reached and which of
+ * them answered a call with success. */
 #ifndef QEL_BUILDS_AGREE_H
 #define QEL_BUILDS_AGREE_H
 
@@ -18,19 +19,68 @@ namespace diff {
 
 using Bytes = std::vector<uint8_t>;
 
+/* Exports that these builds answer with a refusal once the arguments pass their checks: there
+ * is no hardware random source (qelStsNotSupportedModeErr) and no SHA-NI method record (null). */
+inline bool refusesByDesign(const char* name)
+{
+    static const std::set<std::string> names = {
+        "qelsTRNGenRDSEED",       "qelsTRNGenRDSEED_BN",      "qelsPRNGenRDRAND",        "qelsPRNGenRDRAND_BN",
+        "qelsHashMethod_SHA1_NI", "qelsHashMethod_SHA224_NI", "qelsHashMethod_SHA256_NI"};
+    return names.count(name) != 0;
+}
+
+/* Whether a call did its work: a status of qelStsNoErr, a record or text that is not null
+ * (the placeholder's answer to a getter is null), any value of another type; for an export
+ * that refuses by design, its refusal. */
+inline bool worked(QelStatusCode st, bool refusal) { return st == (refusal ? qelStsNotSupportedModeErr : qelStsNoErr); }
+template <class T>
+bool worked(T* p, bool refusal)
+{
+    return (p != nullptr) != refusal;
+}
+template <class T>
+bool worked(T, bool)
+{
+    return true;
+}
+
+template <class F>
+struct Export;
+
+/* One export of one build, called like the function; a call that worked notes the export's
+ * name in `succeeded`. Converted to a plain function pointer (a callback handed to the library),
+ * its calls are not seen. */
+template <class R, class... A>
+struct Export<R (*)(A...)> {
+    using Fn = R (*)(A...);
+    Fn f;
+    const char* name;
+    std::set<std::string>* succeeded;
+
+    R operator()(A... a) const
+    {
+        R r = f(a...);
+        if (succeeded && worked(r, refusesByDesign(name)))
+            succeeded->insert(name);
+        return r;
+    }
+    operator Fn() const { return f; }
+};
+
 /* One loaded build. */
 struct Build {
     std::string path;
     void* handle = nullptr;
-    std::set<std::string>* called = nullptr;  // where the runner collects the exports reached
+    std::set<std::string>* called = nullptr;     // where the runner collects the exports reached
+    std::set<std::string>* succeeded = nullptr;  // and those of which a call worked
 
     void* symbol(const char* name) const;  // aborts the case when the export is missing
     template <class F>
-    F fn(const char* name) const
+    Export<F> fn(const char* name) const
     {
         if (called)
             called->insert(name);
-        return reinterpret_cast<F>(symbol(name));
+        return Export<F>{reinterpret_cast<F>(symbol(name)), name, succeeded};
     }
 };
 

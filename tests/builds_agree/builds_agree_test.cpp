@@ -1,5 +1,6 @@
 /* Runs every case on both builds and compares the transcripts; fails for an export that the
- * build implements (the export table less the build's placeholder list) and no case reached.
+ * build implements (the export table less the build's placeholder list) and no case reached,
+ * or that no call answered with success.
  *
  *   test_builds_agree [gtest options] [--first=LIB] [--second=LIB] [--exports=MAP]
  *                     [--placeholders=FILE] [--second-placeholders=FILE] [--seed=N]
@@ -190,8 +191,9 @@ TEST_F(Builds, AgreeOnEveryImplementedExport)
     printf("first  %s\nsecond %s\nseed   0x%llx\n", g_opt.first.c_str(), g_opt.second.c_str(),
            (unsigned long long)g_opt.seed);
     const bool compareBuildSpecific = sameBuild();
-    std::set<std::string> called;
+    std::set<std::string> called, succeeded;
     a->called = b->called = &called;
+    a->succeeded = b->succeeded = &succeeded;
 
     for (const Case& c : cases()) {
         for (int threads : {1, 4}) {
@@ -230,6 +232,7 @@ TEST_F(Builds, AgreeOnEveryImplementedExport)
         }
     }
     a->called = b->called = nullptr;
+    a->succeeded = b->succeeded = nullptr;
 
     /* Every export with an implementation must have been reached by a case. */
     std::set<std::string> placeholders;
@@ -243,16 +246,24 @@ TEST_F(Builds, AgreeOnEveryImplementedExport)
     }
     const std::vector<std::string> exports = exportedNames();
     int implemented = 0;
-    std::string missing;
+    std::string missing, neverWorked;
     for (const std::string& n : exports) {
         if (placeholders.count(n))
             continue;
         implemented++;
         if (!called.count(n))
             missing += " " + n;
+        else if (!succeeded.count(n))
+            neverWorked += " " + n;
     }
-    printf("%d exports implemented, %zu reached by the cases, %zu cases\n", implemented, called.size(), cases().size());
+    printf("%d exports implemented, %zu reached by the cases, %zu with success, %zu cases\n", implemented,
+           called.size(), succeeded.size(), cases().size());
     EXPECT_EQ("", missing) << "implemented exports that no case calls: give each a row or a case in tests/builds_agree";
+    /* Agreeing on an early refusal compares no computation: each export must have done its work
+     * on some call, whatever the seed. */
+    EXPECT_EQ("", neverWorked) << "exports that no call got a success from: give their cases arguments that "
+                                  "pass the checks (seed 0x"
+                               << std::hex << g_opt.seed << ")";
     for (const std::string& n : called)
         EXPECT_EQ(0u, placeholders.count(n)) << n << " is a placeholder: its case cannot compare anything";
 }

@@ -129,6 +129,22 @@ void runModes(const Modes& m, Rng& rng, Transcript& t, const std::string& name)
             }
         }
     }
+    /* one valid call of every mode, so that each works on every seed: three blocks, whole
+     * segments, a full-width counter, ciphertext stealing over two blocks and three bytes */
+    for (bool enc : {true, false}) {
+        t.where = name + fmt(" valid %s: ", enc ? "enc" : "dec");
+        const int len = 3 * bs;
+        Bytes src = rng.bytes((size_t)len + 3), dst((size_t)len + 3), iv = rng.bytes((size_t)bs);
+        t.ok("ECB", m.ecb(src.data(), dst.data(), len, enc));
+        t.ok("CBC", m.cbc(src.data(), dst.data(), len, iv.data(), enc));
+        t.ok("CFB", m.cfb(src.data(), dst.data(), len, bs, iv.data(), enc));
+        t.ok("OFB", m.ofb(src.data(), dst.data(), len, bs, iv.data(), enc));
+        t.ok("CTR", m.ctr(src.data(), dst.data(), len, iv.data(), 8 * bs, enc));
+        for (int cs = 1; m.cts && cs <= 3; cs++)
+            t.ok(fmt("CBC-CS%d", cs), m.cts(src.data(), dst.data(), 2 * bs + 3, iv.data(), cs, enc));
+        t.out("out", dst);
+        t.out("iv after", iv);
+    }
     /* argument checks: null pointers reach every mode of both directions */
     t.where = name + " null: ";
     uint8_t buf[32] = {0};
@@ -446,24 +462,27 @@ void ccmRun(Rng& rng, Transcript& t, const char* name, const F& f, int keyLen)
     const Bytes key = rng.bytes(32);
     t.where = fmt("%s key %d: ", name, keyLen);
     t.sts("Init", f.init(key.data(), keyLen, st, size));
-    for (int msg = 0; msg < 3; msg++) {
-        const int len = rng.pick(std::vector<int>{0, 1, 16, 17, rng.range(0, 700)});
-        const int tagLen = rng.coin(90) ? 2 * rng.range(2, 8) : rng.pick(std::vector<int>{3, 2, 18});
-        const int nonceLen = rng.coin(90) ? rng.range(7, 13) : rng.pick(std::vector<int>{6, 14});
-        const int adLen = rng.pick(std::vector<int>{0, 1, 14, rng.range(0, 200)});
-        const uint64_t declared = rng.coin(90) ? (uint64_t)len : (uint64_t)len + 1;
+    /* three drawn messages, then one valid message each way: 33 bytes, a tag of 8, a nonce of
+     * 12, 14 bytes of associated data */
+    for (int msg = 0; msg < 5; msg++) {
+        const bool drawn = msg < 3;
+        const int len = drawn ? rng.pick(std::vector<int>{0, 1, 16, 17, rng.range(0, 700)}) : 33;
+        const int tagLen = !drawn ? 8 : rng.coin(90) ? 2 * rng.range(2, 8) : rng.pick(std::vector<int>{3, 2, 18});
+        const int nonceLen = !drawn ? 12 : rng.coin(90) ? rng.range(7, 13) : rng.pick(std::vector<int>{6, 14});
+        const int adLen = drawn ? rng.pick(std::vector<int>{0, 1, 14, rng.range(0, 200)}) : 14;
+        const uint64_t declared = !drawn || rng.coin(90) ? (uint64_t)len : (uint64_t)len + 1;
         const Bytes nonce = rng.bytes(16), ad = rng.bytes((size_t)adLen);
         t.sts(fmt("MessageLen %llu", (unsigned long long)declared), f.msgLen(declared, st));
         t.sts(fmt("TagLen %d", tagLen), f.tagLen(tagLen, st));
         t.sts(fmt("Start nonce %d ad %d", nonceLen, adLen), f.start(nonce.data(), nonceLen, ad.data(), adLen, st));
         Bytes text = rng.bytes((size_t)len), out((size_t)len, 0x5A);
-        const bool enc = rng.coin();
+        const bool enc = drawn ? rng.coin() : msg == 3;
         inPieces(rng, len, [&](int at, int n) {
             t.sts(enc ? "Encrypt" : "Decrypt", (enc ? f.enc : f.dec)(&text[(size_t)at], &out[(size_t)at], n, st));
         });
         t.out("text", out);
         uint8_t tag[16] = {0};
-        t.sts("GetTag", f.getTag(tag, rng.range(1, 16), st));
+        t.sts("GetTag", f.getTag(tag, drawn ? rng.range(1, 16) : tagLen, st));
         t.out("tag", tag, 16);
     }
     t.where = "";

@@ -10,6 +10,7 @@ DIFF_CASE(Features)
     t.val("detected", (int64_t)detected);
     t.sts("GetCpuFeatures(null)", QEL(b, qelcpGetCpuFeatures)(nullptr));
     t.val("enabled", (int64_t)QEL(b, qelcpGetEnabledCpuFeatures)());
+    t.ok("SetCpuFeatures(detected)", QEL(b, qelcpSetCpuFeatures)(detected));
     /* Requests of feature subsets, with and without the detected processor behind them. */
     for (int i = 0; i < 8; i++) {
         QelCpuFeatureMask m = rng.next() & (detected | 0x3FFFFFFFFull);

@@ -250,28 +250,30 @@ DIFF_CASE(Generator)
     int size = 0;
     t.ok("PRNGGetSize", QEL(b, qelsPRNGGetSize)(&size));
     t.val("size", size);
+    /* the first generator of 160 seed bits with every setting, the others drawn */
     for (int i = 0; i < 8; i++) {
-        const int seedBits = rng.coin(85) ? 8 * rng.range(1, 64) : rng.range(0, 600);
+        const bool all = i == 0;
+        const int seedBits = all ? 160 : rng.coin(85) ? 8 * rng.range(1, 64) : rng.range(0, 600);
         t.where = fmt("seed bits %d: ", seedBits);
         Area g(size, (size_t)rng.range(0, 3));
         auto* ctx = g.as<_cpPRNG>();
         if (t.sts("Init", QEL(b, qelsPRNGInit)(seedBits, ctx)) != qelStsNoErr)
             continue;
-        if (rng.coin(70)) {
+        if (all || rng.coin(70)) {
             Num seed = drawNum(b, t, rng, 20);
             t.ok("SetSeed", QEL(b, qelsPRNGSetSeed)(seed.p(), ctx));
         }
-        if (rng.coin(50)) {
+        if (all || rng.coin(50)) {
             Num aug = drawNum(b, t, rng, 20);
             t.ok("SetAugment", QEL(b, qelsPRNGSetAugment)(aug.p(), ctx));
         }
-        if (rng.coin(30)) {
+        if (all || rng.coin(30)) {
             Num h0 = drawNum(b, t, rng, 5, false);
             t.ok("SetH0", QEL(b, qelsPRNGSetH0)(h0.p(), ctx));
         }
-        if (rng.coin(30)) {
+        if (all || rng.coin(30)) {
             std::vector<uint32_t> q = rng.words(5);
-            if (rng.coin(80))
+            if (all || rng.coin(80))
                 q[4] |= 0x80000000u;
             Num mod = numOf(b, t, rng, q, false);
             t.sts("SetModulus", QEL(b, qelsPRNGSetModulus)(mod.p(), ctx));

@@ -39,12 +39,18 @@ struct HashName {
     const _cpHashMethodRecord* rec;
     std::string label() const { return fmt("%s %s", h->name, byRecord ? "record" : "id"); }
 };
+HashName hashName(const Build& b, const RsaHash& h, bool byRecord)
+{
+    return {&h, byRecord, byRecord ? h.method(b) : nullptr};
+}
 HashName drawHash(const Build& b, Rng& rng)
 {
     const RsaHash& h = rng.pick(kRsaHashes);
-    const bool byRecord = rng.coin();
-    return {&h, byRecord, byRecord ? h.method(b) : nullptr};
+    return hashName(b, h, rng.coin());
 }
+/* SHA-1 fits every scheme with every key drawn (OAEP's 42 bytes of overhead, v1.5's 46 of a
+ * signature). */
+const RsaHash& kFitsAll = kRsaHashes[0];
 
 /* A key of 512 to 1024 bits, its factors often of different sizes; name says which. */
 RsaKey drawRsaKey(const Build& b, Transcript& t, Rng& rng, std::string& name)
@@ -124,12 +130,16 @@ DIFF_CASE(RsaEncryptionSchemes)
         std::string name;
         RsaKey k = drawRsaKey(b, t, rng, name);
         const int kb = modulusBytes(b, t, k);
-        for (int m = 0; m < 6; m++) {
-            const bool oaep = rng.coin(60);
-            const HashName h = drawHash(b, rng);
+        /* six drawn calls, then a message of 10 bytes in each form: v1.5, OAEP by id, by record */
+        for (int m = 0; m < 9; m++) {
+            const bool drawn = m < 6;
+            const bool oaep = drawn ? rng.coin(60) : m > 6;
+            const HashName h = drawn ? drawHash(b, rng) : hashName(b, kFitsAll, m == 8);
             t.where = name + fmt(" %s #%d %s: ", oaep ? "OAEP" : "v1.5", m, h.label().c_str());
             const int maxLen = oaep ? kb - 2 * h.h->digest - 2 : kb - 11;
-            const int len = rng.coin(85) ? rng.range(0, std::max(maxLen, 0)) : rng.pick(std::vector<int>{maxLen + 1, -1});
+            const int len = !drawn            ? 10
+                            : rng.coin(85)    ? rng.range(0, std::max(maxLen, 0))
+                                              : rng.pick(std::vector<int>{maxLen + 1, -1});
             Bytes msg = rng.bytes((size_t)std::max(len, 0));
             msg.reserve(1);  // an empty message still has an address
             Bytes label = rng.bytes((size_t)(rng.coin(40) ? 0 : rng.range(1, 40)));
@@ -278,17 +288,20 @@ DIFF_CASE(RsaSignatures)
         std::string name;
         RsaKey k = drawRsaKey(b, t, rng, name);
         const int kb = modulusBytes(b, t, k);
-        for (int m = 0; m < 6; m++) {
-            const bool pss = rng.coin();
-            const HashName h = drawHash(b, rng);
+        /* six drawn calls, then a message of 20 bytes (salt of 8) in each form: v1.5 and PSS,
+         * the hash by id and by record */
+        for (int m = 0; m < 10; m++) {
+            const bool drawn = m < 6;
+            const bool pss = drawn ? rng.coin() : m % 2 == 1;
+            const HashName h = drawn ? drawHash(b, rng) : hashName(b, kFitsAll, m >= 8);
             t.where = name + fmt(" %s #%d %s: ", pss ? "PSS" : "v1.5", m, h.label().c_str());
             const int hLen = h.h->digest;
-            const int len = rng.coin(95) ? rng.pick(std::vector<int>{0, 1, rng.range(0, 300)}) : -1;
+            const int len = !drawn ? 20 : rng.coin(95) ? rng.pick(std::vector<int>{0, 1, rng.range(0, 300)}) : -1;
             Bytes msg = rng.bytes((size_t)std::max(len, 0));
             msg.reserve(1);
             /* PSS salts up to the longest that fits, now and then one more */
             const int maxSalt = kb - 1 - hLen - 2;
-            const int saltLen = rng.coin(85) ? rng.range(0, std::max(maxSalt, 0)) : maxSalt + 2;
+            const int saltLen = !drawn ? 8 : rng.coin(85) ? rng.range(0, std::max(maxSalt, 0)) : maxSalt + 2;
             const Bytes salt = rng.bytes((size_t)std::max(saltLen, 0));
             const bool fits = len >= 0 && (pss ? saltLen <= maxSalt : h.h->prefix && kb >= h.h->prefix + hLen + 11);
             Bytes sigs[2];

@@ -8,6 +8,7 @@
 #include <vector>
 #include "bn_test_util.h"
 #include "modular/dlp_internal.h"
+#include "support/seeded_prng.h"
 
 namespace dlptest {
 
@@ -43,24 +44,10 @@ private:
     _cpDLP* p_;
 };
 
-/* The library's generator with a fixed seed: a reproducible random-bits source. */
-class Rng {
+/* The DL tests' random-bits source: the seeded generator, with this default seed. */
+class Rng : public qeltest::SeededPrng {
 public:
-    explicit Rng(const std::string& seed = "31415926535897932384626433832795028841")
-    {
-        int size = 0;
-        qelsPRNGGetSize(&size);
-        mem_.resize(size);
-        g_ = (_cpPRNG*)mem_.data();
-        EXPECT_EQ(qelsPRNGInit(160, g_), qelStsNoErr);
-        BigNum s(8, seed);
-        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), g_), qelStsNoErr);
-    }
-    void* ctx() { return g_; }
-
-private:
-    std::vector<uint8_t> mem_;
-    _cpPRNG* g_;
+    explicit Rng(const std::string& seed = "31415926535897932384626433832795028841") : SeededPrng(seed) {}
 };
 
 /* A callback that fails with the status it is given (through pParam). */

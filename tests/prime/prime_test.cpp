@@ -8,6 +8,7 @@
 #include "bn_test_util.h"
 #include "modular/prime.h"
 #include "modular/prng.h"
+#include "support/seeded_prng.h"
 
 namespace {
 
@@ -51,24 +52,10 @@ private:
     _cpPrime* p_;
 };
 
-/* The witnesses' source: a generator with a fixed seed. */
-class Witnesses {
+/* The witnesses' source: the seeded generator, with this default seed. */
+class Witnesses : public qeltest::SeededPrng {
 public:
-    explicit Witnesses(const std::string& seed = "2718281828459045235360287471352662497757")
-    {
-        int size = 0;
-        qelsPRNGGetSize(&size);
-        mem_.resize(size);
-        g_ = (_cpPRNG*)mem_.data();
-        EXPECT_EQ(qelsPRNGInit(160, g_), qelStsNoErr);
-        BigNum s(8, seed);
-        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), g_), qelStsNoErr);
-    }
-    _cpPRNG* ctx() { return g_; }
-
-private:
-    std::vector<uint8_t> mem_;
-    _cpPRNG* g_;
+    explicit Witnesses(const std::string& seed = "2718281828459045235360287471352662497757") : SeededPrng(seed) {}
 };
 
 /* 2^p - 1 in hex. */

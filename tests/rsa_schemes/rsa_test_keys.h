@@ -8,6 +8,7 @@
 #include <vector>
 #include "bn_test_util.h"
 #include "modular/rsa_internal.h"
+#include "support/seeded_prng.h"
 #include "support/vectors.h"
 
 namespace rsatest {
@@ -120,16 +121,9 @@ struct Key {
     int k() const { return (bitsN + 7) / 8; }
 };
 
-/* The library's generator with a fixed seed. */
-struct Prng {
-    Mem mem{256};
-    explicit Prng(const std::string& seed = "0123456789abcdef0123456789abcdef")
-    {
-        EXPECT_EQ(qelsPRNGInit(160, ctx()), qelStsNoErr);
-        bntest::BigNum s(8, seed);
-        EXPECT_EQ(qelsPRNGSetSeed(s.ptr(), ctx()), qelStsNoErr);
-    }
-    _cpPRNG* ctx() { return mem.as<_cpPRNG>(); }
+/* The seeded generator, with the RSA tests' default seed. */
+struct Prng : qeltest::SeededPrng {
+    explicit Prng(const std::string& seed = "0123456789abcdef0123456789abcdef") : SeededPrng(seed) {}
 };
 
 }  // namespace rsatest
