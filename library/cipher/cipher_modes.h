@@ -3,8 +3,8 @@
  * record: its block functions, the round keys they take, its block size and its thread rule.
  * The modes reach the cipher through nothing else.
  *
- * The exports check their arguments (each cipher in its own order) and then call one driver
- * below; the drivers take lengths that passed those checks and cannot fail, except the two
+ * The exports check their arguments through the checked entries at the end (each cipher in its
+ * own order), which then call one driver below; the drivers take lengths that passed those checks and cannot fail, except the two
  * parallel decryptions, which may find no memory for the chaining values of more than
  * CP_TEAM_LOCAL_SLOTS threads. Source and destination may be the same buffer in every mode;
  * other overlaps are not supported. */
@@ -89,16 +89,36 @@ void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
 void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,
                int ctrBits);
 
-/* The checked entries of the exports, once the cipher's own context checks have passed. ECB,
- * CBC, CFB and OFB test source, iv (where the mode has one) and destination for null, then the
- * length, the segment size (pass the block size for ECB and CBC) and the length's multiple;
- * OFB writes its last register to pNextIV. CTR tests the length and the counter size. Each
- * returns the first failing check's status, with nothing written, or runs the mode. */
+/* The checked entries of the exports. A cipher hands in its own record of the export's context
+ * arguments (pContexts) with a cpModeContexts of the functions that read it; the entry tests,
+ * in this order, returning the first failing check's status with nothing written:
+ *   - the context pointers (qelStsNullPtrErr);
+ *   - the contexts' ids (qelStsContextMatchErr), when idsAt is cpIdsBeforeData;
+ *   - source, iv (every mode but ECB; CTR's counter block) and destination (qelStsNullPtrErr);
+ *   - the ids, when idsAt is cpIdsAfterPointers;
+ *   - the length (qelStsLengthErr);
+ *   - ECB, CBC, CFB and OFB: the segment size (pass the block size for ECB and CBC;
+ *     qelStsCFBSizeErr, for OFB qelStsOFBSizeErr), then the length's multiple of it
+ *     (qelStsUnderRunErr); CTR: the counter size (qelStsCTRSizeErr);
+ *   - the ids, when idsAt is cpIdsLast.
+ * Then the cipher record is built and the mode runs: OFB writes its last register to pNextIV,
+ * CTR advances pCounter. */
 enum cpModeOp { cpOpEncryptECB, cpOpDecryptECB, cpOpEncryptCBC, cpOpDecryptCBC, cpOpEncryptCFB, cpOpDecryptCFB, cpOpOFB };
-QelStatusCode cpModeRunChecked(cpModeOp op, const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               int segSize, const uint8_t* pIV, uint8_t* pNextIV);
-QelStatusCode cpModeCtrChecked(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               uint8_t* pCounter, int ctrBits);
+enum cpIdCheckAt { cpIdsBeforeData, cpIdsAfterPointers, cpIdsLast };
+
+struct cpModeContexts {
+    int blockSize;
+    bool (*present)(const void* pContexts); /* every context pointer is set */
+    bool (*valid)(const void* pContexts);   /* every context carries its id */
+    /* The cipher over contexts that passed; the record may point into *pContexts. */
+    cpBlockCipher (*cipher)(void* pContexts);
+};
+
+QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const uint8_t* pIV,
+                               uint8_t* pNextIV);
+QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts, const uint8_t* pSrc,
+                               uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits);
 
 /* Adds k to the low ctrBits bits of the big-endian counter block, modulo 2^ctrBits; the bits
  * above them keep their value. */
