@@ -1,31 +1,25 @@
 /* AES in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries in each export's order,
- * then the mode drivers over the context's cipher record. ECB both ways, CBC and CFB decryption and CTR
- * split their units over a team. */
-#include "cipher/aes_context.h"
-#include "cipher/cipher_modes.h"
+ * then the mode drivers over the context's cipher record. ECB both ways, CBC and CFB
+ * decryption and CTR split their units over a team. */
+#include "cipher/cipher_family.h"
 
 namespace {
 
-/* The checked entries' view of the export's one context: pContexts points at its argument. */
-const cpAesCtx* contextOf(const void* pContexts) { return cpAesCtxAt(*(const QelsAESSpec* const*)pContexts); }
-bool present(const void* pContexts) { return *(const QelsAESSpec* const*)pContexts != nullptr; }
-bool valid(const void* pContexts) { return cpAesCtxValid(contextOf(pContexts)); }
-cpBlockCipher cipher(void* pContexts) { return cpAesCipher(contextOf(pContexts)); }
-const cpModeContexts kAesContext = {AES_BLOCK_SIZE, present, valid, cipher};
+const cpModeKind kAes = {AES_BLOCK_SIZE, cpAesCipherAt};
 
 /* ECB, CBC, CFB and OFB test the context before the data pointers. OFB passes its iv a second
  * time as pNextIV, the register it writes back. */
 QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const QelsAESSpec* pCtx,
                       const uint8_t* pIV, uint8_t* pNextIV = nullptr)
 {
-    return cpModeRunChecked(op, cpIdsBeforeData, &kAesContext, &pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
+    return cpModeRunChecked(op, cpIdsBeforeData, &kAes, pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 /* CTR, its own inverse; unlike the other modes it tests all four pointers before the context. */
 QelStatusCode runCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, uint8_t* pCtrValue,
                      int ctrNumBitSize)
 {
-    return cpModeCtrChecked(cpIdsAfterPointers, &kAesContext, &pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
+    return cpModeCtrChecked(cpIdsAfterPointers, &kAes, pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 }  // namespace

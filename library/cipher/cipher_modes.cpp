@@ -331,25 +331,26 @@ void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
 
 namespace {
 
-/* True when the ids are tested at this point of the order and some context fails. */
-bool idsFailHere(cpIdCheckAt here, cpIdCheckAt idsAt, const cpModeContexts* pKind, const void* pContexts)
+/* The ids, when the cipher tests them at this point of the order; the record is built then. */
+bool idsFailHere(cpIdCheckAt here, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                 cpBlockCipher* pCipher)
 {
-    return here == idsAt && !pKind->valid(pContexts);
+    return here == idsAt && !pKind->cipherAt(pContexts, pCipher);
 }
 
 /* The checks every entry starts with: the pointers, the ids where the cipher tests them before
  * the lengths, and the length. */
-QelStatusCode checkPointersAndLength(cpIdCheckAt idsAt, const cpModeContexts* pKind, const void* pContexts,
-                                     const uint8_t* pSrc, const uint8_t* pDst, bool hasIV, const uint8_t* pIV,
-                                     int len)
+QelStatusCode checkPointersAndLength(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                                     cpBlockCipher* pCipher, const uint8_t* pSrc, const uint8_t* pDst,
+                                     bool hasIV, const uint8_t* pIV, int len)
 {
-    if (!pKind->present(pContexts))
+    if (!pContexts)
         return qelStsNullPtrErr;
-    if (idsFailHere(cpIdsBeforeData, idsAt, pKind, pContexts))
+    if (idsFailHere(cpIdsBeforeData, idsAt, pKind, pContexts, pCipher))
         return qelStsContextMatchErr;
     if (!pSrc || (hasIV && !pIV) || !pDst)
         return qelStsNullPtrErr;
-    if (idsFailHere(cpIdsAfterPointers, idsAt, pKind, pContexts))
+    if (idsFailHere(cpIdsAfterPointers, idsAt, pKind, pContexts, pCipher))
         return qelStsContextMatchErr;
     if (len <= 0)
         return qelStsLengthErr;
@@ -358,22 +359,22 @@ QelStatusCode checkPointersAndLength(cpIdCheckAt idsAt, const cpModeContexts* pK
 
 }  // namespace
 
-QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts,
+QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
                                const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const uint8_t* pIV,
                                uint8_t* pNextIV)
 {
-    const bool hasIV = op >= cpOpEncryptCBC;
-    const QelStatusCode sts = checkPointersAndLength(idsAt, pKind, pContexts, pSrc, pDst, hasIV, pIV, len);
+    cpBlockCipher cipher;
+    const QelStatusCode sts =
+        checkPointersAndLength(idsAt, pKind, pContexts, &cipher, pSrc, pDst, op >= cpOpEncryptCBC, pIV, len);
     if (sts != qelStsNoErr)
         return sts;
     if (segSize < 1 || segSize > pKind->blockSize)
         return op == cpOpOFB ? qelStsOFBSizeErr : qelStsCFBSizeErr;
     if (len % segSize)
         return qelStsUnderRunErr;
-    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts))
+    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts, &cipher))
         return qelStsContextMatchErr;
 
-    const cpBlockCipher cipher = pKind->cipher(pContexts);
     switch (op) {
     case cpOpEncryptECB: cpModeEncryptECB(&cipher, pSrc, pDst, len); break;
     case cpOpDecryptECB: cpModeDecryptECB(&cipher, pSrc, pDst, len); break;
@@ -386,18 +387,19 @@ QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeConte
     return qelStsNoErr;
 }
 
-QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts, const uint8_t* pSrc,
-                               uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits)
+QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits)
 {
-    const QelStatusCode sts = checkPointersAndLength(idsAt, pKind, pContexts, pSrc, pDst, true, pCounter, len);
+    cpBlockCipher cipher;
+    const QelStatusCode sts =
+        checkPointersAndLength(idsAt, pKind, pContexts, &cipher, pSrc, pDst, true, pCounter, len);
     if (sts != qelStsNoErr)
         return sts;
     if (ctrBits < 1 || ctrBits > 8 * pKind->blockSize)
         return qelStsCTRSizeErr;
-    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts))
+    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts, &cipher))
         return qelStsContextMatchErr;
 
-    const cpBlockCipher cipher = pKind->cipher(pContexts);
     cpModeCTR(&cipher, pSrc, pDst, len, pCounter, ctrBits);
     return qelStsNoErr;
 }

@@ -4,10 +4,10 @@
  * The modes reach the cipher through nothing else.
  *
  * The exports check their arguments through the checked entries at the end (each cipher in its
- * own order), which then call one driver below; the drivers take lengths that passed those checks and cannot fail, except the two
- * parallel decryptions, which may find no memory for the chaining values of more than
- * CP_TEAM_LOCAL_SLOTS threads. Source and destination may be the same buffer in every mode;
- * other overlaps are not supported. */
+ * own order), which then call one driver below; the drivers take lengths that passed those
+ * checks and cannot fail, except the two parallel decryptions, which may find no memory for the
+ * chaining values of more than CP_TEAM_LOCAL_SLOTS threads. Source and destination may be the
+ * same buffer in every mode; other overlaps are not supported. */
 #ifndef QEL_CIPHER_MODES_H
 #define QEL_CIPHER_MODES_H
 
@@ -89,9 +89,9 @@ void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
 void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,
                int ctrBits);
 
-/* The checked entries of the exports. A cipher hands in its own record of the export's context
- * arguments (pContexts) with a cpModeContexts of the functions that read it; the entry tests,
- * in this order, returning the first failing check's status with nothing written:
+/* The checked entries of the exports. A cipher hands in pContexts, its own view of the export's
+ * context arguments (null when any of them is null), with a cpModeKind that reads it; the entry
+ * tests, in this order, returning the first failing check's status with nothing written:
  *   - the context pointers (qelStsNullPtrErr);
  *   - the contexts' ids (qelStsContextMatchErr), when idsAt is cpIdsBeforeData;
  *   - source, iv (every mode but ECB; CTR's counter block) and destination (qelStsNullPtrErr);
@@ -101,24 +101,22 @@ void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
  *     qelStsCFBSizeErr, for OFB qelStsOFBSizeErr), then the length's multiple of it
  *     (qelStsUnderRunErr); CTR: the counter size (qelStsCTRSizeErr);
  *   - the ids, when idsAt is cpIdsLast.
- * Then the cipher record is built and the mode runs: OFB writes its last register to pNextIV,
- * CTR advances pCounter. */
+ * Then the mode runs over the cipher record: OFB writes its last register to pNextIV, CTR
+ * advances pCounter. */
 enum cpModeOp { cpOpEncryptECB, cpOpDecryptECB, cpOpEncryptCBC, cpOpDecryptCBC, cpOpEncryptCFB, cpOpDecryptCFB, cpOpOFB };
 enum cpIdCheckAt { cpIdsBeforeData, cpIdsAfterPointers, cpIdsLast };
 
-struct cpModeContexts {
+struct cpModeKind {
     int blockSize;
-    bool (*present)(const void* pContexts); /* every context pointer is set */
-    bool (*valid)(const void* pContexts);   /* every context carries its id */
-    /* The cipher over contexts that passed; the record may point into *pContexts. */
-    cpBlockCipher (*cipher)(void* pContexts);
+    /* The cipher record over the contexts; false, with nothing written, when an id is wrong. */
+    bool (*cipherAt)(const void* pContexts, cpBlockCipher* pCipher);
 };
 
-QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts,
+QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
                                const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const uint8_t* pIV,
                                uint8_t* pNextIV);
-QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeContexts* pKind, void* pContexts, const uint8_t* pSrc,
-                               uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits);
+QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits);
 
 /* Adds k to the low ctrBits bits of the big-endian counter block, modulo 2^ctrBits; the bits
  * above them keep their value. */

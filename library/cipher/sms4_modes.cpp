@@ -1,29 +1,24 @@
 /* SMS4 in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries, the context tested first,
  * then the mode drivers over the context's cipher record, always on the caller's thread. */
-#include "cipher/sms4_context.h"
+#include "cipher/cipher_family.h"
 
 namespace {
 
-/* The checked entries' view of the export's one context: pContexts points at its argument. */
-const cpSms4Ctx* contextOf(const void* pContexts) { return cpSms4CtxAt(*(const QelsSMS4Spec* const*)pContexts); }
-bool present(const void* pContexts) { return *(const QelsSMS4Spec* const*)pContexts != nullptr; }
-bool valid(const void* pContexts) { return cpSms4CtxValid(contextOf(pContexts)); }
-cpBlockCipher cipher(void* pContexts) { return cpSms4Cipher(contextOf(pContexts)); }
-const cpModeContexts kSms4Context = {SMS4_BLOCK_SIZE, present, valid, cipher};
+const cpModeKind kSms4 = {SMS4_BLOCK_SIZE, cpSms4CipherAt};
 
 /* Every mode tests the context before the data pointers; OFB passes its iv a second time as
  * pNextIV, the register it writes back. */
 QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                       const QelsSMS4Spec* pCtx, const uint8_t* pIV, uint8_t* pNextIV = nullptr)
 {
-    return cpModeRunChecked(op, cpIdsBeforeData, &kSms4Context, &pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
+    return cpModeRunChecked(op, cpIdsBeforeData, &kSms4, pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 /* CTR, its own inverse: the context first, then the three pointers. */
 QelStatusCode cpProcessSMS4_ctr(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsSMS4Spec* pCtx,
                                 uint8_t* pCtrValue, int ctrNumBitSize)
 {
-    return cpModeCtrChecked(cpIdsBeforeData, &kSms4Context, &pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
+    return cpModeCtrChecked(cpIdsBeforeData, &kSms4, pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 }  // namespace

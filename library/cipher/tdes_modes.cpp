@@ -1,35 +1,38 @@
 /* Triple DES in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries in each export's
- * order over the three contexts, then the mode drivers over their cipher record. ECB both ways, CBC and CFB
- * decryption and CTR split their units over a team. */
+ * order over the three contexts, then the mode drivers over their cipher record. ECB both ways,
+ * CBC and CFB decryption and CTR split their units over a team. */
 #include "cipher/cipher_modes.h"
 #include "cipher/des.h"
 
 namespace {
 
-/* The checked entries' view of the three contexts, with the key sets the cipher record points to. */
+/* The three contexts as the checked entries see them, with room for the key sets the cipher
+ * record points to. */
 struct Contexts {
     const QelsDESSpec* spec[3];
-    cpTdesKeys enc, dec;
+    cpTdesKeys* enc;
+    cpTdesKeys* dec;
 };
 
-const Contexts* contextsOf(const void* pContexts) { return (const Contexts*)pContexts; }
-bool present(const void* pContexts)
+bool cipherAt(const void* pContexts, cpBlockCipher* pCipher)
 {
-    const Contexts* c = contextsOf(pContexts);
-    return c->spec[0] && c->spec[1] && c->spec[2];
+    const Contexts* c = (const Contexts*)pContexts;
+    const cpDesCtx* k1 = cpDesCtxAt(c->spec[0]);
+    const cpDesCtx* k2 = cpDesCtxAt(c->spec[1]);
+    const cpDesCtx* k3 = cpDesCtxAt(c->spec[2]);
+    if (!cpDesCtxValid(k1) || !cpDesCtxValid(k2) || !cpDesCtxValid(k3))
+        return false;
+    *pCipher = cpTdesCipher(c->enc, c->dec, k1, k2, k3);
+    return true;
 }
-bool valid(const void* pContexts)
+
+const cpModeKind kTdes = {DES_BLOCK_SIZE, cipherAt};
+
+/* The entries' pContexts: null when a context pointer is. */
+const Contexts* ifPresent(const Contexts* pContexts)
 {
-    const Contexts* c = contextsOf(pContexts);
-    return cpDesCtxValid(cpDesCtxAt(c->spec[0])) && cpDesCtxValid(cpDesCtxAt(c->spec[1])) &&
-           cpDesCtxValid(cpDesCtxAt(c->spec[2]));
+    return pContexts->spec[0] && pContexts->spec[1] && pContexts->spec[2] ? pContexts : nullptr;
 }
-cpBlockCipher cipher(void* pContexts)
-{
-    Contexts* c = (Contexts*)pContexts;
-    return cpTdesCipher(&c->enc, &c->dec, cpDesCtxAt(c->spec[0]), cpDesCtxAt(c->spec[1]), cpDesCtxAt(c->spec[2]));
-}
-const cpModeContexts kTdesContexts = {DES_BLOCK_SIZE, present, valid, cipher};
 
 /* The exports test the same things in three orders: ECB and the parallel decryptions test every
  * pointer before the ids, CBC and CFB encryption and OFB the contexts' pointers, then their
@@ -41,8 +44,9 @@ QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, 
 {
     const cpIdCheckAt idsAt =
         op == cpOpEncryptCBC || op == cpOpEncryptCFB || op == cpOpOFB ? cpIdsBeforeData : cpIdsAfterPointers;
-    Contexts contexts = {{pCtx1, pCtx2, pCtx3}, {}, {}};
-    return cpModeRunChecked(op, idsAt, &kTdesContexts, &contexts, pSrc, pDst, len, segSize, pIV, pNextIV);
+    cpTdesKeys enc, dec;
+    const Contexts contexts = {{pCtx1, pCtx2, pCtx3}, &enc, &dec};
+    return cpModeRunChecked(op, idsAt, &kTdes, ifPresent(&contexts), pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 }  // namespace
@@ -106,8 +110,9 @@ QelStatusCode qelsTDESEncryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, co
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, uint8_t* pCtrValue,
                                  int ctrNumBitSize)
 {
-    Contexts contexts = {{pCtx1, pCtx2, pCtx3}, {}, {}};
-    return cpModeCtrChecked(cpIdsLast, &kTdesContexts, &contexts, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
+    cpTdesKeys enc, dec;
+    const Contexts contexts = {{pCtx1, pCtx2, pCtx3}, &enc, &dec};
+    return cpModeCtrChecked(cpIdsLast, &kTdes, ifPresent(&contexts), pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 QelStatusCode qelsTDESDecryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
