@@ -1,36 +1,25 @@
-/* AES in ECB, CBC, CFB, OFB and CTR mode: the argument checks of each export, then the shared
- * mode drivers over the context's cipher record. ECB both ways, CBC and CFB decryption and CTR
- * split their units over a team. */
-#include "cipher/aes_context.h"
-#include "cipher/cipher_modes.h"
+/* AES in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries in each export's order,
+ * then the mode drivers over the context's cipher record. ECB both ways, CBC and CFB
+ * decryption and CTR split their units over a team. */
+#include "cipher/cipher_family.h"
 
 namespace {
 
-/* ECB, CBC, CFB and OFB: the context checks, then the shared checks and mode over the context's
- * cipher. OFB passes its iv a second time as pNextIV, the register it writes back. */
+const cpModeKind kAes = {AES_BLOCK_SIZE, cpAesCipherAt};
+
+/* ECB, CBC, CFB and OFB test the context before the data pointers. OFB passes its iv a second
+ * time as pNextIV, the register it writes back. */
 QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const QelsAESSpec* pCtx,
                       const uint8_t* pIV, uint8_t* pNextIV = nullptr)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    const cpAesCtx* ctx = cpAesCtxAt(pCtx);
-    if (!cpAesCtxValid(ctx))
-        return qelStsContextMatchErr;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    return cpModeRunChecked(op, &cipher, pSrc, pDst, len, segSize, pIV, pNextIV);
+    return cpModeRunChecked(op, cpIdsBeforeData, &kAes, pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 /* CTR, its own inverse; unlike the other modes it tests all four pointers before the context. */
 QelStatusCode runCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsAESSpec* pCtx, uint8_t* pCtrValue,
                      int ctrNumBitSize)
 {
-    if (!pSrc || !pDst || !pCtx || !pCtrValue)
-        return qelStsNullPtrErr;
-    const cpAesCtx* ctx = cpAesCtxAt(pCtx);
-    if (!cpAesCtxValid(ctx))
-        return qelStsContextMatchErr;
-    const cpBlockCipher cipher = cpAesCipher(ctx);
-    return cpModeCtrChecked(&cipher, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
+    return cpModeCtrChecked(cpIdsAfterPointers, &kAes, pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 }  // namespace

@@ -329,37 +329,77 @@ void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
     memcpy(pCounter, counter, (size_t)bs);
 }
 
-QelStatusCode cpModeRunChecked(cpModeOp op, const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               int segSize, const uint8_t* pIV, uint8_t* pNextIV)
+namespace {
+
+/* The ids, when the cipher tests them at this point of the order; the record is built then. */
+bool idsFailHere(cpIdCheckAt here, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                 cpBlockCipher* pCipher)
 {
-    if (!pSrc || (op >= cpOpEncryptCBC && !pIV) || !pDst)
+    return here == idsAt && !pKind->cipherAt(pContexts, pCipher);
+}
+
+/* The checks every entry starts with: the pointers, the ids where the cipher tests them before
+ * the lengths, and the length. */
+QelStatusCode checkPointersAndLength(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                                     cpBlockCipher* pCipher, const uint8_t* pSrc, const uint8_t* pDst,
+                                     bool hasIV, const uint8_t* pIV, int len)
+{
+    if (!pContexts)
         return qelStsNullPtrErr;
+    if (idsFailHere(cpIdsBeforeData, idsAt, pKind, pContexts, pCipher))
+        return qelStsContextMatchErr;
+    if (!pSrc || (hasIV && !pIV) || !pDst)
+        return qelStsNullPtrErr;
+    if (idsFailHere(cpIdsAfterPointers, idsAt, pKind, pContexts, pCipher))
+        return qelStsContextMatchErr;
     if (len <= 0)
         return qelStsLengthErr;
-    if (segSize < 1 || segSize > pCipher->blockSize)
+    return qelStsNoErr;
+}
+
+}  // namespace
+
+QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const uint8_t* pIV,
+                               uint8_t* pNextIV)
+{
+    cpBlockCipher cipher;
+    const QelStatusCode sts =
+        checkPointersAndLength(idsAt, pKind, pContexts, &cipher, pSrc, pDst, op >= cpOpEncryptCBC, pIV, len);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (segSize < 1 || segSize > pKind->blockSize)
         return op == cpOpOFB ? qelStsOFBSizeErr : qelStsCFBSizeErr;
     if (len % segSize)
         return qelStsUnderRunErr;
+    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts, &cipher))
+        return qelStsContextMatchErr;
 
     switch (op) {
-    case cpOpEncryptECB: cpModeEncryptECB(pCipher, pSrc, pDst, len); break;
-    case cpOpDecryptECB: cpModeDecryptECB(pCipher, pSrc, pDst, len); break;
-    case cpOpEncryptCBC: cpModeEncryptCBC(pCipher, pSrc, pDst, len, pIV); break;
-    case cpOpDecryptCBC: return cpModeDecryptCBC(pCipher, pSrc, pDst, len, pIV);
-    case cpOpEncryptCFB: cpModeEncryptCFB(pCipher, pSrc, pDst, len, segSize, pIV); break;
-    case cpOpDecryptCFB: return cpModeDecryptCFB(pCipher, pSrc, pDst, len, segSize, pIV);
-    case cpOpOFB: cpModeOFB(pCipher, pSrc, pDst, len, segSize, pNextIV); break;
+    case cpOpEncryptECB: cpModeEncryptECB(&cipher, pSrc, pDst, len); break;
+    case cpOpDecryptECB: cpModeDecryptECB(&cipher, pSrc, pDst, len); break;
+    case cpOpEncryptCBC: cpModeEncryptCBC(&cipher, pSrc, pDst, len, pIV); break;
+    case cpOpDecryptCBC: return cpModeDecryptCBC(&cipher, pSrc, pDst, len, pIV);
+    case cpOpEncryptCFB: cpModeEncryptCFB(&cipher, pSrc, pDst, len, segSize, pIV); break;
+    case cpOpDecryptCFB: return cpModeDecryptCFB(&cipher, pSrc, pDst, len, segSize, pIV);
+    case cpOpOFB: cpModeOFB(&cipher, pSrc, pDst, len, segSize, pNextIV); break;
     }
     return qelStsNoErr;
 }
 
-QelStatusCode cpModeCtrChecked(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               uint8_t* pCounter, int ctrBits)
+QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits)
 {
-    if (len <= 0)
-        return qelStsLengthErr;
-    if (ctrBits < 1 || ctrBits > 8 * pCipher->blockSize)
+    cpBlockCipher cipher;
+    const QelStatusCode sts =
+        checkPointersAndLength(idsAt, pKind, pContexts, &cipher, pSrc, pDst, true, pCounter, len);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (ctrBits < 1 || ctrBits > 8 * pKind->blockSize)
         return qelStsCTRSizeErr;
-    cpModeCTR(pCipher, pSrc, pDst, len, pCounter, ctrBits);
+    if (idsFailHere(cpIdsLast, idsAt, pKind, pContexts, &cipher))
+        return qelStsContextMatchErr;
+
+    cpModeCTR(&cipher, pSrc, pDst, len, pCounter, ctrBits);
     return qelStsNoErr;
 }

@@ -3,11 +3,11 @@
  * record: its block functions, the round keys they take, its block size and its thread rule.
  * The modes reach the cipher through nothing else.
  *
- * The exports check their arguments (each cipher in its own order) and then call one driver
- * below; the drivers take lengths that passed those checks and cannot fail, except the two
- * parallel decryptions, which may find no memory for the chaining values of more than
- * CP_TEAM_LOCAL_SLOTS threads. Source and destination may be the same buffer in every mode;
- * other overlaps are not supported. */
+ * The exports check their arguments through the checked entries at the end (each cipher in its
+ * own order), which then call one driver below; the drivers take lengths that passed those
+ * checks and cannot fail, except the two parallel decryptions, which may find no memory for the
+ * chaining values of more than CP_TEAM_LOCAL_SLOTS threads. Source and destination may be the
+ * same buffer in every mode; other overlaps are not supported. */
 #ifndef QEL_CIPHER_MODES_H
 #define QEL_CIPHER_MODES_H
 
@@ -89,16 +89,34 @@ void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst,
 void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,
                int ctrBits);
 
-/* The checked entries of the exports, once the cipher's own context checks have passed. ECB,
- * CBC, CFB and OFB test source, iv (where the mode has one) and destination for null, then the
- * length, the segment size (pass the block size for ECB and CBC) and the length's multiple;
- * OFB writes its last register to pNextIV. CTR tests the length and the counter size. Each
- * returns the first failing check's status, with nothing written, or runs the mode. */
+/* The checked entries of the exports. A cipher hands in pContexts, its own view of the export's
+ * context arguments (null when any of them is null), with a cpModeKind that reads it; the entry
+ * tests, in this order, returning the first failing check's status with nothing written:
+ *   - the context pointers (qelStsNullPtrErr);
+ *   - the contexts' ids (qelStsContextMatchErr), when idsAt is cpIdsBeforeData;
+ *   - source, iv (every mode but ECB; CTR's counter block) and destination (qelStsNullPtrErr);
+ *   - the ids, when idsAt is cpIdsAfterPointers;
+ *   - the length (qelStsLengthErr);
+ *   - ECB, CBC, CFB and OFB: the segment size (pass the block size for ECB and CBC;
+ *     qelStsCFBSizeErr, for OFB qelStsOFBSizeErr), then the length's multiple of it
+ *     (qelStsUnderRunErr); CTR: the counter size (qelStsCTRSizeErr);
+ *   - the ids, when idsAt is cpIdsLast.
+ * Then the mode runs over the cipher record: OFB writes its last register to pNextIV, CTR
+ * advances pCounter. */
 enum cpModeOp { cpOpEncryptECB, cpOpDecryptECB, cpOpEncryptCBC, cpOpDecryptCBC, cpOpEncryptCFB, cpOpDecryptCFB, cpOpOFB };
-QelStatusCode cpModeRunChecked(cpModeOp op, const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               int segSize, const uint8_t* pIV, uint8_t* pNextIV);
-QelStatusCode cpModeCtrChecked(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len,
-                               uint8_t* pCounter, int ctrBits);
+enum cpIdCheckAt { cpIdsBeforeData, cpIdsAfterPointers, cpIdsLast };
+
+struct cpModeKind {
+    int blockSize;
+    /* The cipher record over the contexts; false, with nothing written, when an id is wrong. */
+    bool (*cipherAt)(const void* pContexts, cpBlockCipher* pCipher);
+};
+
+QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const uint8_t* pIV,
+                               uint8_t* pNextIV);
+QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
+                               const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits);
 
 /* Adds k to the low ctrBits bits of the big-endian counter block, modulo 2^ctrBits; the bits
  * above them keep their value. */

@@ -1,35 +1,24 @@
-/* SMS4 in ECB, CBC, CFB, OFB and CTR mode: the context checks of each export, then the shared
- * checks and mode drivers over the context's cipher record, always on the caller's thread. */
-#include "cipher/sms4_context.h"
+/* SMS4 in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries, the context tested first,
+ * then the mode drivers over the context's cipher record, always on the caller's thread. */
+#include "cipher/cipher_family.h"
 
 namespace {
 
-/* ECB, CBC, CFB and OFB; OFB passes its iv a second time as pNextIV, the register it writes back. */
+const cpModeKind kSms4 = {SMS4_BLOCK_SIZE, cpSms4CipherAt};
+
+/* Every mode tests the context before the data pointers; OFB passes its iv a second time as
+ * pNextIV, the register it writes back. */
 QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                       const QelsSMS4Spec* pCtx, const uint8_t* pIV, uint8_t* pNextIV = nullptr)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    const cpSms4Ctx* ctx = cpSms4CtxAt(pCtx);
-    if (!cpSms4CtxValid(ctx))
-        return qelStsContextMatchErr;
-    const cpBlockCipher cipher = cpSms4Cipher(ctx);
-    return cpModeRunChecked(op, &cipher, pSrc, pDst, len, segSize, pIV, pNextIV);
+    return cpModeRunChecked(op, cpIdsBeforeData, &kSms4, pCtx, pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 /* CTR, its own inverse: the context first, then the three pointers. */
 QelStatusCode cpProcessSMS4_ctr(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsSMS4Spec* pCtx,
                                 uint8_t* pCtrValue, int ctrNumBitSize)
 {
-    if (!pCtx)
-        return qelStsNullPtrErr;
-    const cpSms4Ctx* ctx = cpSms4CtxAt(pCtx);
-    if (!cpSms4CtxValid(ctx))
-        return qelStsContextMatchErr;
-    if (!pSrc || !pDst || !pCtrValue)
-        return qelStsNullPtrErr;
-    const cpBlockCipher cipher = cpSms4Cipher(ctx);
-    return cpModeCtrChecked(&cipher, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
+    return cpModeCtrChecked(cpIdsBeforeData, &kSms4, pCtx, pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 }  // namespace

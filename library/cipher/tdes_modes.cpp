@@ -1,68 +1,52 @@
-/* Triple DES in ECB, CBC, CFB, OFB and CTR mode: the argument checks of each export, then the
- * shared mode drivers over the three contexts' cipher record. ECB both ways, CBC and CFB
- * decryption and CTR split their units over a team. */
+/* Triple DES in ECB, CBC, CFB, OFB and CTR mode: the shared checked entries in each export's
+ * order over the three contexts, then the mode drivers over their cipher record. ECB both ways,
+ * CBC and CFB decryption and CTR split their units over a team. */
 #include "cipher/cipher_modes.h"
 #include "cipher/des.h"
 
 namespace {
 
-enum Mode { kEcbEncrypt, kEcbDecrypt, kCbcEncrypt, kCbcDecrypt, kCfbEncrypt, kCfbDecrypt, kOfb, kCtr };
+/* The three contexts as the checked entries see them, with room for the key sets the cipher
+ * record points to. */
+struct Contexts {
+    const QelsDESSpec* spec[3];
+    cpTdesKeys* enc;
+    cpTdesKeys* dec;
+};
+
+bool cipherAt(const void* pContexts, cpBlockCipher* pCipher)
+{
+    const Contexts* c = (const Contexts*)pContexts;
+    const cpDesCtx* k1 = cpDesCtxAt(c->spec[0]);
+    const cpDesCtx* k2 = cpDesCtxAt(c->spec[1]);
+    const cpDesCtx* k3 = cpDesCtxAt(c->spec[2]);
+    if (!cpDesCtxValid(k1) || !cpDesCtxValid(k2) || !cpDesCtxValid(k3))
+        return false;
+    *pCipher = cpTdesCipher(c->enc, c->dec, k1, k2, k3);
+    return true;
+}
+
+const cpModeKind kTdes = {DES_BLOCK_SIZE, cipherAt};
+
+/* The entries' pContexts: null when a context pointer is. */
+const Contexts* ifPresent(const Contexts* pContexts)
+{
+    return pContexts->spec[0] && pContexts->spec[1] && pContexts->spec[2] ? pContexts : nullptr;
+}
 
 /* The exports test the same things in three orders: ECB and the parallel decryptions test every
  * pointer before the ids, CBC and CFB encryption and OFB the contexts' pointers, then their
- * ids, then the data pointers, and CTR the lengths before the ids. */
-QelStatusCode checkArguments(Mode mode, const uint8_t* pSrc, const uint8_t* pDst, int len, int segSize,
-                             int ctrBits, const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2,
-                             const QelsDESSpec* pCtx3, const uint8_t* pIV)
+ * ids, then the data pointers, and CTR (below) the lengths before the ids. segSize: the block
+ * size (ECB, CBC) or the segment (CFB, OFB); OFB passes its iv a second time as pNextIV. */
+QelStatusCode runMode(cpModeOp op, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
+                      const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3,
+                      const uint8_t* pIV = nullptr, uint8_t* pNextIV = nullptr)
 {
-    const bool hasIV = mode != kEcbEncrypt && mode != kEcbDecrypt;
-    const bool keysNull = !pCtx1 || !pCtx2 || !pCtx3;
-    const bool dataNull = !pSrc || !pDst || (hasIV && !pIV);
-    const bool idsFirst = mode == kCbcEncrypt || mode == kCfbEncrypt || mode == kOfb;
-    if (keysNull || (!idsFirst && dataNull))
-        return qelStsNullPtrErr;
-    const bool idsValid = cpDesCtxValid(cpDesCtxAt(pCtx1)) && cpDesCtxValid(cpDesCtxAt(pCtx2)) &&
-                          cpDesCtxValid(cpDesCtxAt(pCtx3));
-    if (mode != kCtr && !idsValid)
-        return qelStsContextMatchErr;
-    if (dataNull)
-        return qelStsNullPtrErr;
-    if (len < 1)
-        return qelStsLengthErr;
-    if (mode == kCtr) {
-        if (ctrBits < 1 || ctrBits > 8 * DES_BLOCK_SIZE)
-            return qelStsCTRSizeErr;
-        return idsValid ? qelStsNoErr : qelStsContextMatchErr;
-    }
-    if (segSize < 1 || segSize > DES_BLOCK_SIZE)
-        return mode == kOfb ? qelStsOFBSizeErr : qelStsCFBSizeErr;
-    if (len % segSize)
-        return qelStsUnderRunErr;
-    return qelStsNoErr;
-}
-
-/* segSize: the block size (ECB, CBC) or the segment (CFB, OFB). pWritable is the register OFB
- * writes back or CTR's counter block (also passed as pIV for the null check). */
-QelStatusCode runMode(Mode mode, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize, const QelsDESSpec* pCtx1,
-                      const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, const uint8_t* pIV,
-                      uint8_t* pWritable = nullptr, int ctrBits = 0)
-{
-    const QelStatusCode sts = checkArguments(mode, pSrc, pDst, len, segSize, ctrBits, pCtx1, pCtx2, pCtx3, pIV);
-    if (sts != qelStsNoErr)
-        return sts;
+    const cpIdCheckAt idsAt =
+        op == cpOpEncryptCBC || op == cpOpEncryptCFB || op == cpOpOFB ? cpIdsBeforeData : cpIdsAfterPointers;
     cpTdesKeys enc, dec;
-    const cpBlockCipher cipher = cpTdesCipher(&enc, &dec, cpDesCtxAt(pCtx1), cpDesCtxAt(pCtx2), cpDesCtxAt(pCtx3));
-    switch (mode) {
-    case kEcbEncrypt: cpModeEncryptECB(&cipher, pSrc, pDst, len); break;
-    case kEcbDecrypt: cpModeDecryptECB(&cipher, pSrc, pDst, len); break;
-    case kCbcEncrypt: cpModeEncryptCBC(&cipher, pSrc, pDst, len, pIV); break;
-    case kCbcDecrypt: return cpModeDecryptCBC(&cipher, pSrc, pDst, len, pIV);
-    case kCfbEncrypt: cpModeEncryptCFB(&cipher, pSrc, pDst, len, segSize, pIV); break;
-    case kCfbDecrypt: return cpModeDecryptCFB(&cipher, pSrc, pDst, len, segSize, pIV);
-    case kOfb: cpModeOFB(&cipher, pSrc, pDst, len, segSize, pWritable); break;
-    case kCtr: cpModeCTR(&cipher, pSrc, pDst, len, pWritable, ctrBits); break;
-    }
-    return qelStsNoErr;
+    const Contexts contexts = {{pCtx1, pCtx2, pCtx3}, &enc, &dec};
+    return cpModeRunChecked(op, idsAt, &kTdes, ifPresent(&contexts), pSrc, pDst, len, segSize, pIV, pNextIV);
 }
 
 }  // namespace
@@ -70,41 +54,41 @@ QelStatusCode runMode(Mode mode, const uint8_t* pSrc, uint8_t* pDst, int len, in
 QelStatusCode qelsTDESEncryptECB(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, int /*padding*/)
 {
-    return runMode(kEcbEncrypt, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, nullptr);
+    return runMode(cpOpEncryptECB, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3);
 }
 
 QelStatusCode qelsTDESDecryptECB(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, int /*padding*/)
 {
-    return runMode(kEcbDecrypt, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, nullptr);
+    return runMode(cpOpDecryptECB, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3);
 }
 
 QelStatusCode qelsTDESEncryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, const uint8_t* pIV,
                                  int /*padding*/)
 {
-    return runMode(kCbcEncrypt, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, pIV);
+    return runMode(cpOpEncryptCBC, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, pIV);
 }
 
 QelStatusCode qelsTDESDecryptCBC(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, const uint8_t* pIV,
                                  int /*padding*/)
 {
-    return runMode(kCbcDecrypt, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, pIV);
+    return runMode(cpOpDecryptCBC, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, pIV);
 }
 
 QelStatusCode qelsTDESEncryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize,
                                  const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3,
                                  const uint8_t* pIV, int /*padding*/)
 {
-    return runMode(kCfbEncrypt, pSrc, pDst, len, cfbBlkSize, pCtx1, pCtx2, pCtx3, pIV);
+    return runMode(cpOpEncryptCFB, pSrc, pDst, len, cfbBlkSize, pCtx1, pCtx2, pCtx3, pIV);
 }
 
 QelStatusCode qelsTDESDecryptCFB(const uint8_t* pSrc, uint8_t* pDst, int len, int cfbBlkSize,
                                  const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3,
                                  const uint8_t* pIV, int /*padding*/)
 {
-    return runMode(kCfbDecrypt, pSrc, pDst, len, cfbBlkSize, pCtx1, pCtx2, pCtx3, pIV);
+    return runMode(cpOpDecryptCFB, pSrc, pDst, len, cfbBlkSize, pCtx1, pCtx2, pCtx3, pIV);
 }
 
 /* OFB is its own inverse: both exports run it and write the last register back to pIV. */
@@ -112,22 +96,23 @@ QelStatusCode qelsTDESEncryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, in
                                  const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3,
                                  uint8_t* pIV)
 {
-    return runMode(kOfb, pSrc, pDst, len, ofbBlkSize, pCtx1, pCtx2, pCtx3, pIV, pIV);
+    return runMode(cpOpOFB, pSrc, pDst, len, ofbBlkSize, pCtx1, pCtx2, pCtx3, pIV, pIV);
 }
 
 QelStatusCode qelsTDESDecryptOFB(const uint8_t* pSrc, uint8_t* pDst, int len, int ofbBlkSize,
                                  const QelsDESSpec* pCtx1, const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3,
                                  uint8_t* pIV)
 {
-    return runMode(kOfb, pSrc, pDst, len, ofbBlkSize, pCtx1, pCtx2, pCtx3, pIV, pIV);
+    return runMode(cpOpOFB, pSrc, pDst, len, ofbBlkSize, pCtx1, pCtx2, pCtx3, pIV, pIV);
 }
 
 QelStatusCode qelsTDESEncryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,
                                  const QelsDESSpec* pCtx2, const QelsDESSpec* pCtx3, uint8_t* pCtrValue,
                                  int ctrNumBitSize)
 {
-    return runMode(kCtr, pSrc, pDst, len, DES_BLOCK_SIZE, pCtx1, pCtx2, pCtx3, pCtrValue, pCtrValue,
-                   ctrNumBitSize);
+    cpTdesKeys enc, dec;
+    const Contexts contexts = {{pCtx1, pCtx2, pCtx3}, &enc, &dec};
+    return cpModeCtrChecked(cpIdsLast, &kTdes, ifPresent(&contexts), pSrc, pDst, len, pCtrValue, ctrNumBitSize);
 }
 
 QelStatusCode qelsTDESDecryptCTR(const uint8_t* pSrc, uint8_t* pDst, int len, const QelsDESSpec* pCtx1,

@@ -80,20 +80,11 @@ static uint32_t ctEqualWords(const uint32_t* a, const uint32_t* b, int n)
     return cpCtEqualBytes(a, b, 4 * (size_t)n);
 }
 
-int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
+int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEngine* engine)
 {
     const int n = engine->modLen;
-    const int entry = engine->poolUsed;
     const gsModMethod* mt = engine->method;
-    memset(w + wLen, 0, 4 * (size_t)(n - wLen));
-    mt->encode(w, w, engine);
-    cpMontExpBin_BNU_sscm(x, w, n, d, dLen, engine);
-
-    /* In the Montgomery domain 1 is R mod m and -1 is m - (R mod m). The round passes when
-     * x = w^d is 1 or -1, or when one of the next s - 1 squares is -1 before any is 1. */
     const uint32_t* one = engine->pMontR;
-    uint32_t* minusOne = gsPoolTake(engine, 1);
-    cpSub_BNU(minusOne, engine->pModulus, one, n);
     uint32_t decided = ctEqualWords(x, one, n) | ctEqualWords(x, minusOne, n);
     uint32_t pass = decided;
     for (int i = 1; i < s; i++) {
@@ -102,9 +93,23 @@ int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, in
         pass |= ~decided & isMinusOne;
         decided |= isMinusOne | ctEqualWords(x, one, n);
     }
+    return (int)(pass & 1);
+}
+
+int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
+{
+    const int n = engine->modLen;
+    const int entry = engine->poolUsed;
+    memset(w + wLen, 0, 4 * (size_t)(n - wLen));
+    engine->method->encode(w, w, engine);
+    cpMontExpBin_BNU_sscm(x, w, n, d, dLen, engine);
+
+    uint32_t* minusOne = gsPoolTake(engine, 1);
+    cpSub_BNU(minusOne, engine->pModulus, engine->pMontR, n);
+    const int pass = cpMillerRabinSquarings(x, s, minusOne, engine);
     gsPoolRelease(engine, 1);
     gsPoolCheckLevel(engine, entry);
-    return (int)(pass & 1);
+    return pass;
 }
 
 /* w (n words, below 2^bits) mod p for the bits-bit p: w < 2p, so one subtraction, kept by mask;

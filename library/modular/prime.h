@@ -53,6 +53,13 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
  * space (modLen words); w is overwritten. */
 int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine);
 
+/* The squarings that end a round, for the odd modulus m of the engine: x = w^d in the Montgomery
+ * domain (modLen words; overwritten) and minusOne = m - (R mod m), the domain's -1 (1 is R mod m).
+ * 1 when x is 1 or -1, or when one of the next s - 1 squares is -1 before any is 1; else 0.
+ * Every square is taken and the outcome gathered in masks: the time depends on s and m's
+ * length only. */
+int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEngine* engine);
+
 /* Image of a context: the header with its pointers as byte offsets from the record's start,
  * the number at its own offset, the temporaries' room as zeros, the engine's image at its
  * offset. pDst is rounded up to 4. Returns the bytes written from there. */

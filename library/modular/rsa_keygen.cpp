@@ -71,33 +71,14 @@ int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32
     return G.sign == one->sign && G.size == one->size && G.number[0] == one->number[0];
 }
 
-/* All ones when n words agree. */
-static uint32_t ctEqualWords(const uint32_t* a, const uint32_t* b, int n)
-{
-    return cpCtEqualBytes(a, b, 4 * (size_t)n);
-}
-
 int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
                       gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
-    const gsModMethod* mt = engine->method;
     memset(w + wLen, 0, 4 * (size_t)(n - wLen));
-    mt->encode(w, w, engine);
+    engine->method->encode(w, w, engine);
     gsMontExpWin_BNU_mont_sscm(w, w, n, q, qBits, engine, buffer);
-
-    /* w^q = 1 or -1 passes, or -1 among the next s - 1 squares before any 1. Every square is
-     * taken and the outcome gathered in masks. */
-    const uint32_t* one = engine->pMontR;
-    uint32_t decided = ctEqualWords(w, one, n) | ctEqualWords(w, minusOne, n);
-    uint32_t pass = decided;
-    for (int i = 1; i < s; i++) {
-        mt->sqr(w, w, engine);
-        const uint32_t isMinusOne = ctEqualWords(w, minusOne, n);
-        pass |= ~decided & isMinusOne;
-        decided |= isMinusOne | ctEqualWords(w, one, n);
-    }
-    return (int)(pass & 1);
+    return cpMillerRabinSquarings(w, s, minusOne, engine);
 }
 
 /* Everything the scratch holds is secret (candidates, p - 1, d, phi and their copies): all of

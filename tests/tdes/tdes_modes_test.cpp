@@ -137,6 +137,7 @@ TEST(TdesModes, ArgumentChecksInTheirOrder)
     const Case cases[] = {
         {"ECB null source before ids", qelStsNullPtrErr, qelsTDESEncryptECB(nullptr, dst, 16, k1, bad, k1, 2)},
         {"ECB wrong id", qelStsContextMatchErr, qelsTDESDecryptECB(src, dst, 16, k1, k1, bad, 2)},
+        {"ECB wrong id before length", qelStsContextMatchErr, qelsTDESEncryptECB(src, dst, 0, k1, bad, k1, 2)},
         {"ECB length 0", qelStsLengthErr, qelsTDESEncryptECB(src, dst, 0, KEYS, 2)},
         {"ECB length 12", qelStsUnderRunErr, qelsTDESEncryptECB(src, dst, 12, KEYS, 2)},
         {"CBC encrypt: id before null source", qelStsContextMatchErr,
@@ -158,6 +159,7 @@ TEST(TdesModes, ArgumentChecksInTheirOrder)
         {"OFB segment 9", qelStsOFBSizeErr, qelsTDESDecryptOFB(src, dst, 9, 9, KEYS, iv)},
         {"OFB segment 3, length 10", qelStsUnderRunErr, qelsTDESEncryptOFB(src, dst, 10, 3, KEYS, iv)},
         {"CTR null counter", qelStsNullPtrErr, qelsTDESEncryptCTR(src, dst, 8, KEYS, nullptr, 64)},
+        {"CTR null counter before length", qelStsNullPtrErr, qelsTDESDecryptCTR(src, dst, 0, KEYS, nullptr, 0)},
         {"CTR bit size 0 before ids", qelStsCTRSizeErr, qelsTDESEncryptCTR(src, dst, 8, k1, bad, k1, iv, 0)},
         {"CTR bit size 65 before ids", qelStsCTRSizeErr, qelsTDESDecryptCTR(src, dst, 8, k1, bad, k1, iv, 65)},
         {"CTR length 0 before bit size", qelStsLengthErr, qelsTDESEncryptCTR(src, dst, 0, KEYS, iv, 0)},
