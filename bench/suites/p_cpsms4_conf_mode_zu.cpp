@@ -71,20 +71,20 @@ public:
     int m_blockBits;
 };
 
-#define SMS4_SPEC ((const QelsSMS4Spec*)pCtx)
-LX_TIMING(qelsSMS4EncryptECB, qelsSMS4EncryptECB(pSrc, pDst, msgLen.value(), SMS4_SPEC))
-LX_TIMING(qelsSMS4DecryptECB, qelsSMS4DecryptECB(pSrc, pDst, msgLen.value(), SMS4_SPEC))
-LX_TIMING(qelsSMS4EncryptCBC, qelsSMS4EncryptCBC(pSrc, pDst, msgLen.value(), SMS4_SPEC, pIV.m_p8u))
-LX_TIMING(qelsSMS4DecryptCBC, qelsSMS4DecryptCBC(pSrc, pDst, msgLen.value(), SMS4_SPEC, pIV.m_p8u))
-LX_TIMING(qelsSMS4EncryptCFB, qelsSMS4EncryptCFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_SPEC, pIV.m_p8u))
-LX_TIMING(qelsSMS4DecryptCFB, qelsSMS4DecryptCFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_SPEC, pIV.m_p8u))
-LX_TIMING(qelsSMS4EncryptOFB, qelsSMS4EncryptOFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_SPEC, pIV.m_p8u))
-LX_TIMING(qelsSMS4DecryptOFB, qelsSMS4DecryptOFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_SPEC, pIV.m_p8u))
+#define SMS4_CTX ((const QelsSMS4Spec*)pCtx)
+LX_TIMING(qelsSMS4EncryptECB, qelsSMS4EncryptECB(pSrc, pDst, msgLen.value(), SMS4_CTX))
+LX_TIMING(qelsSMS4DecryptECB, qelsSMS4DecryptECB(pSrc, pDst, msgLen.value(), SMS4_CTX))
+LX_TIMING(qelsSMS4EncryptCBC, qelsSMS4EncryptCBC(pSrc, pDst, msgLen.value(), SMS4_CTX, pIV.m_p8u))
+LX_TIMING(qelsSMS4DecryptCBC, qelsSMS4DecryptCBC(pSrc, pDst, msgLen.value(), SMS4_CTX, pIV.m_p8u))
+LX_TIMING(qelsSMS4EncryptCFB, qelsSMS4EncryptCFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_CTX, pIV.m_p8u))
+LX_TIMING(qelsSMS4DecryptCFB, qelsSMS4DecryptCFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_CTX, pIV.m_p8u))
+LX_TIMING(qelsSMS4EncryptOFB, qelsSMS4EncryptOFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_CTX, pIV.m_p8u))
+LX_TIMING(qelsSMS4DecryptOFB, qelsSMS4DecryptOFB(pSrc, pDst, msgLen.value(), blockSize.value(), SMS4_CTX, pIV.m_p8u))
 LX_TIMING(qelsSMS4EncryptCTR,
-          qelsSMS4EncryptCTR(pSrc, pDst, msgLen.value(), SMS4_SPEC, pCtrValue.m_p8u, ctrNumBitSize.value()))
+          qelsSMS4EncryptCTR(pSrc, pDst, msgLen.value(), SMS4_CTX, pCtrValue.m_p8u, ctrNumBitSize.value()))
 LX_TIMING(qelsSMS4DecryptCTR,
-          qelsSMS4DecryptCTR(pSrc, pDst, msgLen.value(), SMS4_SPEC, pCtrValue.m_p8u, ctrNumBitSize.value()))
-#undef SMS4_SPEC
+          qelsSMS4DecryptCTR(pSrc, pDst, msgLen.value(), SMS4_CTX, pCtrValue.m_p8u, ctrNumBitSize.value()))
+#undef SMS4_CTX
 
 LX_REG(TimcpSMS4, qelsSMS4EncryptECB);
 LX_REG(TimcpSMS4, qelsSMS4DecryptECB);

@@ -9,7 +9,7 @@ namespace {
 /* The three contexts as the checked entries see them, with room for the key sets the cipher
  * record points to. */
 struct Contexts {
-    const QelsDESSpec* spec[3];
+    const QelsDESSpec* keyCtx[3];
     cpTdesKeys* enc;
     cpTdesKeys* dec;
 };
@@ -17,9 +17,9 @@ struct Contexts {
 bool cipherAt(const void* pContexts, cpBlockCipher* pCipher)
 {
     const Contexts* c = (const Contexts*)pContexts;
-    const cpDesCtx* k1 = cpDesCtxAt(c->spec[0]);
-    const cpDesCtx* k2 = cpDesCtxAt(c->spec[1]);
-    const cpDesCtx* k3 = cpDesCtxAt(c->spec[2]);
+    const cpDesCtx* k1 = cpDesCtxAt(c->keyCtx[0]);
+    const cpDesCtx* k2 = cpDesCtxAt(c->keyCtx[1]);
+    const cpDesCtx* k3 = cpDesCtxAt(c->keyCtx[2]);
     if (!cpDesCtxValid(k1) || !cpDesCtxValid(k2) || !cpDesCtxValid(k3))
         return false;
     *pCipher = cpTdesCipher(c->enc, c->dec, k1, k2, k3);
@@ -31,7 +31,7 @@ const cpModeKind kTdes = {DES_BLOCK_SIZE, cipherAt};
 /* The entries' pContexts: null when a context pointer is. */
 const Contexts* ifPresent(const Contexts* pContexts)
 {
-    return pContexts->spec[0] && pContexts->spec[1] && pContexts->spec[2] ? pContexts : nullptr;
+    return pContexts->keyCtx[0] && pContexts->keyCtx[1] && pContexts->keyCtx[2] ? pContexts : nullptr;
 }
 
 /* The exports test the same things in three orders: ECB and the parallel decryptions test every
