@@ -79,9 +79,10 @@ const _cpGFpMethod* qelsGFpMethod_pArb(void);
 
 /* Extension fields of degree 2 to 8 over pGroundGF (a prime field or an extension). The modulus
  * is the monic x^degree + g_(degree-1)·x^(degree-1) + ... + g_0; the caller chooses an
- * irreducible one (nothing tests it). InitBinomial sets g_0 from pGroundElm; Init sets g_0 to
- * g_(nElm-1) from the listed ground elements and the rest to zero. The method must be an
- * extension-field record serving this degree (its degree or any). */
+ * irreducible one (nothing tests it). InitBinomial takes a binomial method record and sets g_0
+ * from pGroundElm; Init takes a general-polynomial record (qelsGFpxMethod_com) and sets g_0 to
+ * g_(nElm-1) from the 1 to degree listed ground elements, the rest to zero. A record that serves
+ * one degree only serves that degree. */
 QelStatusCode qelsGFpxGetSize(const _cpGFp* pGroundGF, int degree, int* pSize);
 QelStatusCode qelsGFpxInitBinomial(const _cpGFp* pGroundGF, int degree, const _cpGFpElement* pGroundElm,
                                    const _cpGFpMethod* pMethod, _cpGFp* pGFpx);
