@@ -155,7 +155,7 @@ QelStatusCode qelsGFpECBindGxyTblStdSM2(_cpGFpEC* pEC);
 
 /* Domain check of the curve; writes 0, 3, 5, 7, 13 or 14. pScratch: the scratch for one scalar,
  * required even when a table is bound. */
-QelStatusCode qelsGFpECVerify(QelECCResult* pResult, const _cpGFpEC* pEC, uint8_t* pScratch);
+QelStatusCode qelsGFpECVerify(QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch);
 
 /* Points. The exports below refuse null pointers (qelStsNullPtrErr), records with the wrong id
  * (qelStsContextMatchErr) and points or elements of another length than the curve's
@@ -283,7 +283,7 @@ QelStatusCode qelsECCPSet(const _cpBigNum* pPrime, const _cpBigNum* pA, const _c
 /* The domain parameters as positive big numbers (too little room: qelStsRangeErr), written only
  * after every check has passed. */
 QelStatusCode qelsECCPGet(_cpBigNum* pPrime, _cpBigNum* pA, _cpBigNum* pB, _cpBigNum* pGx, _cpBigNum* pGy,
-                          _cpBigNum* pOrder, int* pCofactor, const _cpGFpEC* pEC);
+                          _cpBigNum* pOrder, int* pCofactor, _cpGFpEC* pEC);
 QelStatusCode qelsECCPGetOrderBitSize(int* pBits, const _cpGFpEC* pEC);
 /* Table binding as qelsGFpECBindGxyTblStd...: the context must hold the named curve. */
 QelStatusCode qelsECCPBindGxyTblStd192r1(_cpGFpEC* pEC);
