@@ -77,7 +77,9 @@ void nextKeystream(cpAesGcmCtx* ctx, uint8_t* ks, int blocks)
     memcpy(ks, ctx->keystream, 16);
     for (int i = 1; i <= blocks; i++) {
         memcpy(ks + 16 * i, ctx->counter, 12);
-        cpStoreBE32(ks + 16 * i + 12, c + (uint32_t)i);
+        /* J0 of an IV other than 12 bytes comes from H: the barrier keeps the compiler from
+         * ending the loop by a comparison with the counter */
+        cpStoreBE32(ks + 16 * i + 12, cpCtBarrier32(c) + (uint32_t)i);
     }
     const cpBlockCipher aes = cpAesCipher(&ctx->aes);
     aes.encryptBlocks(ks + 16, ks + 16, blocks, aes.rounds, aes.encKeys);

@@ -89,8 +89,8 @@ static QelStatusCode decryptAndDecode(const uint8_t* pSrc, uint8_t* pDst, int* p
     uint8_t* msg = em + firstMsgIndex;
     const uint32_t mLen = cpCtSelect32(good, (uint32_t)k - msgIndex, 0);
     cpCtShiftDownBytes(msg, (size_t)room, cpCtSelect32(good, msgIndex - (uint32_t)firstMsgIndex, 0));
-    for (int i = 0; i < room; i++)
-        pDst[i] = cpCtSelect8(cpCtMaskLt32((uint32_t)i, mLen), msg[i], pDst[i]);
+    for (int i = 0; i < room; i++) /* the barrier keeps i - mLen from becoming an address */
+        pDst[i] = cpCtSelect8(cpCtMaskLt32(cpCtBarrier32((uint32_t)i), mLen), msg[i], pDst[i]);
     *pDstLen = (int)mLen;
     const QelStatusCode sts = (QelStatusCode)cpCtSelect32(good, (uint32_t)qelStsNoErr, (uint32_t)failure);
     cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);

@@ -700,8 +700,9 @@ TEST(RsaSchemeLengths, LimitsUpToIntMax)
                                   qelHashAlgorithm_SHA256, vb.p());
         }
         EXPECT_EQ(sts, c.want);
-        if (c.want != qelStsNoErr)
+        if (c.want != qelStsNoErr) {
             EXPECT_EQ(toHex(out), std::string(2 * key.k(), 'e')) << "nothing written";
+        }
     }
 }
 
