@@ -637,8 +637,9 @@ TEST(RsaSignatureCheck, PublicKeyOfAnotherKeyOfAnySize)
     exampleKey("oaep", 10, other2048);
     ASSERT_EQ(k2048.bitsN, 2048);
     ASSERT_EQ(other2048.bitsN, 2048);
-    Key k3072;
+    Key k3072, k4096;
     k3072.setPublic("c" + std::string(766, '5') + "b", "10001");
+    k4096.setPublic("c" + std::string(1022, '5') + "b", "10001");
     const struct {
         const char* what;
         Key* signer;
@@ -646,7 +647,7 @@ TEST(RsaSignatureCheck, PublicKeyOfAnotherKeyOfAnySize)
     } cases[] = {{"1024 bits less", &k2048, &k1024},
                  {"same size", &k2048, &other2048},
                  {"1024 bits more", &k2048, &k3072},
-                 {"1024 bits more, 1024-bit signer", &k1024, &k2048}};
+                 {"3072 bits more, 1024-bit signer", &k1024, &k4096}};
     const Bytes msg(3, 1);
     for (const auto& c : cases)
         for (bool pss : {false, true}) {
