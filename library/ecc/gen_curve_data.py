@@ -2,8 +2,9 @@
 """Writes the constant data of the thirteen standard curves and the six base-point tables.
 
     gen_curve_data.py           check the parameters, then rewrite the generated files
-    gen_curve_data.py --check   check the parameters, regenerate in memory and exit 1 when a
-                                committed file differs
+    gen_curve_data.py --check   check the parameters, regenerate into a temporary folder and
+                                exit 1 unless every committed file is byte for byte the same
+                                and no other file under library/ carries this script's banner
 
 Every parameter set is typed once below, from the standard named beside it, and checked before
 anything is written: p and the order n prime, G on the curve, n*G the point at infinity,
@@ -27,6 +28,7 @@ import os
 import random
 import re
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIBRARY = os.path.dirname(HERE)
@@ -627,6 +629,35 @@ def generate():
     return (None, fail) if fail else (files, [])
 
 
+def write_tree(root, files):
+    """Writes {path below library/: text} under root, byte for byte (ASCII, LF line ends)."""
+    for rel, text in files.items():
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(text.encode("ascii"))
+
+
+def read_bytes(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def stray_files(files):
+    """Files under library/ that carry the banner of this script but that it no longer writes."""
+    mark = BANNER.encode("ascii")
+    stray = []
+    for folder, _, names in os.walk(LIBRARY):
+        for name in names:
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, LIBRARY)
+            if rel not in files and name.endswith((".h", ".cpp")) and (read_bytes(path) or b"").startswith(mark):
+                stray.append(rel)
+    return sorted(stray)
+
+
 def main(argv):
     check = argv[1:] == ["--check"]
     if argv[1:] and not check:
@@ -636,26 +667,25 @@ def main(argv):
     if fail:
         print("\n".join(fail))
         return 1
-    stale = []
-    for rel, text in sorted(files.items()):
-        path = os.path.join(LIBRARY, rel)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding="ascii") as f:
-                old = f.read()
-        if old == text:
-            continue
-        if check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="ascii") as f:
-            f.write(text)
-        print(f"wrote library/{rel} ({len(text)} bytes)")
+    if not check:
+        for rel in sorted(files):
+            if read_bytes(os.path.join(LIBRARY, rel)) != files[rel].encode("ascii"):
+                write_tree(LIBRARY, {rel: files[rel]})
+                print(f"wrote library/{rel} ({len(files[rel])} bytes)")
+        for rel in stray_files(files):
+            print(f"library/{rel} is no longer generated: remove it")
+        return 0
+    with tempfile.TemporaryDirectory(prefix="curve_data.") as tmp:
+        write_tree(tmp, files)
+        stale = [rel for rel in sorted(files)
+                 if read_bytes(os.path.join(tmp, rel)) != read_bytes(os.path.join(LIBRARY, rel))]
+    stray = stray_files(files)
     if stale:
-        print(f"out of date (run {SCRIPT}): " + ", ".join("library/" + s for s in stale))
-        return 1
-    return 0
+        print(f"differs from what {SCRIPT} writes: " + ", ".join("library/" + s for s in stale))
+    if stray:
+        print(f"carries the banner of {SCRIPT} but is not written by it: "
+              + ", ".join("library/" + s for s in stray))
+    return 1 if stale or stray else 0
 
 
 if __name__ == "__main__":
