@@ -260,7 +260,7 @@ TEST_F(Suites, PrimeGenerationRetries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        probe::primeGen = c.script;
+        probe::scripts["qelsPrimeGen"] = c.script;
         std::string console, table;
         EXPECT_EQ(c.result, run("qelsPrimeTest", "bitLength(bits)", c.lengths, c.mask, &console, &table));
         EXPECT_EQ(c.callLines, count(console, " >>>        qelsPrimeGen call #")) << console;
@@ -490,13 +490,12 @@ TEST_F(Suites, GenerationIsBounded)
     const struct {
         const char* function;
         const char* generator;
-        std::deque<QelStatusCode>* script;
         int bound;
     } generators[] = {
-        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
-        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
-        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", &probe::dlpGen, 16},
-        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", &probe::dlpGen, 16},
+        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", 100},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", 100},
+        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", 16},
+        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", 16},
     };
     for (const auto& g : generators) {
         const struct {
@@ -516,7 +515,7 @@ TEST_F(Suites, GenerationIsBounded)
             SCOPED_TRACE(std::string(g.function) + ": " + c.what);
             lxcpTest* t = prepared(g.function);
             probe::reset();
-            *g.script = c.script;
+            probe::scripts[g.generator] = c.script;
             ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
             EXPECT_EQ(c.ok, t->initData());
             t->flushData();
