@@ -69,6 +69,15 @@ public:
     bool callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, int regular, _cpGFpEC* ecc);
 
 protected:
+    // Appends the curve parameter ("ECCType" or "feBitSize") to the test's parameters and
+    // fills it for the test's function name.
+    template <class CurveParameter>
+    void addCurveParameter(CurveParameter& parm)
+    {
+        m_parms.push_back(&parm);
+        parm.init(funcName());
+        parm.addAll();
+    }
     // A new number of `words` words below the order of the curve: random words with bit 31 of
     // the top one and bit 0 set, reduced modulo the order. The reduction's status is not
     // examined: where the order has more words than the number (the 160-bit curves) the number

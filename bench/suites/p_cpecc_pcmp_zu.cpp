@@ -20,10 +20,8 @@ public:
 
     bool canStart() override
     {
-        m_parms.push_back(&flag);
+        addCurveParameter(flag);
         m_parms.push_back(&diff);
-        flag.init(funcName());
-        flag.addAll();
         cpDifferentComponentInit(diff);
         return true;
     }

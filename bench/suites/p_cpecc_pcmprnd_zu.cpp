@@ -20,10 +20,8 @@ public:
 
     bool canStart() override
     {
-        m_parms.push_back(&feBitSize);
+        addCurveParameter(feBitSize);
         m_parms.push_back(&diff);
-        feBitSize.init(funcName());
-        feBitSize.addAll();
         cpDifferentComponentInit(diff);
         return true;
     }

@@ -21,9 +21,7 @@ public:
 
     bool canStart() override
     {
-        m_parms.push_back(&flag);
-        flag.init(funcName());
-        flag.addAll();
+        addCurveParameter(flag);
         return true;
     }
 

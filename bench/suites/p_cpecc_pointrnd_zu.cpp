@@ -22,9 +22,7 @@ public:
 
     bool canStart() override
     {
-        m_parms.push_back(&feBitSize);
-        feBitSize.init(funcName());
-        feBitSize.addAll();
+        addCurveParameter(feBitSize);
         return true;
     }
 

@@ -61,7 +61,7 @@ TEST_F(Suites, ResultRows)
             }
         }
         std::string table, console;
-        EXPECT_EQ(TB_RES_OK, run(registered(c.function, c.source), &table, &console));
+        EXPECT_EQ(TB_RES_OK, run(c.function, c.source, &table, &console));
         EXPECT_EQ(expected, table);
         EXPECT_EQ(0, count(console, "FAIL"));
     }
