@@ -175,7 +175,7 @@ void cp_eccTest::deletePoint(_cpGFpECPoint*& point)
     point = nullptr;
 }
 
-bool cp_eccTest::createScalar(int words, const _cpGFpEC* ecc, _cpBigNum*& k)
+bool cp_eccTest::createScalar(int words, _cpGFpEC* ecc, _cpBigNum*& k)
 {
     if (!createBN(words, k))
         return false;
@@ -236,7 +236,7 @@ bool cp_eccTest::callECCSet(const _cpBigNum* prime, const _cpBigNum* a, const _c
 }
 
 bool cp_eccTest::callECCGet(_cpBigNum* prime, _cpBigNum* a, _cpBigNum* b, _cpBigNum* gx, _cpBigNum* gy,
-                            _cpBigNum* order, int* cofactor, const _cpGFpEC* ecc)
+                            _cpBigNum* order, int* cofactor, _cpGFpEC* ecc)
 {
     return isPrimeFamily() && passes(qelsECCPGet(prime, a, b, gx, gy, order, cofactor, ecc), "qelsECCPGet");
 }

@@ -59,7 +59,7 @@ public:
     bool callECCSet(const _cpBigNum* prime, const _cpBigNum* a, const _cpBigNum* b, const _cpBigNum* gx,
                     const _cpBigNum* gy, const _cpBigNum* order, int cofactor, _cpGFpEC* ecc);
     bool callECCGet(_cpBigNum* prime, _cpBigNum* a, _cpBigNum* b, _cpBigNum* gx, _cpBigNum* gy, _cpBigNum* order,
-                    int* cofactor, const _cpGFpEC* ecc);
+                    int* cofactor, _cpGFpEC* ecc);
     bool callGetOrderBitSize(int* bits, const _cpGFpEC* ecc);
     bool callPointGetSize(int feBits, int* size);
     bool callPointInit(int feBits, _cpGFpECPoint* point);
@@ -82,7 +82,7 @@ protected:
     // the top one and bit 0 set, reduced modulo the order. The reduction's status is not
     // examined: where the order has more words than the number (the 160-bit curves) the number
     // stays as drawn, one bit shorter than the order.
-    bool createScalar(int words, const _cpGFpEC* ecc, _cpBigNum*& k);
+    bool createScalar(int words, _cpGFpEC* ecc, _cpBigNum*& k);
     // Points p1 and p2 set from random coordinates of `words` words that differ by one in
     // word words/2 of X (component 0) or of Y (component 1).
     bool setPointPair(int words, _cpGFpECPoint* p1, _cpGFpECPoint* p2, _cpGFpEC* ecc, int component);

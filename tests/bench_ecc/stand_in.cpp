@@ -170,7 +170,7 @@ QEL_STAND_IN(qelsECCPGetOrderBitSize, (int* bits, const _cpGFpEC* ecc), {
 
 QEL_STAND_IN(qelsECCPGet,
              (_cpBigNum * prime, _cpBigNum* a, _cpBigNum* b, _cpBigNum* gx, _cpBigNum* gy, _cpBigNum* order,
-              int* cofactor, const _cpGFpEC* ecc),
+              int* cofactor, _cpGFpEC* ecc),
              {
                  Curve* c = curveAt(ecc);
                  if (c == nullptr || c->type == 0)
