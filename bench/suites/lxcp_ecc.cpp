@@ -60,16 +60,11 @@ int cp_eccTest::getECCMode() const
 
 int cp_eccTest::getFeBitSize(QelsECType type)
 {
-    return fieldBitsOf((int)type);
-}
-
-int cp_eccTest::fieldBitsOf(int type)
-{
     for (int kind = 0; kind < 2; ++kind) {
         int n = 0;
         const cpECCCurve* curves = cpECCCurves(kind, &n);
         for (int i = 0; i < n; ++i)
-            if ((int)curves[i].type == type)
+            if (curves[i].type == type)
                 return curves[i].feBits;
     }
     return 0;
@@ -104,24 +99,19 @@ int cp_eccTest::getOrderBitSize(const _cpGFpEC* ecc)
 
 bool cp_eccTest::createECC(QelsECType type, _cpGFpEC*& ecc)
 {
-    return createStd((int)type, ecc);
-}
-
-bool cp_eccTest::createECC(int feBits, _cpGFpEC*& ecc)
-{
-    return createStd(getStdFlagECC(feBits), ecc) && setArbitrary(feBits, ecc);
-}
-
-bool cp_eccTest::createStd(int type, _cpGFpEC*& ecc)
-{
     // A type that names no curve (-1 for a size without one) gives a field of 0 bits, which
     // the library refuses.
-    const int feBits = fieldBitsOf(type);
+    const int feBits = getFeBitSize(type);
     int size = 0;
     if (!callECCGetSize(feBits, &size))
         return false;
     ecc = (_cpGFpEC*)tbMalloc(size, 0, 0, nullptr);
-    return callECCInit(feBits, ecc) && callECCSetStd((QelsECType)type, ecc);
+    return callECCInit(feBits, ecc) && callECCSetStd(type, ecc);
+}
+
+bool cp_eccTest::createECC(int feBits, _cpGFpEC*& ecc)
+{
+    return createECC((QelsECType)getStdFlagECC(feBits), ecc) && setArbitrary(feBits, ecc);
 }
 
 bool cp_eccTest::resetECC(int feBits, _cpGFpEC* ecc)

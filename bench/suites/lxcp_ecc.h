@@ -91,8 +91,6 @@ protected:
 
 private:
     bool isPrimeFamily() const { return getECCMode() == 0; }
-    static int fieldBitsOf(int type);
-    bool createStd(int type, _cpGFpEC*& ecc);
     // The domain parameters of the context read out and set again as arbitrary ones.
     bool setArbitrary(int feBits, _cpGFpEC* ecc);
 };
