@@ -130,10 +130,16 @@ QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
 
 static void packEngine(const gsModEngine* e, uint8_t* dst)
 {
-    /* An engine that never had a modulus is its bare header (montFactor 0). */
-    if (e->montFactor == 0)
-        memcpy(dst, e, sizeof *e);
-    else
+    /* An engine that never had a modulus is its bare header (montFactor 0), its addresses left
+     * out so that the image does not depend on where the context lies. */
+    if (e->montFactor == 0) {
+        gsModEngine hdr = *e;
+        hdr.pParent = NULL;
+        hdr.method = NULL;
+        hdr.pModulus = hdr.pMontR = hdr.pMontR2 = hdr.pPool = NULL;
+        hdr.pHalfModulus = hdr.pQnr = NULL;
+        memcpy(dst, &hdr, sizeof hdr);
+    } else
         gsPackModEngineCtx(e, dst);
 }
 
