@@ -14,14 +14,14 @@ namespace dlptest {
 
 using bntest::BigNum;
 
-/* A context `misalign` bytes past an 8-byte boundary, followed by guard bytes that must stay. */
+/* A context `misalign` bytes past a 64-byte boundary, followed by guard bytes that must stay. */
 class Dlp {
 public:
     Dlp(int bitsP, int bitsR, int misalign = 1)
     {
         EXPECT_EQ(qelsDLPGetSize(bitsP, bitsR, &size_), qelStsNoErr);
-        mem_.assign((size_t)size_ + 8 + kGuard, kFill);
-        p_ = (_cpDLP*)((((uintptr_t)mem_.data() + 7) & ~(uintptr_t)7) + misalign);
+        mem_.assign((size_t)size_ + 64 + misalign + kGuard, kFill);
+        p_ = (_cpDLP*)((((uintptr_t)mem_.data() + 63) & ~(uintptr_t)63) + misalign);
         EXPECT_EQ(qelsDLPInit(bitsP, bitsR, p_), qelStsNoErr);
     }
     _cpDLP* ptr() { return p_; }
