@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Writes the word arrays of the field benchmarks from the published formulas of their primes.
+
+    gen_field_constants.py           rewrite the two .inc files next to this folder
+    gen_field_constants.py --check   exit 1 when a checked-in .inc differs, or a value fails
+                                     its checks
+
+Tables:
+  lxcp_gfp_primes.inc       the thirteen fixed primes, least significant word first: each a
+                            probable prime (Miller-Rabin over 40 prime bases) of the listed bit
+                            size, stored in exactly ceil(bits / 32) words
+  lxcp_gfpparams_tower.inc  the low coefficients g0 of the moduli x^d + g0 of the NYSA2 tower
+                            over its prime q: x^2 + 1 (u^2 = -1), v^3 + g0 with g0 = -xi,
+                            xi = 2 + u (v^3 = xi), w^2 + g0 with g0 = -v (w^2 = v); an element
+                            is its coefficients over the field below, constant term first,
+                            written out down to GF(q) words
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.dirname(HERE)
+
+# The Barreto-Naehrig parameter of the 256-bit pairing prime.
+NYSA2_U = -0x6882F5C030B0A801
+
+
+def nysa2_prime(u):
+    return 36 * u**4 + 36 * u**3 + 24 * u**2 + 6 * u + 1
+
+
+# (array suffix, bits, prime, where it comes from), in the order of the benchmark's prime types.
+PRIMES = [
+    ("112r1", 112, (2**128 - 3) // 76439, "(2^128 - 3) / 76439"),
+    ("112r2", 112, (2**128 - 3) // 76439, "(2^128 - 3) / 76439"),
+    ("128r1", 128, 2**128 - 2**97 - 1, "2^128 - 2^97 - 1"),
+    ("128r2", 128, 2**128 - 2**97 - 1, "2^128 - 2^97 - 1"),
+    ("160r1", 160, 2**160 - 2**31 - 1, "2^160 - 2^31 - 1"),
+    ("160r2", 160, 2**160 - 2**32 - 21389, "2^160 - 2^32 - 21389"),
+    ("192r1", 192, 2**192 - 2**64 - 1, "2^192 - 2^64 - 1"),
+    ("224r1", 224, 2**224 - 2**96 + 1, "2^224 - 2^96 + 1"),
+    ("256r1", 256, 2**256 - 2**224 + 2**192 + 2**96 - 1, "2^256 - 2^224 + 2^192 + 2^96 - 1"),
+    ("384r1", 384, 2**384 - 2**128 - 2**96 + 2**32 - 1, "2^384 - 2^128 - 2^96 + 2^32 - 1"),
+    ("521r1", 521, 2**521 - 1, "2^521 - 1"),
+    ("SM2", 256, 2**256 - 2**224 - 2**96 + 2**64 - 1, "2^256 - 2^224 - 2^96 + 2^64 - 1"),
+    ("NYSA2", 256, nysa2_prime(NYSA2_U), "36u^4 + 36u^3 + 24u^2 + 6u + 1, u = -0x6882F5C030B0A801"),
+]
+
+SMALL_PRIMES = [2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71,
+                73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167, 173]
+
+
+def probable_prime(n):
+    if n < 2:
+        return False
+    for p in SMALL_PRIMES:
+        if n % p == 0:
+            return n == p
+    d, s = n - 1, 0
+    while d % 2 == 0:
+        d, s = d // 2, s + 1
+    for a in SMALL_PRIMES:
+        x = pow(a, d, n)
+        if x in (1, n - 1):
+            continue
+        for _ in range(s - 1):
+            x = x * x % n
+            if x == n - 1:
+                break
+        else:
+            return False
+    return True
+
+
+def words_of(value, count):
+    assert 0 <= value < 1 << (32 * count), "value does not fit its words"
+    return [(value >> (32 * i)) & 0xFFFFFFFF for i in range(count)]
+
+
+def c_array(decl, words):
+    lines = [decl + " = {"]
+    for i in range(0, len(words), 4):
+        lines.append("    " + ", ".join(f"0x{w:08X}" for w in words[i:i + 4]) + ",")
+    lines.append("};")
+    return lines
+
+
+def primes_table():
+    lines = ["// Written by data/gen_field_constants.py from the formulas below; do not edit.",
+             "// Each prime least significant word first, in exactly ceil(bits / 32) words."]
+    for suffix, bits, p, formula in PRIMES:
+        assert probable_prime(p), f"{suffix} is not prime"
+        assert p.bit_length() == bits, f"{suffix} has {p.bit_length()} bits, not {bits}"
+        count = (bits + 31) // 32
+        lines.append("")
+        lines.append(f"// {bits} bits: {formula}")
+        lines += c_array(f"const unsigned int tb_dataPrime{suffix}[{count}]", words_of(p, count))
+    return lines
+
+
+def tower_table():
+    q = nysa2_prime(NYSA2_U)
+    # GF(q) coefficients, constant term first: -xi = -(2 + u) in GF(q^2); -v in GF(q^6),
+    # v = (0, 1, 0) over GF(q^2).
+    neg_xi = [(-2) % q, (-1) % q]
+    neg_v = [0, 0, (-1) % q, 0, 0, 0]
+    assert all((a + b) % q == 0 for a, b in zip(neg_xi, [2, 1]))
+
+    def flat(coefficients):
+        out = []
+        for c in coefficients:
+            out += words_of(c, 8)
+        return out
+
+    lines = ["// Written by data/gen_field_constants.py from the NYSA2 prime; do not edit.",
+             "// The low coefficient g0 of each modulus x^d + g0 of the tower, as an element of the",
+             "// field below: GF(q) coefficients, constant term first, each in 8 words."]
+    for name, coefficients, meaning in [
+        ("nysa20_beta", [1], "GF(q^2) = GF(q)[u], u^2 = -1: g0 = 1"),
+        ("nysa20_negxi", neg_xi, "GF(q^6) = GF(q^2)[v], v^3 = xi = 2 + u: g0 = -xi"),
+        ("nysa20_negvi", neg_v, "GF(q^12) = GF(q^6)[w], w^2 = v: g0 = -v"),
+    ]:
+        words = flat(coefficients)
+        lines.append("")
+        lines.append(f"// {meaning}")
+        lines += c_array(f"static const unsigned int {name}[{len(words)}]", words)
+    return lines
+
+
+TABLES = {
+    "lxcp_gfp_primes.inc": primes_table,
+    "lxcp_gfpparams_tower.inc": tower_table,
+}
+
+
+def main():
+    check = sys.argv[1:] == ["--check"]
+    stale = []
+    for name, build in TABLES.items():
+        text = "\n".join(build()) + "\n"
+        path = os.path.join(OUT, name)
+        if check:
+            old = open(path, encoding="ascii").read() if os.path.exists(path) else None
+            if old != text:
+                stale.append(name)
+        else:
+            with open(path, "w", encoding="ascii") as f:
+                f.write(text)
+    if stale:
+        print("out of date (run bench/suites/data/gen_field_constants.py):", " ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
