@@ -20,6 +20,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "..", "foundation", "data"))
+from gen_cpu_tables import write_or_check  # noqa: E402  (the shared writing and --check step)
 
 # The Barreto-Naehrig parameter of the 256-bit pairing prime.
 NYSA2_U = -0x6882F5C030B0A801
@@ -134,22 +137,7 @@ TABLES = {
 
 
 def main():
-    check = sys.argv[1:] == ["--check"]
-    stale = []
-    for name, build in TABLES.items():
-        text = "\n".join(build()) + "\n"
-        path = os.path.join(OUT, name)
-        if check:
-            old = open(path, encoding="ascii").read() if os.path.exists(path) else None
-            if old != text:
-                stale.append(name)
-        else:
-            with open(path, "w", encoding="ascii") as f:
-                f.write(text)
-    if stale:
-        print("out of date (run bench/suites/data/gen_field_constants.py):", " ".join(stale))
-        return 1
-    return 0
+    return write_or_check(TABLES, OUT, "bench/suites/data/gen_field_constants.py")
 
 
 if __name__ == "__main__":
