@@ -30,11 +30,6 @@ struct GFpOperands {
     uint8_t* workBuffer;
 };
 
-inline bool gfpFailed(QelStatusCode status, const char* name)
-{
-    return lxTest::checkStatus(status, tbString(name)) > TB_RES_WRN;
-}
-
 // Appends "use_work_buffer" (false, true) for an exponentiation.
 inline void gfpWorkBufferParm(lxcpTest& test, tbIterator<bool>& useWorkBuffer)
 {

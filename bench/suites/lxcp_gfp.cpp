@@ -53,11 +53,6 @@ const FixedPrime* find(fixPrimeType type)
     return (int)type >= 0 && (int)type < fixPrimeCount ? &kPrimes[type] : nullptr;
 }
 
-bool fails(QelStatusCode status, const char* name)
-{
-    return lxTest::checkStatus(status, tbString(name)) > TB_RES_WRN;
-}
-
 }  // namespace
 
 // ---- cpgfpTest ----
@@ -111,10 +106,10 @@ bool cpgfpTest::createGF(_cpGFp*& gf, fixPrimeType type, bool common)
 {
     const int bits = getGFpBitsize(type);
     int size = 0;
-    if (fails(qelsGFpGetSize(bits, &size), "qelsGFpGetSize"))
+    if (gfpFailed(qelsGFpGetSize(bits, &size), "qelsGFpGetSize"))
         return false;
     gf = static_cast<_cpGFp*>(tbMalloc(size, 0, 0, nullptr));
-    return !fails(qelsGFpInit(underlyingPrime(type), bits, getGFpMethod(type, common), gf), "qelsGFpInit");
+    return !gfpFailed(qelsGFpInit(underlyingPrime(type), bits, getGFpMethod(type, common), gf), "qelsGFpInit");
 }
 
 void cpgfpTest::deleteGF(_cpGFp*& gf)
@@ -126,10 +121,10 @@ void cpgfpTest::deleteGF(_cpGFp*& gf)
 bool cpgfpTest::createGFelement(_cpGFp* gf, _cpGFpElement*& e, const unsigned int* words, int count)
 {
     int size = 0;
-    if (fails(qelsGFpElementGetSize(gf, &size), "qelsGFpElementGetSize"))
+    if (gfpFailed(qelsGFpElementGetSize(gf, &size), "qelsGFpElementGetSize"))
         return false;
     e = static_cast<_cpGFpElement*>(tbMalloc(size, 0, 0, nullptr));
-    return !fails(qelsGFpElementInit(words, count, e, gf), "qelsGFpElementInit");
+    return !gfpFailed(qelsGFpElementInit(words, count, e, gf), "qelsGFpElementInit");
 }
 
 void cpgfpTest::deleteGFelement(_cpGFpElement*& e)

@@ -61,6 +61,13 @@ extern _cpBigNum* pfixPrime521r1;
 extern _cpBigNum* pfixPrimeSM2;
 extern _cpBigNum* pfixPrimeNYSA2;
 
+// True when a library status ends the set-up (a failure line), after lxTest::checkStatus has
+// reported it under `name`; a note goes on.
+inline bool gfpFailed(QelStatusCode status, const char* name)
+{
+    return lxTest::checkStatus(status, tbString(name)) > TB_RES_WRN;
+}
+
 class cpgfpTest : public lxcpTest {
 public:
     using lxcpTest::lxcpTest;

@@ -2,7 +2,6 @@
 #include "suites/lxcp_gfpparams.h"
 
 #include "foundation/tb_base.h"
-#include "layer/lxtest.h"
 #include "suites/lxcp_gfp.h"
 
 namespace {
@@ -12,24 +11,17 @@ namespace {
 const int kGeneratorSeedBits = 160;
 const int kNysa2Bits = 256;
 
-// True when the status ends the maker (a failure line), after reporting it under `name`.
-bool fails(QelStatusCode status, const char* name)
-{
-    return lxTest::checkStatus(status, tbString(name)) > TB_RES_WRN;
-}
-
 template <class T>
 T* block(int size)
 {
     return static_cast<T*>(tbMalloc(size, 0, 0, nullptr));
 }
 
-// Gives the block back and nulls the pointer; a null pointer is left alone.
+// Gives the block back and nulls the pointer.
 template <class T>
 void release(T*& p)
 {
-    if (p != nullptr)
-        tbFree(p);
+    tbFree(p);
     p = nullptr;
 }
 
@@ -43,10 +35,10 @@ template <class T, class Size, class Init>
 T* make(const char* sizeName, Size size, const char* initName, Init init)
 {
     int bytes = 0;
-    if (fails(size(&bytes), sizeName))
+    if (gfpFailed(size(&bytes), sizeName))
         return nullptr;
     T* object = block<T>(bytes);
-    if (fails(init(object), initName))
+    if (gfpFailed(init(object), initName))
         release(object);
     return object;
 }
@@ -97,7 +89,7 @@ _cpBigNum* newBN(const unsigned int* words, int bits)
     _cpBigNum* bn = make<_cpBigNum>(
         "qelsBigNumGetSize", [&](int* bytes) { return qelsBigNumGetSize(len, bytes); }, "qelsBigNumInit",
         [&](_cpBigNum* p) { return qelsBigNumInit(len, p); });
-    if (bn != nullptr && words != nullptr && fails(qelsSet_BN(qelBigNumPositive, len, words, bn), "qelsSet_BN"))
+    if (bn != nullptr && words != nullptr && gfpFailed(qelsSet_BN(qelBigNumPositive, len, words, bn), "qelsSet_BN"))
         release(bn);
     return bn;
 }
