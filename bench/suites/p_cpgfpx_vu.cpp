@@ -60,9 +60,8 @@ public:
     {
         tbString bits("");
         g_cstrm << (bits << primeBitsize) << tbString("bit") << tbString("NYSA2") << tbString("std");
-        const char* field = extDeg == 2 ? "GF(p^2)" : extDeg == 6 ? "GF(p^2^3)" : extDeg == 12 ? "GF(p^2^3^2)" : nullptr;
-        if (field != nullptr)
-            g_cstrm << tbString(field);
+        if (extDeg == 2 || extDeg == 6 || extDeg == 12)
+            g_cstrm << tbString(extDeg == 2 ? "GF(p^2)" : extDeg == 6 ? "GF(p^2^3)" : "GF(p^2^3^2)");
         gfpWorkBufferCell(*this, useWorkBuffer);
     }
 };
