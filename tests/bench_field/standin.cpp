@@ -157,20 +157,9 @@ int modelWords(const _cpGFpElement* e)
 
 using standin::Operands;
 
-// NAME with its parameter list and argument list: recorded, failed when its turn comes, then
-// handed to the library; RECORD runs first.
-#define FORWARD(NAME, PARAMS, ARGS, RECORD)                      \
-    extern "C" QelStatusCode NAME PARAMS                         \
-    {                                                            \
-        typedef QelStatusCode(*Real) PARAMS;                     \
-        static const Real real = standin::real<Real>(#NAME);     \
-        RECORD;                                                  \
-        if (standin::fails(#NAME))                               \
-            return qelStsErr;                                    \
-        return real ARGS;                                        \
-    }
-
-// A field export: as FORWARD, but answered by MODEL (a block that returns) while `fake` is on.
+// NAME with its parameter list and argument list: recorded (RECORD runs first), failed when its
+// turn comes, then handed to the library; while `fake` is on, the block after RECORD (one that
+// returns) answers it instead: the model of a field export.
 #define FIELD(NAME, PARAMS, ARGS, RECORD, ...)                   \
     extern "C" QelStatusCode NAME PARAMS                         \
     {                                                            \
@@ -183,6 +172,9 @@ using standin::Operands;
             return real ARGS;                                    \
         __VA_ARGS__                                              \
     }
+
+// Any other export: always handed to the library.
+#define FORWARD(NAME, PARAMS, ARGS, RECORD) FIELD(NAME, PARAMS, ARGS, RECORD, return real ARGS;)
 
 #define METHOD(NAME, MODEL_NAME)                                              \
     extern "C" const _cpGFpMethod* NAME(void)                                 \
