@@ -7,8 +7,8 @@
 
 Tables:
   lxcp_gfp_primes.inc       the thirteen fixed primes, least significant word first: each a
-                            probable prime (Miller-Rabin over 40 prime bases) of the listed bit
-                            size, stored in exactly ceil(bits / 32) words
+                            probable prime (the curve data's Miller-Rabin test over 40 bases)
+                            of the listed bit size, stored in exactly ceil(bits / 32) words
   lxcp_gfpparams_tower.inc  the low coefficients g0 of the moduli x^d + g0 of the NYSA2 tower
                             over its prime q: x^2 + 1 (u^2 = -1), v^3 + g0 with g0 = -xi,
                             xi = 2 + u (v^3 = xi), w^2 + g0 with g0 = -v (w^2 = v); an element
@@ -22,7 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "foundation", "data"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "library", "ecc"))
 from gen_cpu_tables import write_or_check  # noqa: E402  (the shared writing and --check step)
+from gen_curve_data import is_probable_prime, to_words  # noqa: E402  (the curve data's arithmetic)
 
 # The Barreto-Naehrig parameter of the 256-bit pairing prime.
 NYSA2_U = -0x6882F5C030B0A801
@@ -49,37 +51,6 @@ PRIMES = [
     ("NYSA2", 256, nysa2_prime(NYSA2_U), "36u^4 + 36u^3 + 24u^2 + 6u + 1, u = -0x6882F5C030B0A801"),
 ]
 
-SMALL_PRIMES = [2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71,
-                73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167, 173]
-
-
-def probable_prime(n):
-    if n < 2:
-        return False
-    for p in SMALL_PRIMES:
-        if n % p == 0:
-            return n == p
-    d, s = n - 1, 0
-    while d % 2 == 0:
-        d, s = d // 2, s + 1
-    for a in SMALL_PRIMES:
-        x = pow(a, d, n)
-        if x in (1, n - 1):
-            continue
-        for _ in range(s - 1):
-            x = x * x % n
-            if x == n - 1:
-                break
-        else:
-            return False
-    return True
-
-
-def words_of(value, count):
-    assert 0 <= value < 1 << (32 * count), "value does not fit its words"
-    return [(value >> (32 * i)) & 0xFFFFFFFF for i in range(count)]
-
-
 def c_array(decl, words):
     lines = [decl + " = {"]
     for i in range(0, len(words), 4):
@@ -92,12 +63,12 @@ def primes_table():
     lines = ["// Written by data/gen_field_constants.py from the formulas below; do not edit.",
              "// Each prime least significant word first, in exactly ceil(bits / 32) words."]
     for suffix, bits, p, formula in PRIMES:
-        assert probable_prime(p), f"{suffix} is not prime"
+        assert is_probable_prime(p), f"{suffix} is not prime"
         assert p.bit_length() == bits, f"{suffix} has {p.bit_length()} bits, not {bits}"
         count = (bits + 31) // 32
         lines.append("")
         lines.append(f"// {bits} bits: {formula}")
-        lines += c_array(f"const unsigned int tb_dataPrime{suffix}[{count}]", words_of(p, count))
+        lines += c_array(f"const unsigned int tb_dataPrime{suffix}[{count}]", to_words(p, count))
     return lines
 
 
@@ -112,7 +83,7 @@ def tower_table():
     def flat(coefficients):
         out = []
         for c in coefficients:
-            out += words_of(c, 8)
+            out += to_words(c, 8)
         return out
 
     lines = ["// Written by data/gen_field_constants.py from the NYSA2 prime; do not edit.",
