@@ -242,7 +242,7 @@ TEST_F(Makers, TowerOnNothing)
         int failures;
     } cases[] = {{newNYSA2_GFq2, 0}, {newNYSA2_GFq6, 2}, {newNYSA2_GFq12, 2}};
     for (const auto& c : cases) {
-        standin::reset();
+        probe::reset();
         ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
         EXPECT_EQ(nullptr, c.maker(nullptr));
         const std::string text = console.text();
@@ -251,7 +251,7 @@ TEST_F(Makers, TowerOnNothing)
             EXPECT_EQ(1, count(text, failLine(qelStsNullPtrErr, "qelsGFpElementGetSize"))) << text;
             EXPECT_EQ(1, count(text, failLine(qelStsNullPtrErr, "qelsGFpxGetSize"))) << text;
         } else {
-            EXPECT_TRUE(standin::calls.empty());
+            EXPECT_TRUE(probe::calls.empty());
         }
     }
     EXPECT_TRUE(liveBlocks().empty());
@@ -326,7 +326,7 @@ TEST_F(Rows, EveryTestsRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.source);
-        standin::reset();
+        probe::reset();
         std::string console, rows;
         EXPECT_EQ(TB_RES_OK, run(c.function, c.source, (OutputLevel)MSG_ERROR, &console, &rows));
         EXPECT_EQ(table(c.function, c.names, c.rows), rows);
@@ -349,7 +349,7 @@ TEST_F(Rows, FieldsAndScratchOfEachRow)
                                         tb_dataPrimeNYSA2};
     for (const char* function : {"qelsGFpExp", "qelsGFpMultiExp"}) {
         SCOPED_TRACE(function);
-        standin::reset();
+        probe::reset();
         std::string console, rows;
         EXPECT_EQ(TB_RES_OK, run(function, kPrimeSource, (OutputLevel)MSG_ERROR, &console, &rows));
         ASSERT_EQ(52u, standin::fieldInits.size());
@@ -370,7 +370,7 @@ TEST_F(Rows, FieldsAndScratchOfEachRow)
         }
     }
     for (const char* function : {"qelsGFpExp", "qelsGFpMultiExp"}) {
-        standin::reset();
+        probe::reset();
         std::string console, rows;
         EXPECT_EQ(TB_RES_OK, run(function, kTowerSource, (OutputLevel)MSG_ERROR, &console, &rows));
         EXPECT_EQ(6u * 4u, standin::fieldInits.size()) << "the whole tower for every row";
@@ -416,12 +416,12 @@ TEST_F(Operands, ExponentiationOperands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.source + " " + std::to_string(c.index));
-        standin::reset();
+        probe::reset();
         standin::scratchSize = 320;
         cpgfpTest* t = prepared(c.function, c.source, c.index);
         ASSERT_TRUE(t->initData());
         ASSERT_EQ(qelStsNoErr, t->m_funcCall());
-        const standin::Operands& call = c.items == 1 ? standin::exp : standin::multiExp;
+        const probe::Operands& call = c.items == 1 ? standin::exp : standin::multiExp;
         const _cpGFpElement* a;
         const _cpBigNum* e;
         if (c.items == 1) {
@@ -470,20 +470,11 @@ TEST_F(Operands, FailedSetUpLeavesNoBlock)
         SCOPED_TRACE(std::string(c.function) + " " + c.source);
         cpgfpTest* t = prepared(c.function, c.source, c.index);
         const size_t shared = liveBlocks().size();
-        int steps = 0;
-        for (;; ++steps) {
-            standin::reset();
-            standin::failAt = steps;
-            const bool ok = t->initData();
-            t->flushData();
-            EXPECT_EQ(shared, liveBlocks().size()) << "failing call " << steps;
-            if ((int)standin::calls.size() <= steps) {
-                EXPECT_TRUE(ok) << "no call failed";
-                break;
-            }
-            EXPECT_FALSE(ok) << "failing " << standin::calls[steps];
-        }
-        EXPECT_LE(10, steps);
+        const int calls = failEachCall(t, [&](bool ok, const std::string& failed) {
+            EXPECT_EQ(shared, liveBlocks().size()) << "failing " << failed;
+            EXPECT_EQ(failed.empty(), ok) << "failing " << failed;
+        });
+        EXPECT_LE(10, calls);
         t->endTest();
     }
 }

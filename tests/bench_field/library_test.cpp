@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         FieldTest::SetUp();
-        standin::fake = false;
+        probe::toLibrary = true;
     }
 
     // Runs `check` after the measured call of every combination of the test, which must
@@ -110,11 +110,11 @@ TEST_F(Library, PrimeFieldExponents)
 {
     REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpExp", "qelsGFpMultiExp", "qelsGFpIsUnityElement"});
     eachCombination("qelsGFpExp", kPrimeSource, [] {
-        const standin::Operands& c = standin::exp;
+        const probe::Operands& c = standin::exp;
         EXPECT_TRUE(isOne((const _cpGFpElement*)c.p[2], (_cpGFp*)c.p[3])) << "A^(p-1) = 1";
     });
     eachCombination("qelsGFpMultiExp", kPrimeSource, [] {
-        const standin::Operands& c = standin::multiExp;
+        const probe::Operands& c = standin::multiExp;
         EXPECT_TRUE(isOne((const _cpGFpElement*)c.p[3], (_cpGFp*)c.p[4])) << "(A^(p-1))^4 = 1";
     });
 }
@@ -123,7 +123,7 @@ TEST_F(Library, PrimeFieldRoots)
 {
     REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpSqrt", "qelsGFpCmpElement"});
     eachCombination("qelsGFpSqrt", kPrimeSource, [] {
-        const standin::Operands& c = standin::sqrt;
+        const probe::Operands& c = standin::sqrt;
         const _cpGFpElement* a = (const _cpGFpElement*)c.p[0];
         const _cpGFpElement* root = (const _cpGFpElement*)c.p[1];
         _cpGFp* gf = (_cpGFp*)c.p[2];
@@ -141,7 +141,7 @@ TEST_F(Library, Inverses)
     REQUIRE_BUILT(kPrimeSetUp, kTowerSetUp, {"qelsGFpInv", "qelsGFpMul", "qelsGFpIsUnityElement"});
     for (const char* source : {kPrimeSource, kTowerSource}) {
         eachCombination("qelsGFpInv", source, [] {
-            const standin::Operands& c = standin::inv;
+            const probe::Operands& c = standin::inv;
             const _cpGFpElement* a = (const _cpGFpElement*)c.p[0];
             const _cpGFpElement* inverse = (const _cpGFpElement*)c.p[1];
             _cpGFp* gf = (_cpGFp*)c.p[2];

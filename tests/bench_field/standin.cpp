@@ -1,43 +1,21 @@
 #include "standin.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <initializer_list>
 
 namespace standin {
 
-std::vector<std::string> calls;
-int failAt = -1;
-bool fake = true;
 int scratchSize = 64;
 std::vector<FieldInit> fieldInits;
 std::vector<ScratchQuery> scratchQueries;
-Operands exp, multiExp, sqrt, sqr, inv, random;
+probe::Operands exp, multiExp, sqrt, sqr, inv, random;
 
-void reset()
-{
-    calls.clear();
-    failAt = -1;
-    fake = true;
+static const bool s_resets = probe::onReset([] {
     scratchSize = 64;
     fieldInits.clear();
     scratchQueries.clear();
-    exp = multiExp = sqrt = sqr = inv = random = Operands{};
-}
-
-// Records the call; true when it is the one to fail.
-static bool fails(const char* name)
-{
-    calls.push_back(name);
-    return (int)calls.size() - 1 == failAt;
-}
-
-template <class F>
-static F real(const char* name)
-{
-    return (F)dlsym(RTLD_NEXT, name);
-}
+    exp = multiExp = sqrt = sqr = inv = random = probe::Operands{};
+});
 
 // ---- the model ----
 
@@ -122,7 +100,7 @@ std::vector<uint32_t> valueOf(const _cpGFpElement* e)
 std::vector<uint32_t> wordsOf(const _cpBigNum* bn)
 {
     typedef QelStatusCode (*Ref)(QelsBigNumSGN*, int*, uint32_t**, const _cpBigNum*);
-    static const Ref ref = real<Ref>("qelsRef_BN");
+    static const Ref ref = probe::next<Ref>("qelsRef_BN");
     int bits = 0;
     uint32_t* w = nullptr;
     if (bn == nullptr || ref(nullptr, &bits, &w, bn) != qelStsNoErr)
@@ -141,7 +119,7 @@ std::string methodName(const _cpGFpMethod* method)
             return kMethodNames[i];
         typedef const _cpGFpMethod* (*Getter)();
         const std::string getter = std::string(i < 9 ? "qelsGFpMethod_" : "qelsGFpxMethod_") + kMethodNames[i];
-        const Getter library = real<Getter>(getter.c_str());
+        const Getter library = probe::next<Getter>(getter.c_str());
         if (library != nullptr && library() == method)
             return kMethodNames[i];
     }
@@ -155,44 +133,21 @@ int modelWords(const _cpGFpElement* e)
 
 }  // namespace standin
 
-using standin::Operands;
+using probe::Operands;
 
-// NAME with its parameter list and argument list: recorded (RECORD runs first), failed when its
-// turn comes, then handed to the library; while `fake` is on, the block after RECORD (one that
-// returns) answers it instead: the model of a field export.
-#define FIELD(NAME, PARAMS, ARGS, RECORD, ...)                   \
-    extern "C" QelStatusCode NAME PARAMS                         \
-    {                                                            \
-        typedef QelStatusCode(*Real) PARAMS;                     \
-        static const Real real = standin::real<Real>(#NAME);     \
-        RECORD;                                                  \
-        if (standin::fails(#NAME))                               \
-            return qelStsErr;                                    \
-        if (!standin::fake)                                      \
-            return real ARGS;                                    \
-        __VA_ARGS__                                              \
-    }
+// Big numbers and the generator: the library's, recorded on their way.
+QEL_PROBE(qelsBigNumGetSize, (int len, int* size), (len, size), )
+QEL_PROBE(qelsBigNumInit, (int len, _cpBigNum* bn), (len, bn), )
+QEL_PROBE(qelsGetSize_BN, (const _cpBigNum* bn, int* room), (bn, room), )
+QEL_PROBE(qelsSet_BN, (QelsBigNumSGN sgn, int len, const uint32_t* words, _cpBigNum* bn), (sgn, len, words, bn), )
+QEL_PROBE(qelsRef_BN, (QelsBigNumSGN * sgn, int* bits, uint32_t** words, const _cpBigNum* bn), (sgn, bits, words, bn), )
+QEL_PROBE(qelsAdd_BN, (const _cpBigNum* a, const _cpBigNum* b, _cpBigNum* r), (a, b, r), )
+QEL_PROBE(qelsSub_BN, (const _cpBigNum* a, const _cpBigNum* b, _cpBigNum* r), (a, b, r), )
+QEL_PROBE(qelsPRNGGetSize, (int* size), (size), )
+QEL_PROBE(qelsPRNGInit, (int bits, _cpPRNG* prng), (bits, prng), )
 
-// Any other export: always handed to the library.
-#define FORWARD(NAME, PARAMS, ARGS, RECORD) FIELD(NAME, PARAMS, ARGS, RECORD, return real ARGS;)
-
-#define METHOD(NAME, MODEL_NAME)                                              \
-    extern "C" const _cpGFpMethod* NAME(void)                                 \
-    {                                                                         \
-        typedef const _cpGFpMethod* (*Real)();                                \
-        static const Real real = standin::real<Real>(#NAME);                  \
-        return standin::fake ? standin::modelMethod(MODEL_NAME) : real();     \
-    }
-
-FORWARD(qelsBigNumGetSize, (int len, int* size), (len, size), )
-FORWARD(qelsBigNumInit, (int len, _cpBigNum* bn), (len, bn), )
-FORWARD(qelsGetSize_BN, (const _cpBigNum* bn, int* room), (bn, room), )
-FORWARD(qelsSet_BN, (QelsBigNumSGN sgn, int len, const uint32_t* words, _cpBigNum* bn), (sgn, len, words, bn), )
-FORWARD(qelsRef_BN, (QelsBigNumSGN * sgn, int* bits, uint32_t** words, const _cpBigNum* bn), (sgn, bits, words, bn), )
-FORWARD(qelsAdd_BN, (const _cpBigNum* a, const _cpBigNum* b, _cpBigNum* r), (a, b, r), )
-FORWARD(qelsSub_BN, (const _cpBigNum* a, const _cpBigNum* b, _cpBigNum* r), (a, b, r), )
-FORWARD(qelsPRNGGetSize, (int* size), (size), )
-FORWARD(qelsPRNGInit, (int bits, _cpPRNG* prng), (bits, prng), )
+// The method records: the model's, or the library's with probe::toLibrary set.
+#define METHOD(NAME, MODEL_NAME) QEL_GETTER_STAND_IN(const _cpGFpMethod*, NAME, standin::modelMethod(MODEL_NAME))
 
 METHOD(qelsGFpMethod_p192r1, "p192r1")
 METHOD(qelsGFpMethod_p224r1, "p224r1")
@@ -205,9 +160,10 @@ METHOD(qelsGFpMethod_pArb, "pArb")
 METHOD(qelsGFpxMethod_binom2_nysa2, "binom2_nysa2")
 METHOD(qelsGFpxMethod_binom3_nysa2, "binom3_nysa2")
 
+// The field exports: the model, or the library with probe::toLibrary set.
 using standin::checkElements;
 
-FIELD(qelsGFpGetSize, (int bits, int* size), (bits, size), , {
+QEL_PROBE_OR_STAND_IN(qelsGFpGetSize, (int bits, int* size), (bits, size), (), {
     if (size == nullptr)
         return qelStsNullPtrErr;
     if (bits < 2 || bits > 1024)
@@ -216,19 +172,19 @@ FIELD(qelsGFpGetSize, (int bits, int* size), (bits, size), , {
     return qelStsNoErr;
 })
 
-FIELD(qelsGFpInit, (const _cpBigNum* prime, int bits, const _cpGFpMethod* method, _cpGFp* gf),
-      (prime, bits, method, gf),
-      standin::fieldInits.push_back(standin::FieldInit{bits, 1, standin::wordsOf(prime), standin::methodName(method)}),
-      {
-          if (bits < 2 || bits > 1024)
-              return qelStsSizeErr;
-          if ((prime == nullptr && method == nullptr) || gf == nullptr)
-              return qelStsNullPtrErr;
-          standin::layOut(gf, bits, (bits + 31) / 32, 1);
-          return qelStsNoErr;
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpInit, (const _cpBigNum* prime, int bits, const _cpGFpMethod* method, _cpGFp* gf), (prime, bits, method, gf),
+    (standin::fieldInits.push_back(standin::FieldInit{bits, 1, standin::wordsOf(prime), standin::methodName(method)})),
+    {
+        if (bits < 2 || bits > 1024)
+            return qelStsSizeErr;
+        if ((prime == nullptr && method == nullptr) || gf == nullptr)
+            return qelStsNullPtrErr;
+        standin::layOut(gf, bits, (bits + 31) / 32, 1);
+        return qelStsNoErr;
+    })
 
-FIELD(qelsGFpxGetSize, (const _cpGFp* ground, int degree, int* size), (ground, degree, size), , {
+QEL_PROBE_OR_STAND_IN(qelsGFpxGetSize, (const _cpGFp* ground, int degree, int* size), (ground, degree, size), (), {
     if (ground == nullptr || size == nullptr)
         return qelStsNullPtrErr;
     if (degree < 2 || degree > 8)
@@ -239,24 +195,25 @@ FIELD(qelsGFpxGetSize, (const _cpGFp* ground, int degree, int* size), (ground, d
     return qelStsNoErr;
 })
 
-FIELD(qelsGFpxInitBinomial,
-      (const _cpGFp* ground, int degree, const _cpGFpElement* g, const _cpGFpMethod* method, _cpGFp* gfx),
-      (ground, degree, g, method, gfx),
-      standin::fieldInits.push_back(standin::FieldInit{0, degree, standin::valueOf(g), standin::methodName(method)}),
-      {
-          if (method == nullptr || gfx == nullptr)
-              return qelStsNullPtrErr;
-          const QelStatusCode status = checkElements(ground, {g});
-          if (status != qelStsNoErr)
-              return status;
-          if (degree < 2 || degree > 8)
-              return qelStsBadArgErr;
-          const standin::ModelField* below = standin::field(ground);
-          standin::layOut(gfx, below->bits, degree * below->words, degree * below->degree);
-          return qelStsNoErr;
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpxInitBinomial,
+    (const _cpGFp* ground, int degree, const _cpGFpElement* g, const _cpGFpMethod* method, _cpGFp* gfx),
+    (ground, degree, g, method, gfx),
+    (standin::fieldInits.push_back(standin::FieldInit{0, degree, standin::valueOf(g), standin::methodName(method)})),
+    {
+        if (method == nullptr || gfx == nullptr)
+            return qelStsNullPtrErr;
+        const QelStatusCode status = checkElements(ground, {g});
+        if (status != qelStsNoErr)
+            return status;
+        if (degree < 2 || degree > 8)
+            return qelStsBadArgErr;
+        const standin::ModelField* below = standin::field(ground);
+        standin::layOut(gfx, below->bits, degree * below->words, degree * below->degree);
+        return qelStsNoErr;
+    })
 
-FIELD(qelsGFpElementGetSize, (const _cpGFp* gf, int* size), (gf, size), , {
+QEL_PROBE_OR_STAND_IN(qelsGFpElementGetSize, (const _cpGFp* gf, int* size), (gf, size), (), {
     if (gf == nullptr || size == nullptr)
         return qelStsNullPtrErr;
     if (standin::field(gf)->id != standin::kFieldId)
@@ -265,39 +222,41 @@ FIELD(qelsGFpElementGetSize, (const _cpGFp* gf, int* size), (gf, size), , {
     return qelStsNoErr;
 })
 
-FIELD(qelsGFpElementInit, (const uint32_t* words, int len, _cpGFpElement* e, _cpGFp* gf), (words, len, e, gf), , {
-    if (e == nullptr || gf == nullptr)
-        return qelStsNullPtrErr;
-    if (standin::field(gf)->id != standin::kFieldId)
-        return qelStsContextMatchErr;
-    const int n = standin::field(gf)->words;
-    if (len < 0 || len > n)
-        return qelStsSizeErr;
-    if (words == nullptr && len > 0)
-        return qelStsNullPtrErr;
-    standin::ModelElement* m = reinterpret_cast<standin::ModelElement*>(e);
-    *m = standin::ModelElement{standin::kElementId, n, 0};
-    for (int i = 0; i < n; ++i)
-        m->value()[i] = i < len ? words[i] : 0;
-    return qelStsNoErr;
-})
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpElementInit, (const uint32_t* words, int len, _cpGFpElement* e, _cpGFp* gf), (words, len, e, gf), (), {
+        if (e == nullptr || gf == nullptr)
+            return qelStsNullPtrErr;
+        if (standin::field(gf)->id != standin::kFieldId)
+            return qelStsContextMatchErr;
+        const int n = standin::field(gf)->words;
+        if (len < 0 || len > n)
+            return qelStsSizeErr;
+        if (words == nullptr && len > 0)
+            return qelStsNullPtrErr;
+        standin::ModelElement* m = reinterpret_cast<standin::ModelElement*>(e);
+        *m = standin::ModelElement{standin::kElementId, n, 0};
+        for (int i = 0; i < n; ++i)
+            m->value()[i] = i < len ? words[i] : 0;
+        return qelStsNoErr;
+    })
 
-FIELD(qelsGFpSetElementRandom, (_cpGFpElement* e, _cpGFp* gf, QelRandomBitsFunc rnd, void* param),
-      (e, gf, rnd, param), (standin::random = Operands{{e, gf, (const void*)rnd, param}}), {
-          if (rnd == nullptr)
-              return qelStsNullPtrErr;
-          return checkElements(gf, {e});
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpSetElementRandom, (_cpGFpElement* e, _cpGFp* gf, QelRandomBitsFunc rnd, void* param), (e, gf, rnd, param),
+    (standin::random = Operands{{e, gf, (const void*)rnd, param}}), {
+        if (rnd == nullptr)
+            return qelStsNullPtrErr;
+        return checkElements(gf, {e});
+    })
 
 // The unary and binary operations: the checks only.
-#define FIELD_UNARY(NAME, RECORD) \
-    FIELD(NAME, (const _cpGFpElement* a, _cpGFpElement* r, _cpGFp* gf), (a, r, gf), RECORD, \
-          { return checkElements(gf, {a, r}); })
-#define FIELD_BINARY(NAME)                                                                                \
-    FIELD(NAME, (const _cpGFpElement* a, const _cpGFpElement* b, _cpGFpElement* r, _cpGFp* gf), (a, b, r, gf), , \
-          { return checkElements(gf, {a, b, r}); })
+#define FIELD_UNARY(NAME, NOTE)                                                                          \
+    QEL_PROBE_OR_STAND_IN(NAME, (const _cpGFpElement* a, _cpGFpElement* r, _cpGFp* gf), (a, r, gf), NOTE, \
+                          { return checkElements(gf, {a, r}); })
+#define FIELD_BINARY(NAME)                                                                              \
+    QEL_PROBE_OR_STAND_IN(NAME, (const _cpGFpElement* a, const _cpGFpElement* b, _cpGFpElement* r, _cpGFp* gf), \
+                          (a, b, r, gf), (), { return checkElements(gf, {a, b, r}); })
 
-FIELD_UNARY(qelsGFpNeg, )
+FIELD_UNARY(qelsGFpNeg, ())
 FIELD_UNARY(qelsGFpSqr, (standin::sqr = Operands{{a, r, gf}}))
 FIELD_UNARY(qelsGFpInv, (standin::inv = Operands{{a, r, gf}}))
 FIELD_UNARY(qelsGFpSqrt, (standin::sqrt = Operands{{a, r, gf}}))
@@ -305,39 +264,42 @@ FIELD_BINARY(qelsGFpAdd)
 FIELD_BINARY(qelsGFpSub)
 FIELD_BINARY(qelsGFpMul)
 
-FIELD(qelsGFpExp, (const _cpGFpElement* a, const _cpBigNum* e, _cpGFpElement* r, _cpGFp* gf, uint8_t* scratch),
-      (a, e, r, gf, scratch), (standin::exp = Operands{{a, e, r, gf, scratch}}), {
-          if (e == nullptr)
-              return qelStsNullPtrErr;
-          return checkElements(gf, {a, r});
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpExp, (const _cpGFpElement* a, const _cpBigNum* e, _cpGFpElement* r, _cpGFp* gf, uint8_t* scratch),
+    (a, e, r, gf, scratch), (standin::exp = Operands{{a, e, r, gf, scratch}}), {
+        if (e == nullptr)
+            return qelStsNullPtrErr;
+        return checkElements(gf, {a, r});
+    })
 
-FIELD(qelsGFpMultiExp,
-      (const _cpGFpElement* const a[], const _cpBigNum* const e[], int n, _cpGFpElement* r, _cpGFp* gf,
-       uint8_t* scratch),
-      (a, e, n, r, gf, scratch), (standin::multiExp = Operands{{a, e, (const void*)(intptr_t)n, r, gf, scratch}}), {
-          if (a == nullptr || e == nullptr)
-              return qelStsNullPtrErr;
-          if (n < 1 || n > 6)
-              return qelStsBadArgErr;
-          for (int i = 0; i < n; ++i) {
-              if (e[i] == nullptr)
-                  return qelStsNullPtrErr;
-              const QelStatusCode status = checkElements(gf, {a[i], r});
-              if (status != qelStsNoErr)
-                  return status;
-          }
-          return qelStsNoErr;
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpMultiExp,
+    (const _cpGFpElement* const a[], const _cpBigNum* const e[], int n, _cpGFpElement* r, _cpGFp* gf,
+     uint8_t* scratch),
+    (a, e, n, r, gf, scratch), (standin::multiExp = Operands{{a, e, (const void*)(intptr_t)n, r, gf, scratch}}), {
+        if (a == nullptr || e == nullptr)
+            return qelStsNullPtrErr;
+        if (n < 1 || n > 6)
+            return qelStsBadArgErr;
+        for (int i = 0; i < n; ++i) {
+            if (e[i] == nullptr)
+                return qelStsNullPtrErr;
+            const QelStatusCode status = checkElements(gf, {a[i], r});
+            if (status != qelStsNoErr)
+                return status;
+        }
+        return qelStsNoErr;
+    })
 
-FIELD(qelsGFpScratchBufferSize, (int n, int bits, const _cpGFp* gf, int* size), (n, bits, gf, size),
-      standin::scratchQueries.push_back(standin::ScratchQuery{n, bits}), {
-          if (gf == nullptr || size == nullptr)
-              return qelStsNullPtrErr;
-          if (standin::field(gf)->id != standin::kFieldId)
-              return qelStsContextMatchErr;
-          if (n < 1 || n > 6 || bits < 1)
-              return qelStsBadArgErr;
-          *size = standin::scratchSize;
-          return qelStsNoErr;
-      })
+QEL_PROBE_OR_STAND_IN(
+    qelsGFpScratchBufferSize, (int n, int bits, const _cpGFp* gf, int* size), (n, bits, gf, size),
+    (standin::scratchQueries.push_back(standin::ScratchQuery{n, bits})), {
+        if (gf == nullptr || size == nullptr)
+            return qelStsNullPtrErr;
+        if (standin::field(gf)->id != standin::kFieldId)
+            return qelStsContextMatchErr;
+        if (n < 1 || n > 6 || bits < 1)
+            return qelStsBadArgErr;
+        *size = standin::scratchSize;
+        return qelStsNoErr;
+    })
