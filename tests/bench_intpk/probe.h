@@ -11,9 +11,6 @@
 namespace probe {
 
 // The operands of the last measured call of each kind.
-struct Operands {
-    const void* p[4];
-};
 extern Operands gcd, modInv, montMul, montSet, primeTest, prngGen;
 // Of the last measured RSA call and of the last key generation (n, e, d, type 2 key).
 extern Operands rsaEncrypt, rsaDecrypt, rsaKeys;

@@ -39,20 +39,8 @@ uint32_t compare(const _cpBigNum* a, const _cpBigNum* b)
     return result;
 }
 
-// No tracked block before or after a test.
-class Suites : public BenchSuiteTest {
+class Suites : public BenchSuiteNoBlockTest {
 protected:
-    void SetUp() override
-    {
-        BenchSuiteTest::SetUp();
-        ASSERT_TRUE(liveBlocks().empty());
-    }
-    void TearDown() override
-    {
-        BenchSuiteTest::TearDown();
-        EXPECT_TRUE(liveBlocks().empty()) << "a tracked block was left";
-    }
-
     // A whole run over the values given to `parm`; the console (with `mask`) and the results
     // table (rows with the parameter-name line first) are captured.
     static tbResult run(const char* function, const char* parm, const char* values, OutputLevel mask,
@@ -333,23 +321,15 @@ TEST_F(Suites, FailedSetUpLeavesNoBlock)
         const char* function = c.function;
         SCOPED_TRACE(function);
         lxcpTest* t = prepared(function);
-        int steps = 0;
-        for (;; ++steps) {
-            probe::reset();
-            probe::failAt = steps;
-            const bool ok = t->initData();
-            t->flushData();
-            EXPECT_TRUE(liveBlocks().empty()) << "failing call " << steps;
-            if ((int)probe::calls.size() <= steps) {
+        const int calls = failEachCall(t, [&](bool ok, const std::string& failed) {
+            EXPECT_TRUE(liveBlocks().empty()) << "failing " << failed;
+            if (failed.empty()) {
                 EXPECT_TRUE(ok) << "no call failed";
-                break;
+            } else if (std::find(c.ignored.begin(), c.ignored.end(), failed) == c.ignored.end()) {
+                EXPECT_FALSE(ok) << failed;
             }
-            const bool seen = std::find(c.ignored.begin(), c.ignored.end(), probe::calls[steps]) == c.ignored.end();
-            if (seen || !ok) {
-                EXPECT_FALSE(ok) << probe::calls[steps];
-            }
-        }
-        EXPECT_LE(4, steps);
+        });
+        EXPECT_LE(4, calls);
     }
 }
 

@@ -2,13 +2,17 @@
 // library hooks bound, a fake clock on which every read moves on by 1000 (each timed call then
 // costs 1000 clocks), fresh engine statics with a Manual timing of 10 calls, the export probe's
 // records cleared (support/export_probe.h); and the tests the sources registered, found by
-// function name and, where several sources measure one function, by source file name.
+// function name and, where several sources measure one function, by source file name; a test's
+// set-up with each of its library calls failed in turn. BenchSuiteNoBlockTest adds that no
+// tracked block lives before or after a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "bench_vectors/fixture.h"
 #include "foundation/cpu_ticker.h"
 #include "layer/lxcp.h"
 #include "session/tb_clock.h"
@@ -72,6 +76,23 @@ protected:
         return t;
     }
 
+    // The set-up of `t` (initData, then flushData) made failing each library call it makes in
+    // turn (probe::failAt), then once with none failing; `check` gets whether initData succeeded
+    // and the name of the failed call, "" on the last round. Returns the count of calls.
+    static int failEachCall(lxcpTest* t, const std::function<void(bool ok, const std::string& failed)>& check)
+    {
+        for (int step = 0;; ++step) {
+            probe::reset();
+            probe::failAt = step;
+            const bool ok = t->initData();
+            t->flushData();
+            const bool failed = step < (int)probe::calls.size();
+            check(ok, failed ? probe::calls[(size_t)step] : std::string());
+            if (!failed)
+                return step;
+        }
+    }
+
 private:
     static uint64_t fakeClock()
     {
@@ -82,4 +103,19 @@ private:
     tbClockReader m_start = nullptr;
     tbClockReader m_stop = nullptr;
     tbTool m_tool;
+};
+
+// For sources whose tests leave nothing behind: no tracked block (liveBlocks) before or after.
+class BenchSuiteNoBlockTest : public BenchSuiteTest {
+protected:
+    void SetUp() override
+    {
+        BenchSuiteTest::SetUp();
+        ASSERT_TRUE(liveBlocks().empty());
+    }
+    void TearDown() override
+    {
+        BenchSuiteTest::TearDown();
+        EXPECT_TRUE(liveBlocks().empty()) << "a tracked block was left";
+    }
 };

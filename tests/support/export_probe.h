@@ -3,13 +3,21 @@
 // library does. A probe records the call, can fail it, can answer it from a script, and then
 // either hands it on to the library (QEL_PROBE: dlsym RTLD_NEXT) or runs a stand-in of its own
 // (QEL_STAND_IN), for exports the test wants to control or the library does not offer yet.
+// QEL_PROBE_OR_STAND_IN runs its stand-in unless the test sets probe::toLibrary, which hands
+// the call on instead, so one program checks the code under test against a model and against
+// the library; QEL_GETTER_STAND_IN does the same for an export that returns a record without
+// taking arguments (not recorded: it has no status to fail).
 //
 //     QEL_PROBE(qelsMod_BN, (const _cpBigNum* a, const _cpBigNum* m, _cpBigNum* r), (a, m, r), )
 //     QEL_STAND_IN(qelsECCPInit, (int bits, void* ecc), { return bits > 1 ? qelStsNoErr : qelStsSizeErr; })
+//     QEL_PROBE_OR_STAND_IN(qelsGFpNeg, (const _cpGFpElement* a, _cpGFpElement* r, _cpGFp* gf), (a, r, gf),
+//                           (negated = probe::Operands{{a, r, gf}}), { return check(a, r, gf); })
+//     QEL_GETTER_STAND_IN(const _cpGFpMethod*, qelsGFpMethod_pArb, &modelRecord)
 //
-// The statement after a probe's argument list runs before anything else, on every call (it
-// may note the operands). Only a program linked against the shared library can hand calls
-// on; the probes are its own definitions and take precedence over the library's exports.
+// The statement after a probe's argument list (parenthesised for QEL_PROBE_OR_STAND_IN, () for
+// none) runs before anything else, on every call (it may note the operands). Only a program
+// linked against the shared library can hand calls on; the probes are its own definitions and
+// take precedence over the library's exports.
 #pragma once
 
 #include <dlfcn.h>
@@ -29,8 +37,16 @@ inline std::vector<std::string> calls;
 inline int failAt = -1;
 // Statuses an export returns in turn without going on, by export name; a 0 goes on.
 inline std::map<std::string, std::deque<QelStatusCode>> scripts;
+// While set, QEL_PROBE_OR_STAND_IN and QEL_GETTER_STAND_IN hand their calls on to the library
+// instead of running their stand-ins.
+inline bool toLibrary = false;
 // What else a test program's probes keep between calls, cleared by reset().
 inline std::vector<void (*)()> resets;
+
+// The arguments of a call as a probe notes them, in order (unused places null).
+struct Operands {
+    const void* p[6];
+};
 
 // Records the call of `name`; true when the probe answers it itself, with *status.
 inline bool intercept(const char* name, QelStatusCode* status)
@@ -60,6 +76,7 @@ inline void reset()
     calls.clear();
     failAt = -1;
     scripts.clear();
+    toLibrary = false;
     for (void (*clear)() : resets)
         clear();
 }
@@ -82,17 +99,24 @@ inline int count(const std::string& name)
 
 }  // namespace probe
 
-#define QEL_PROBE(NAME, PARAMS, ARGS, ...)                              \
+#define QEL_UNWRAP_(...) __VA_ARGS__
+
+#define QEL_PROBE_OR_STAND_IN(NAME, PARAMS, ARGS, NOTE, ...)            \
     extern "C" QelStatusCode NAME PARAMS                                \
     {                                                                   \
         typedef QelStatusCode(*Real) PARAMS;                            \
         static const Real real = probe::next<Real>(#NAME);              \
-        __VA_ARGS__;                                                    \
+        QEL_UNWRAP_ NOTE;                                               \
         QelStatusCode status_;                                          \
         if (probe::intercept(#NAME, &status_))                          \
             return status_;                                             \
-        return real ARGS;                                               \
+        if (probe::toLibrary)                                           \
+            return real ARGS;                                           \
+        __VA_ARGS__                                                     \
     }
+
+#define QEL_PROBE(NAME, PARAMS, ARGS, ...) \
+    QEL_PROBE_OR_STAND_IN(NAME, PARAMS, ARGS, (__VA_ARGS__), return real ARGS;)
 
 #define QEL_STAND_IN(NAME, PARAMS, ...)                                 \
     extern "C" QelStatusCode NAME PARAMS                                \
@@ -101,4 +125,12 @@ inline int count(const std::string& name)
         if (probe::intercept(#NAME, &status_))                          \
             return status_;                                             \
         __VA_ARGS__                                                     \
+    }
+
+#define QEL_GETTER_STAND_IN(TYPE, NAME, VALUE)                          \
+    extern "C" TYPE NAME(void)                                          \
+    {                                                                   \
+        typedef TYPE (*Real)();                                         \
+        static const Real real = probe::next<Real>(#NAME);              \
+        return probe::toLibrary ? real() : (VALUE);                     \
     }

@@ -87,12 +87,15 @@ TABLES = {
 }
 
 
-def main():
+def write_or_check(tables, out_dir, script):
+    """Writes each table ({file name: function giving its lines}) to its file in out_dir, or with
+    --check returns 1, naming the files that differ, when one does; `script` is named in the
+    message. The generators of other tables of the benchmark share it."""
     check = sys.argv[1:] == ["--check"]
     stale = []
-    for name, build in TABLES.items():
+    for name, build in tables.items():
         text = "\n".join(build()) + "\n"
-        path = os.path.join(OUT, name)
+        path = os.path.join(out_dir, name)
         if check:
             old = open(path, encoding="ascii").read() if os.path.exists(path) else None
             if old != text:
@@ -101,9 +104,13 @@ def main():
             with open(path, "w", encoding="ascii") as f:
                 f.write(text)
     if stale:
-        print("out of date (run bench/foundation/data/gen_cpu_tables.py):", " ".join(stale))
+        print(f"out of date (run {script}):", " ".join(stale))
         return 1
     return 0
+
+
+def main():
+    return write_or_check(TABLES, OUT, "bench/foundation/data/gen_cpu_tables.py")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,173 @@
+// The field benchmarks' operands in the library's own fields, every combination of the tests:
+// what their recipe implies (A^(p-1) = 1 and the multi-exponentiation gives 1 in every prime
+// field, the root squared is A, A times its inverse is 1 in every prime field and in GF(q^2),
+// GF(q^6) and GF(q^12)) and the tower's element lengths. A case whose exports still reach the
+// library's placeholder prints "SKIPPED: <export> still reaches the placeholder" and is skipped.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "suites/lxcp_gfpparams.h"
+
+using namespace fieldtest;
+
+namespace {
+
+// The exports that still reach the placeholder, one name a line in the build's list.
+const std::set<std::string>& unbuilt()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> s;
+        std::ifstream list(QEL_PLACEHOLDERS);
+        for (std::string line; std::getline(list, line);)
+            s.insert(line);
+        return s;
+    }();
+    return names;
+}
+
+const std::vector<std::string> kPrimeSetUp = {
+    "qelsGFpGetSize",       "qelsGFpInit",          "qelsGFpMethod_p192r1",  "qelsGFpMethod_p224r1",
+    "qelsGFpMethod_p256r1", "qelsGFpMethod_p384r1", "qelsGFpMethod_p521r1",  "qelsGFpMethod_p256sm2",
+    "qelsGFpMethod_p256",   "qelsGFpMethod_pArb",   "qelsGFpElementGetSize", "qelsGFpElementInit",
+    "qelsGFpSetElementRandom", "qelsGFpSqr",        "qelsGFpScratchBufferSize"};
+const std::vector<std::string> kTowerSetUp = {"qelsGFpxGetSize", "qelsGFpxInitBinomial", "qelsGFpxMethod_binom2_nysa2",
+                                              "qelsGFpxMethod_binom3_nysa2"};
+
+// The first of the exports that is not built yet; empty when all are.
+std::string missing(std::initializer_list<std::vector<std::string>> lists)
+{
+    for (const std::vector<std::string>& list : lists)
+        for (const std::string& name : list)
+            if (unbuilt().count(name))
+                return name;
+    return "";
+}
+
+#define REQUIRE_BUILT(...)                                                          \
+    do {                                                                            \
+        const std::string missing_ = missing({__VA_ARGS__});                        \
+        if (!missing_.empty()) {                                                    \
+            std::printf("SKIPPED: %s still reaches the placeholder\n", missing_.c_str()); \
+            GTEST_SKIP();                                                           \
+        }                                                                           \
+    } while (0)
+
+class Library : public FieldTest {
+protected:
+    void SetUp() override
+    {
+        FieldTest::SetUp();
+        probe::toLibrary = true;
+    }
+
+    // Runs `check` after the measured call of every combination of the test, which must
+    // succeed; the combination's index is in the trace.
+    static void eachCombination(const char* function, const char* source, const std::function<void()>& check)
+    {
+        cpgfpTest* t = registered(function, source);
+        t->beginTest();
+        ASSERT_TRUE(t->canStart());
+        t->m_firstStep = true;
+        for (int index = 0; t->canContinue(); ++index) {
+            SCOPED_TRACE(std::string(function) + " " + source + " combination " + std::to_string(index));
+            t->m_firstStep = false;
+            ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
+            if (t->initData()) {
+                EXPECT_EQ(qelStsNoErr, t->m_funcCall());
+                check();
+            } else {
+                ADD_FAILURE() << "set-up failed:\n" << console.text();
+            }
+            t->flushData();
+        }
+        t->endTest();
+    }
+};
+
+// Compares x (the result of an operation on `gf`'s elements) through `test` with one element
+// made for it.
+bool holds(_cpGFp* gf, const std::function<QelStatusCode(_cpGFpElement*, int*)>& test)
+{
+    _cpGFpElement* t = newGFelement(nullptr, 0, gf);
+    int result = -1;
+    const QelStatusCode status = t ? test(t, &result) : qelStsNullPtrErr;
+    deleteGFelement(t);
+    return status == qelStsNoErr && result == qelGFpCompare_Equal;
+}
+
+bool isOne(const _cpGFpElement* x, _cpGFp* gf)
+{
+    int result = -1;
+    return qelsGFpIsUnityElement(x, &result, gf) == qelStsNoErr && result == qelGFpCompare_Equal;
+}
+
+TEST_F(Library, PrimeFieldExponents)
+{
+    REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpExp", "qelsGFpMultiExp", "qelsGFpIsUnityElement"});
+    eachCombination("qelsGFpExp", kPrimeSource, [] {
+        const probe::Operands& c = standin::exp;
+        EXPECT_TRUE(isOne((const _cpGFpElement*)c.p[2], (_cpGFp*)c.p[3])) << "A^(p-1) = 1";
+    });
+    eachCombination("qelsGFpMultiExp", kPrimeSource, [] {
+        const probe::Operands& c = standin::multiExp;
+        EXPECT_TRUE(isOne((const _cpGFpElement*)c.p[3], (_cpGFp*)c.p[4])) << "(A^(p-1))^4 = 1";
+    });
+}
+
+TEST_F(Library, PrimeFieldRoots)
+{
+    REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpSqrt", "qelsGFpCmpElement"});
+    eachCombination("qelsGFpSqrt", kPrimeSource, [] {
+        const probe::Operands& c = standin::sqrt;
+        const _cpGFpElement* a = (const _cpGFpElement*)c.p[0];
+        const _cpGFpElement* root = (const _cpGFpElement*)c.p[1];
+        _cpGFp* gf = (_cpGFp*)c.p[2];
+        EXPECT_TRUE(holds(gf, [&](_cpGFpElement* t, int* result) {
+            const QelStatusCode status = qelsGFpSqr(root, t, gf);
+            return status ? status : qelsGFpCmpElement(t, a, result, gf);
+        })) << "the root squared is A";
+    });
+}
+
+// In the tower this holds only when each modulus is stored as the polynomial the tower's
+// products reduce by (x^2 + 1, v^3 - xi, w^2 - v).
+TEST_F(Library, Inverses)
+{
+    REQUIRE_BUILT(kPrimeSetUp, kTowerSetUp, {"qelsGFpInv", "qelsGFpMul", "qelsGFpIsUnityElement"});
+    for (const char* source : {kPrimeSource, kTowerSource}) {
+        eachCombination("qelsGFpInv", source, [] {
+            const probe::Operands& c = standin::inv;
+            const _cpGFpElement* a = (const _cpGFpElement*)c.p[0];
+            const _cpGFpElement* inverse = (const _cpGFpElement*)c.p[1];
+            _cpGFp* gf = (_cpGFp*)c.p[2];
+            EXPECT_TRUE(holds(gf, [&](_cpGFpElement* t, int* result) {
+                const QelStatusCode status = qelsGFpMul(a, inverse, t, gf);
+                return status ? status : qelsGFpIsUnityElement(t, result, gf);
+            })) << "A times its inverse is 1";
+        });
+    }
+}
+
+// GF(q^2), GF(q^6), GF(q^12): elements of 16, 48 and 96 words.
+TEST_F(Library, TowerElements)
+{
+    REQUIRE_BUILT(kPrimeSetUp, kTowerSetUp, {"qelsGFpInv", "qelsGFpGetElement"});
+    std::vector<int> lengths;
+    eachCombination("qelsGFpInv", kTowerSource, [&] {
+        const _cpGFpElement* a = (const _cpGFpElement*)standin::inv.p[0];
+        _cpGFp* gf = (_cpGFp*)standin::inv.p[2];
+        std::vector<uint32_t> room(128);
+        int words = 1;
+        while (words <= 128 && qelsGFpGetElement(a, room.data(), words, gf) != qelStsNoErr)
+            ++words;
+        lengths.push_back(words);
+    });
+    EXPECT_EQ((std::vector<int>{16, 48, 96}), lengths);
+}
+
+}  // namespace
