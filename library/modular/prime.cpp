@@ -11,7 +11,7 @@
  * squarings), and, for numbers that fail, where they fail: a rejected candidate is discarded. */
 #include <string.h>
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
 
@@ -22,9 +22,6 @@ const cpSmallPrime PrimeList[PRIME_LIST_SIZE] = {
 /* Largest maxBits of a context: the largest big number. */
 enum { PRIME_MAX_BITS = 32 * BN_MAXLEN, GEN_CANDIDATES = 1000 };
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
-static uint32_t topBitsMask(int nBits) { return 0xFFFFFFFFu >> ((32 - nBits % 32) % 32); }
-static int bitsOf(const uint32_t* a, int len) { return 32 * len - cpNLZ_BNU(a[len - 1]); }
 
 /* x mod q for x < 2^31: the estimate (x * floor(2^32/q)) >> 32 is floor(x/q) or one less, so
  * the remainder is below 2q and one subtraction, kept by mask, finishes it. */
@@ -74,24 +71,18 @@ int cpMimimalPrimeTest(const uint32_t* p, int len)
     return 1;
 }
 
-/* All ones when the n words of a and b are equal. */
-static uint32_t ctEqualWords(const uint32_t* a, const uint32_t* b, int n)
-{
-    return cpCtEqualBytes(a, b, 4 * (size_t)n);
-}
-
 int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEngine* engine)
 {
     const int n = engine->modLen;
     const gsModMethod* mt = engine->method;
     const uint32_t* one = engine->pMontR;
-    uint32_t decided = ctEqualWords(x, one, n) | ctEqualWords(x, minusOne, n);
+    uint32_t decided = cpCtEqualWords(x, one, n) | cpCtEqualWords(x, minusOne, n);
     uint32_t pass = decided;
     for (int i = 1; i < s; i++) {
         mt->sqr(x, x, engine);
-        const uint32_t isMinusOne = ctEqualWords(x, minusOne, n);
+        const uint32_t isMinusOne = cpCtEqualWords(x, minusOne, n);
         pass |= ~decided & isMinusOne;
-        decided |= isMinusOne | ctEqualWords(x, one, n);
+        decided |= isMinusOne | cpCtEqualWords(x, one, n);
     }
     return (int)(pass & 1);
 }
@@ -116,12 +107,8 @@ int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, in
  * a witness of 0 becomes 1. t is n words of work space. */
 static void reduceWitness(uint32_t* w, const uint32_t* p, int n, uint32_t* t)
 {
-    const uint32_t below = cpCtMaskFromBit32(cpSub_BNU(t, w, p, n));
-    cpCtSelectWords32(w, below, w, t, n);
-    uint32_t any = 0;
-    for (int i = 0; i < n; i++)
-        any |= w[i];
-    w[0] |= cpCtMaskZero32(any) & 1;
+    cpCtSubIfAtLeast(w, 0, p, n, t);
+    w[0] |= cpCtIsZeroWords(w, n) & 1;
 }
 
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
@@ -130,7 +117,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
     len = cpTrimLen_BNU(p, len);
     if (len == 1 && p[0] <= 2)
         return p[0] == 2;
-    const int bits = bitsOf(p, len);
+    const int bits = cpBitSize_BNU(p, len);
     if (!cpMimimalPrimeTest(p, len))
         return 0;
 
@@ -159,7 +146,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
             *pStatus = sts;
             return -1;
         }
-        w[len - 1] &= topBitsMask(bits); /* the callback may leave bits above the ones asked for */
+        w[len - 1] &= cpTopWordMask(bits); /* the callback may leave bits above the ones asked for */
         reduceWitness(w, p, len, x);
         if (!RabinMiller(s, x, w, len, d, len, e)) /* a composite: the verdict is public */
             return 0;
@@ -181,7 +168,7 @@ QelStatusCode qelsPrimeGetSize(int maxBits, int* pSize)
         return qelStsLengthErr;
     int engineSize = 0;
     gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
-    *pSize = (int)sizeof(_cpPrime) + 16 * wordsOf(maxBits) + engineSize + 3;
+    *pSize = (int)sizeof(_cpPrime) + 16 * cpWordsOf(maxBits) + engineSize + 3;
     return qelStsNoErr;
 }
 
@@ -192,7 +179,7 @@ QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
     if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
         return qelStsLengthErr;
     _cpPrime* ctx = PRIME_STATE(pCtx);
-    const int L = wordsOf(maxBits);
+    const int L = cpWordsOf(maxBits);
     int engineSize = 0;
     gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
     /* Everything cleared: the number reads as 0 until set, and an image carries no stale bytes. */
@@ -219,9 +206,9 @@ QelStatusCode qelsPrimeSet(const uint32_t* pPrime, int nBits, _cpPrime* pCtx)
         return qelStsContextMatchErr;
     if (nBits > ctx->maxBits)
         return qelStsOutOfRangeErr;
-    const int n = wordsOf(nBits), L = PRIME_LEN(ctx);
+    const int n = cpWordsOf(nBits), L = PRIME_LEN(ctx);
     memmove(ctx->pPrime, pPrime, 4 * (size_t)n);
-    ctx->pPrime[n - 1] &= topBitsMask(nBits);
+    ctx->pPrime[n - 1] &= cpTopWordMask(nBits);
     memset(ctx->pPrime + n, 0, 4 * (size_t)(L - n));
     return qelStsNoErr;
 }
@@ -322,9 +309,9 @@ QelStatusCode qelsPrimeTest_BN(const _cpBigNum* pPrime, int nTrials, QelCheckVer
 static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx, QelRandomBitsFunc rndFunc,
                               void* pRndParam)
 {
-    const int n = wordsOf(nBits);
+    const int n = cpWordsOf(nBits);
     const uint32_t top = 1u << ((nBits - 1) % 32);
-    const uint32_t mask = topBitsMask(nBits);
+    const uint32_t mask = cpTopWordMask(nBits);
     for (int k = 0; k < GEN_CANDIDATES; k++) {
         const QelStatusCode drawn = rndFunc(p, nBits, pRndParam);
         if (drawn != qelStsNoErr)
@@ -373,14 +360,14 @@ QelStatusCode qelsPrimeGen_BN(_cpBigNum* pPrime, int nBits, int nTrials, _cpPrim
         return qelStsContextMatchErr;
     if (nBits <= 0)
         return qelStsLengthErr;
-    if (nBits > ctx->maxBits || wordsOf(nBits) > bn->room)
+    if (nBits > ctx->maxBits || cpWordsOf(nBits) > bn->room)
         return qelStsOutOfRangeErr;
     if (nTrials <= 0)
         return qelStsBadArgErr;
     if (!rndFunc)
         return qelStsNullPtrErr;
     memset(bn->number, 0, 4 * (size_t)bn->room);
-    bn->size = wordsOf(nBits);
+    bn->size = cpWordsOf(nBits);
     bn->sign = qelBigNumPositive;
     return generate(bn->number, nBits, nTrials, ctx, rndFunc, pRndParam);
 }

@@ -3,6 +3,7 @@
 #define QEL_MODULAR_PRIME_H
 
 #include "modular/mod_engine.h"
+#include "bignum/bn_state.h"
 
 #define PRIME_ID 0x5052494Du /* "PRIM" */
 #define PRIME_POOL 4          /* engine elements: the constant-time exponentiation takes 4 */
@@ -24,7 +25,7 @@ struct _cpPrime {
 
 QEL_INLINE _cpPrime* PRIME_STATE(_cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
 QEL_INLINE const _cpPrime* PRIME_STATE(const _cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
-QEL_INLINE int PRIME_LEN(const _cpPrime* c) { return (c->maxBits + 31) / 32; }
+QEL_INLINE int PRIME_LEN(const _cpPrime* c) { return cpWordsOf(c->maxBits); }
 
 /* A small prime q with floor(2^32 / q). */
 typedef struct {

@@ -2,7 +2,7 @@
  * for a secret marked undefined, no helper branches on it or forms an address from it, and
  * each still gives the right answer. */
 #include "frame/bytes.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "support/ct/ct_check.h"
 
 using qelct::reveal;

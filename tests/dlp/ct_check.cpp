@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 
 namespace {
 

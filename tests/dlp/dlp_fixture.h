@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "bn_test_util.h"
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "support/seeded_prng.h"
 
 namespace dlptest {

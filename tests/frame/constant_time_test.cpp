@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "frame/bytes.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 namespace {
 const uint32_t ONES = 0xFFFFFFFFu;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 #include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 /* after the library's headers: OpenSSL defines a macro of the name of one of their helpers */
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 #include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "support/vectors.h"
 
 using bntest::BigNum;

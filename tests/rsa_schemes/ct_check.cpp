@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/rsa_scheme.h"
+#include "rsa/rsa_scheme.h"
 
 namespace {
 

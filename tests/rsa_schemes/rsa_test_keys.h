@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "support/seeded_prng.h"
 #include "support/vectors.h"
 

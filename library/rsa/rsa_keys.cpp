@@ -8,10 +8,9 @@
  *            P engine, Q engine, N engine (maxP + maxQ bits)
  * Number areas are zero above their value. qInv is held in P's Montgomery form. */
 #include <string.h>
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "bignum/bnu.h"
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
 
 void rsaMontExpGetSize(int len, int* pSize)
 {
@@ -23,7 +22,7 @@ void rsaMontExpGetSize(int len, int* pSize)
 static int engineBytes(int bits)
 {
     int size = 0;
-    rsaMontExpGetSize(wordsOf(bits), &size);
+    rsaMontExpGetSize(cpWordsOf(bits), &size);
     return size;
 }
 
@@ -50,15 +49,15 @@ static QelStatusCode checkFactors(int maxP, int maxQ)
 /* Header plus the slack of the pointer's rounding. */
 static int publicSize(int maxBitsN, int maxBitsE)
 {
-    return (int)sizeof(_cpRSAPublicKeyCtx) + 6 + 4 * wordsOf(maxBitsE) + engineBytes(maxBitsN);
+    return (int)sizeof(_cpRSAPublicKeyCtx) + 6 + 4 * cpWordsOf(maxBitsE) + engineBytes(maxBitsN);
 }
 static int type1Size(int maxBitsN)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 4 * wordsOf(maxBitsN) + engineBytes(maxBitsN);
+    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 4 * cpWordsOf(maxBitsN) + engineBytes(maxBitsN);
 }
 static int type2Size(int maxP, int maxQ)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 8 * wordsOf(maxP) + 4 * wordsOf(maxQ) + engineBytes(maxP)
+    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 8 * cpWordsOf(maxP) + 4 * cpWordsOf(maxQ) + engineBytes(maxP)
            + engineBytes(maxQ) + engineBytes(maxP + maxQ);
 }
 
@@ -124,7 +123,7 @@ QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyC
     key->id = RSA_PUB_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsE = maxBitsE;
-    uint32_t* p = layArea(&key->pE, (uint32_t*)(key + 1), wordsOf(maxBitsE));
+    uint32_t* p = layArea(&key->pE, (uint32_t*)(key + 1), cpWordsOf(maxBitsE));
     layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
     return qelStsNoErr;
 }
@@ -143,7 +142,7 @@ QelStatusCode qelsRSA_InitPrivateKeyType1(int maxBitsN, int maxBitsD, _cpRSAPriv
     key->id = RSA_PRV1_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsD = maxBitsD;
-    uint32_t* p = layArea(&key->pD, (uint32_t*)(key + 1), wordsOf(maxBitsN));
+    uint32_t* p = layArea(&key->pD, (uint32_t*)(key + 1), cpWordsOf(maxBitsN));
     layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
     return qelStsNoErr;
 }
@@ -162,9 +161,9 @@ QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCt
     key->id = RSA_PRV2_ID;
     key->bitsP = maxP;
     key->bitsQ = maxQ;
-    uint32_t* p = layArea(&key->pDp, (uint32_t*)(key + 1), wordsOf(maxP));
-    p = layArea(&key->pDq, p, wordsOf(maxQ));
-    p = layArea(&key->pQinv, p, wordsOf(maxP));
+    uint32_t* p = layArea(&key->pDp, (uint32_t*)(key + 1), cpWordsOf(maxP));
+    p = layArea(&key->pDq, p, cpWordsOf(maxQ));
+    p = layArea(&key->pQinv, p, cpWordsOf(maxP));
     uint8_t* q = layEngine(&key->pMontP, (uint8_t*)p, maxP);
     q = layEngine(&key->pMontQ, q, maxQ);
     layEngine(&key->pMontN, q, maxP + maxQ);
@@ -224,7 +223,7 @@ QelStatusCode qelsRSA_SetPublicKey(const _cpBigNum* pN, const _cpBigNum* pE, _cp
     _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     if (key->id != RSA_PUB_ID)
         return qelStsContextMatchErr;
-    return setModulusAndExponent(pN, pE, key->maxBitsN, key->maxBitsE, key->pE, wordsOf(key->maxBitsE),
+    return setModulusAndExponent(pN, pE, key->maxBitsN, key->maxBitsE, key->pE, cpWordsOf(key->maxBitsE),
                                  key->pMontN, &key->bitsN, &key->bitsE);
 }
 
@@ -235,7 +234,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType1(const _cpBigNum* pN, const _cpBigNum* p
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     if (key->id != RSA_PRV1_ID)
         return qelStsContextMatchErr;
-    return setModulusAndExponent(pN, pD, key->maxBitsN, key->maxBitsD, key->pD, wordsOf(key->maxBitsN),
+    return setModulusAndExponent(pN, pD, key->maxBitsN, key->maxBitsD, key->pD, cpWordsOf(key->maxBitsN),
                                  key->pMontN, &key->bitsN, &key->bitsD);
 }
 
@@ -277,7 +276,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
     gsModEngineInit_sscm(key->pMontQ, Q->number, bitsQ, 2, gsModArithRSA());
     key->bitsP = bitsP;
     key->bitsQ = bitsQ;
-    const int nsP = wordsOf(bitsP), nsQ = wordsOf(bitsQ);
+    const int nsP = cpWordsOf(bitsP), nsQ = cpWordsOf(bitsQ);
     copyArea(key->pDp, dP, nsP);
     copyArea(key->pDq, dQ, nsQ);
 
@@ -290,7 +289,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
      * over ceil((bitsP + bitsQ)/32) words. N is public, but until it leaves here it is made of
      * the secret factors: its engine and its size are found without looking at its value. It
      * has bitsP + bitsQ or one bit less. */
-    const int nN = wordsOf(bitsP + bitsQ);
+    const int nN = cpWordsOf(bitsP + bitsQ);
     const int top = bitsP + bitsQ - 1;
     uint32_t* product = tmp + 3 * nN;
     cpMulAdc_BNU_school(product, P->number, nsP, Q->number, nsQ);
@@ -328,9 +327,9 @@ static QelStatusCode putModulus(_cpBigNum* pOut, const gsModEngine* e, int bits,
         return qelStsContextMatchErr;
     if (bitsN < 1)
         return qelStsIncompleteContextErr;
-    if (out->room < wordsOf(bits))
+    if (out->room < cpWordsOf(bits))
         return qelStsSizeErr;
-    return putValue(pOut, e->pModulus, wordsOf(bits), true, bitsN);
+    return putValue(pOut, e->pModulus, cpWordsOf(bits), true, bitsN);
 }
 
 QelStatusCode qelsRSA_GetPublicKey(_cpBigNum* pN, _cpBigNum* pE, const _cpRSAPublicKeyCtx* pKey)
@@ -344,7 +343,7 @@ QelStatusCode qelsRSA_GetPublicKey(_cpBigNum* pN, _cpBigNum* pE, const _cpRSAPub
     if (pN)
         sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
     if (sts == qelStsNoErr && pE)
-        sts = putValue(pE, key->pE, wordsOf(key->bitsE), true, key->bitsN);
+        sts = putValue(pE, key->pE, cpWordsOf(key->bitsE), true, key->bitsN);
     return sts;
 }
 
@@ -359,7 +358,7 @@ QelStatusCode qelsRSA_GetPrivateKeyType1(_cpBigNum* pN, _cpBigNum* pD, const _cp
     if (pN)
         sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
     if (sts == qelStsNoErr && pD)
-        sts = putValue(pD, key->pD, wordsOf(key->bitsD), true, key->bitsN);
+        sts = putValue(pD, key->pD, cpWordsOf(key->bitsD), true, key->bitsN);
     return sts;
 }
 
@@ -377,9 +376,9 @@ QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum
     if (sts == qelStsNoErr && pQ)
         sts = putModulus(pQ, key->pMontQ, key->bitsQ, key->bitsN);
     if (sts == qelStsNoErr && pDp)
-        sts = putValue(pDp, key->pDp, wordsOf(key->bitsP), true, key->bitsN);
+        sts = putValue(pDp, key->pDp, cpWordsOf(key->bitsP), true, key->bitsN);
     if (sts == qelStsNoErr && pDq)
-        sts = putValue(pDq, key->pDq, wordsOf(key->bitsQ), true, key->bitsN);
+        sts = putValue(pDq, key->pDq, cpWordsOf(key->bitsQ), true, key->bitsN);
     if (sts == qelStsNoErr && pQinv) {
         _cpBigNum* out = BN_STATE(pQinv);
         if (!BN_VALID(out))

@@ -1,12 +1,11 @@
 /* DL context: size and layout, packed images, domain parameters in and out, result texts. */
 #include <string.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "frame/constant_time.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: sixteen 32-bit fields");
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
 static size_t round4(size_t n) { return (n + 3) & ~(size_t)3; }
 
 static bool sizesValid(int bitSizeP, int bitSizeR)
@@ -35,7 +34,7 @@ static int primeBytes(int bits)
 /* Bytes of one window table: the table and the slack of its rounding up to 64. */
 static int tableBytes(int bitSizeP, int bitSizeR)
 {
-    return 4 * wordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
+    return 4 * cpWordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
 }
 
 /* Byte offsets from the record's start. The states' and the prime context's sizes include 3
@@ -47,7 +46,7 @@ typedef struct {
 
 static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
 {
-    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
+    const int nsP = cpWordsOf(bitSizeP), nsR = cpWordsOf(bitSizeR);
     DlpLayout at;
     at.engP0 = sizeof(_cpDLP);
     at.engP1 = at.engP0 + round4((size_t)engineBytes(bitSizeP));
@@ -70,7 +69,7 @@ QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize)
         return qelStsNullPtrErr;
     if (!sizesValid(bitSizeP, bitSizeR))
         return qelStsSizeErr;
-    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
+    const int nsP = cpWordsOf(bitSizeP), nsR = cpWordsOf(bitSizeR);
     *pSize = (int)sizeof(_cpDLP) + 3 + 2 * engineBytes(bitSizeP) + engineBytes(bitSizeR) + 2 * bnBytes(nsP) +
              bnBytes(nsR) + primeBytes(bitSizeP) + (16 * nsP + 63) + 2 * tableBytes(bitSizeP, bitSizeR) +
              cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
@@ -195,7 +194,7 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
         return qelStsContextMatchErr;
 
     uint8_t* base = (uint8_t*)ctx;
-    const int nsP = wordsOf(img.bitSizeP), nsR = wordsOf(img.bitSizeR);
+    const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
     _cpPrime primeHdr;
     memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
     if (primeHdr.maxBits != img.bitSizeP)
@@ -285,25 +284,8 @@ void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
     G->sign = qelBigNumPositive;
 }
 
-uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n)
-{
-    uint32_t borrow = 0;
-    for (int i = 0; i < n; i++)
-        borrow = (uint32_t)(((uint64_t)a[i] - b[i] - borrow) >> 63);
-    return cpCtMaskFromBit32(borrow);
-}
-
-uint32_t dlpCtIsZero(const uint32_t* a, int n)
-{
-    uint32_t any = 0;
-    for (int i = 0; i < n; i++)
-        any |= a[i];
-    return cpCtMaskZero32(any);
-}
-
 /* ---- domain parameters ---- */
 
-static int bitsOf(const _cpBigNum* bn) { return BN_BITS(bn); }
 
 /* P's word count (its value, trimmed). */
 static int lenOf(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
@@ -315,7 +297,7 @@ static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)
 /* R is read by windowed exponentiations whose tables are sized for bitSizeR bits. */
 static QelStatusCode checkSetR(const _cpDLP* ctx, const _cpBigNum* R)
 {
-    return bitsOf(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
+    return BN_BITS(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
 }
 
 QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx)
@@ -337,10 +319,10 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
 
     ctx->flags = 0;
     dlpClearKeyPair(ctx);
-    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, bitsOf(P));
+    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, BN_BITS(P));
     if (sts != qelStsNoErr)
         return sts;
-    sts = dlpSetEngineR(ctx, R->number, bitsOf(R));
+    sts = dlpSetEngineR(ctx, R->number, BN_BITS(R));
     if (sts != qelStsNoErr)
         return sts;
     /* G is encoded over P's words */
@@ -417,13 +399,13 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
         ctx->flags &= ~(uint32_t)(qelDLPPrimeP | qelDLPBaseG);
         ctx->pGenc->number[0] = 0;
         ctx->pGenc->size = 1;
-        sts = dlpSetEnginesP(ctx, D->number, bitsOf(D));
+        sts = dlpSetEnginesP(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeP;
         return sts;
     case qelDLPPrimeR:
         ctx->flags &= ~(uint32_t)qelDLPPrimeR;
-        sts = dlpSetEngineR(ctx, D->number, bitsOf(D));
+        sts = dlpSetEngineR(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeR;
         return sts;
