@@ -37,29 +37,35 @@ static int tableBytes(int bitSizeP, int bitSizeR)
     return 4 * cpWordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
 }
 
-/* Byte offsets from the record's start. The states' and the prime context's sizes include 3
- * bytes of alignment slack that a 4-aligned start does not use; the reserved area and the
- * tables use at most 60 bytes of alignment from a 4-aligned start. */
+/* Byte offsets of the parts from the record's 4-aligned start, and the size a caller gives
+ * (`bytes`: the header and 3 bytes for the start's alignment, every part at its full size, the
+ * reserved area with its alignment slack and the two tables). The states' and the prime
+ * context's sizes include 3 bytes of alignment slack that a 4-aligned start does not use; the
+ * reserved area and the tables use at most 60 bytes of alignment from a 4-aligned start. */
 typedef struct {
-    size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, end;
+    size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, bytes;
 } DlpLayout;
 
 static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
 {
     const int nsP = cpWordsOf(bitSizeP), nsR = cpWordsOf(bitSizeR);
+    const size_t engP = (size_t)engineBytes(bitSizeP), engR = (size_t)engineBytes(bitSizeR);
+    const size_t bnP = (size_t)bnBytes(nsP), bnR = (size_t)bnBytes(nsR), prime = (size_t)primeBytes(bitSizeP);
+    const size_t list = (size_t)cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
+    const size_t reserved = 16 * (size_t)nsP + 63, table = (size_t)tableBytes(bitSizeP, bitSizeR);
     DlpLayout at;
     at.engP0 = sizeof(_cpDLP);
-    at.engP1 = at.engP0 + round4((size_t)engineBytes(bitSizeP));
-    at.engR = at.engP1 + round4((size_t)engineBytes(bitSizeP));
-    at.genc = at.engR + round4((size_t)engineBytes(bitSizeR));
-    at.keyX = at.genc + round4((size_t)bnBytes(nsP) - 3);
-    at.keyY = at.keyX + round4((size_t)bnBytes(nsR) - 3);
-    at.prime = at.keyY + round4((size_t)bnBytes(nsP) - 3);
-    at.scratch = at.prime + round4((size_t)primeBytes(bitSizeP) - 3);
-    at.list = at.scratch + 16 * (size_t)nsP + 60;
-    at.win0 = at.list + round4((size_t)cpBigNumListGetSize(bitSizeP + 1, DLP_LIST) - 3);
-    at.win1 = at.win0 + (size_t)tableBytes(bitSizeP, bitSizeR) - 3;
-    at.end = at.win1 + (size_t)tableBytes(bitSizeP, bitSizeR) - 3;
+    at.engP1 = at.engP0 + round4(engP);
+    at.engR = at.engP1 + round4(engP);
+    at.genc = at.engR + round4(engR);
+    at.keyX = at.genc + round4(bnP - 3);
+    at.keyY = at.keyX + round4(bnR - 3);
+    at.prime = at.keyY + round4(bnP - 3);
+    at.scratch = at.prime + round4(prime - 3);
+    at.list = at.scratch + reserved - 3;
+    at.win0 = at.list + round4(list - 3);
+    at.win1 = at.win0 + table - 3;
+    at.bytes = sizeof(_cpDLP) + 3 + 2 * engP + engR + 2 * bnP + bnR + prime + reserved + 2 * table + list;
     return at;
 }
 
@@ -69,11 +75,14 @@ QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize)
         return qelStsNullPtrErr;
     if (!sizesValid(bitSizeP, bitSizeR))
         return qelStsSizeErr;
-    const int nsP = cpWordsOf(bitSizeP), nsR = cpWordsOf(bitSizeR);
-    *pSize = (int)sizeof(_cpDLP) + 3 + 2 * engineBytes(bitSizeP) + engineBytes(bitSizeR) + 2 * bnBytes(nsP) +
-             bnBytes(nsR) + primeBytes(bitSizeP) + (16 * nsP + 63) + 2 * tableBytes(bitSizeP, bitSizeR) +
-             cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
+    *pSize = (int)layoutOf(bitSizeP, bitSizeR).bytes;
     return qelStsNoErr;
+}
+
+/* An engine laid out without a modulus. */
+static void layEngine(gsModEngine* e, int bits)
+{
+    gsModEngineLayout(e, bits, cpWordsOf(bits), DLP_POOL, 0, gsModArithDLP());
 }
 
 /* Points the header's fields at the parts of the record at ctx. */
@@ -107,9 +116,9 @@ QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
     ctx->bitSizeR = bitSizeR;
     ctx->useWindow = cpMontExp_WinSize(bitSizeR) > 1;
     placeParts(ctx, at);
-    gsModEngineInit(ctx->pEngP0, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
-    gsModEngineInit(ctx->pEngP1, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
-    gsModEngineInit(ctx->pEngR, NULL, bitSizeR, DLP_POOL, gsModArithDLP());
+    layEngine(ctx->pEngP0, bitSizeP);
+    layEngine(ctx->pEngP1, bitSizeP);
+    layEngine(ctx->pEngR, bitSizeR);
     qelsBigNumInit(DLP_NSP(ctx), ctx->pGenc);
     qelsBigNumInit(DLP_NSR(ctx), ctx->pKeyX);
     qelsBigNumInit(DLP_NSP(ctx), ctx->pKeyY);
@@ -135,9 +144,10 @@ static QelStatusCode unpackEngine(const uint8_t* src, gsModEngine* e, int bits)
 {
     gsModEngine hdr;
     memcpy(&hdr, src, sizeof hdr);
-    if (hdr.montFactor == 0)
-        return gsModEngineInit(e, NULL, bits, DLP_POOL, gsModArithDLP());
-    return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
+    if (hdr.montFactor != 0)
+        return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
+    layEngine(e, bits);
+    return qelStsNoErr;
 }
 
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)

@@ -160,16 +160,48 @@ static QelStatusCode callbackFailure(QelStatusCode sts) { return sts < 0 ? sts :
 
 /* ---- the context ---- */
 
+/* Byte offsets of the parts of a record for maxBits bits from its 4-aligned start, and the
+ * size a caller gives (with the 3 bytes of the start's alignment): the record, the number and
+ * the three temporaries of L words, the engine (maxBits bits, PRIME_POOL elements). */
+typedef struct {
+    size_t prime, t1, t2, t3, engine, used, bytes;
+} PrimeLayout;
+
+static PrimeLayout layoutOf(int maxBits)
+{
+    const size_t w = 4 * (size_t)cpWordsOf(maxBits);
+    PrimeLayout at;
+    at.prime = sizeof(_cpPrime);
+    at.t1 = at.prime + w;
+    at.t2 = at.t1 + w;
+    at.t3 = at.t2 + w;
+    at.engine = at.t3 + w;
+    int engineBytes = 0;
+    gsModEngineGetSize(maxBits, PRIME_POOL, &engineBytes);
+    at.used = at.engine + (size_t)engineBytes;
+    at.bytes = at.used + 3;
+    return at;
+}
+
 QelStatusCode qelsPrimeGetSize(int maxBits, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
     if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
         return qelStsLengthErr;
-    int engineSize = 0;
-    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
-    *pSize = (int)sizeof(_cpPrime) + 16 * cpWordsOf(maxBits) + engineSize + 3;
+    *pSize = (int)layoutOf(maxBits).bytes;
     return qelStsNoErr;
+}
+
+/* Points the header's fields at the parts of the record at ctx. */
+static void placeParts(_cpPrime* ctx, const PrimeLayout& at)
+{
+    uint8_t* base = (uint8_t*)ctx;
+    ctx->pPrime = (uint32_t*)(base + at.prime);
+    ctx->pT1 = (uint32_t*)(base + at.t1);
+    ctx->pT2 = (uint32_t*)(base + at.t2);
+    ctx->pT3 = (uint32_t*)(base + at.t3);
+    ctx->pEngine = (gsModEngine*)(base + at.engine);
 }
 
 QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
@@ -179,18 +211,12 @@ QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
     if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
         return qelStsLengthErr;
     _cpPrime* ctx = PRIME_STATE(pCtx);
-    const int L = cpWordsOf(maxBits);
-    int engineSize = 0;
-    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
+    const PrimeLayout at = layoutOf(maxBits);
     /* Everything cleared: the number reads as 0 until set, and an image carries no stale bytes. */
-    memset(ctx, 0, sizeof(_cpPrime) + 16 * (size_t)L + (size_t)engineSize);
+    memset(ctx, 0, at.used);
     ctx->maxBits = maxBits;
-    ctx->pPrime = (uint32_t*)((uint8_t*)ctx + sizeof(_cpPrime));
-    ctx->pT1 = ctx->pPrime + L;
-    ctx->pT2 = ctx->pT1 + L;
-    ctx->pT3 = ctx->pT2 + L;
-    ctx->pEngine = (gsModEngine*)(ctx->pT3 + L);
-    gsModEngineInit(ctx->pEngine, NULL, maxBits, PRIME_POOL, gsModArithMont());
+    placeParts(ctx, at);
+    gsModEngineLayout(ctx->pEngine, maxBits, cpWordsOf(maxBits), PRIME_POOL, 0, gsModArithMont());
     ctx->id = PRIME_ID;
     return qelStsNoErr;
 }
@@ -374,23 +400,12 @@ QelStatusCode qelsPrimeGen_BN(_cpBigNum* pPrime, int nBits, int nTrials, _cpPrim
 
 /* ---- images ---- */
 
-/* Byte offsets of the parts of a record laid out for L words. */
-typedef struct {
-    size_t prime, t1, t2, t3, engine;
-} PrimeLayout;
-
-static PrimeLayout layoutOf(int L)
-{
-    const size_t hdr = sizeof(_cpPrime), w = 4 * (size_t)L;
-    return {hdr, hdr + w, hdr + 2 * w, hdr + 3 * w, hdr + 4 * w};
-}
-
 int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst)
 {
     const _cpPrime* ctx = PRIME_STATE(pCtx);
     uint8_t* dst = cpAlignPtr<uint8_t>(pDst, 4);
     const int L = PRIME_LEN(ctx);
-    const PrimeLayout at = layoutOf(L);
+    const PrimeLayout at = layoutOf(ctx->maxBits);
     _cpPrime img = *ctx;
     img.pPrime = (uint32_t*)(uintptr_t)at.prime;
     img.pT1 = (uint32_t*)(uintptr_t)at.t1;
@@ -412,7 +427,7 @@ QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
     if (img.id != PRIME_ID || img.maxBits < 1 || img.maxBits > PRIME_MAX_BITS)
         return qelStsContextMatchErr;
     const int L = PRIME_LEN(&img);
-    const PrimeLayout at = layoutOf(L);
+    const PrimeLayout at = layoutOf(img.maxBits);
     if ((uintptr_t)img.pPrime != at.prime || (uintptr_t)img.pT1 != at.t1 || (uintptr_t)img.pT2 != at.t2 ||
         (uintptr_t)img.pT3 != at.t3 || (uintptr_t)img.pEngine != at.engine)
         return qelStsContextMatchErr;
@@ -421,17 +436,12 @@ QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
     gsModEngine engineHdr;
     memcpy(&engineHdr, src + at.engine, sizeof engineHdr);
     gsModEngine* e = (gsModEngine*)((uint8_t*)pCtx + at.engine);
-    QelStatusCode sts = engineHdr.montFactor == 0
-                            ? gsModEngineInit(e, NULL, img.maxBits, PRIME_POOL, gsModArithMont())
-                            : gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL);
-    if (sts != qelStsNoErr)
+    if (engineHdr.montFactor == 0)
+        gsModEngineLayout(e, img.maxBits, cpWordsOf(img.maxBits), PRIME_POOL, 0, gsModArithMont());
+    else if (gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL) != qelStsNoErr)
         return qelStsContextMatchErr;
-    img.pPrime = (uint32_t*)((uint8_t*)pCtx + at.prime);
-    img.pT1 = (uint32_t*)((uint8_t*)pCtx + at.t1);
-    img.pT2 = (uint32_t*)((uint8_t*)pCtx + at.t2);
-    img.pT3 = (uint32_t*)((uint8_t*)pCtx + at.t3);
-    img.pEngine = e;
-    memmove(img.pPrime, src + at.prime, 4 * (size_t)L);
+    memmove((uint8_t*)pCtx + at.prime, src + at.prime, 4 * (size_t)L);
     memcpy(pCtx, &img, sizeof img);
+    placeParts(pCtx, at);
     return qelStsNoErr;
 }

@@ -19,13 +19,6 @@ void rsaMontExpGetSize(int len, int* pSize)
     *pSize = size + 4;
 }
 
-static int engineBytes(int bits)
-{
-    int size = 0;
-    rsaMontExpGetSize(cpWordsOf(bits), &size);
-    return size;
-}
-
 /* ---- sizes ---- */
 
 static QelStatusCode checkMaxima(int maxBitsN, int maxBitsX)
@@ -46,19 +39,73 @@ static QelStatusCode checkFactors(int maxP, int maxQ)
     return qelStsNoErr;
 }
 
-/* Header plus the slack of the pointer's rounding. */
-static int publicSize(int maxBitsN, int maxBitsE)
+/* Byte offsets of a key's parts from its record's 4-aligned start, and the size a caller gives:
+ * the record, the number areas (zeroed words), then the engines one after the other (each
+ * gsModEngineGetSize bytes, pool of 2, RSA methods). The size counts every engine with the 4
+ * bytes more of rsaMontExpGetSize and 6 bytes of slack besides (3 of them the start's
+ * alignment): the sizes callers have always been told. */
+typedef struct {
+    int areas, engines;
+    int areaWords[3], engineBits[3];
+    size_t area[3], engine[3];
+    size_t bytes;
+} RsaKeyLayout;
+
+static RsaKeyLayout layoutOf(size_t header, int areas, const int* areaWords, int engines, const int* engineBits)
 {
-    return (int)sizeof(_cpRSAPublicKeyCtx) + 6 + 4 * cpWordsOf(maxBitsE) + engineBytes(maxBitsN);
+    RsaKeyLayout at;
+    at.areas = areas;
+    at.engines = engines;
+    size_t p = header;
+    for (int i = 0; i < areas; i++) {
+        at.areaWords[i] = areaWords[i];
+        at.area[i] = p;
+        p += 4 * (size_t)areaWords[i];
+    }
+    at.bytes = p + 6;
+    for (int i = 0; i < engines; i++) {
+        int size = 0;
+        rsaMontExpGetSize(cpWordsOf(engineBits[i]), &size);
+        at.engineBits[i] = engineBits[i];
+        at.engine[i] = p;
+        p += (size_t)size - 4;
+        at.bytes += (size_t)size;
+    }
+    return at;
 }
-static int type1Size(int maxBitsN)
+
+static RsaKeyLayout publicLayout(int maxBitsN, int maxBitsE)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 4 * cpWordsOf(maxBitsN) + engineBytes(maxBitsN);
+    const int words[1] = {cpWordsOf(maxBitsE)}, bits[1] = {maxBitsN};
+    return layoutOf(sizeof(_cpRSAPublicKeyCtx), 1, words, 1, bits);
 }
-static int type2Size(int maxP, int maxQ)
+static RsaKeyLayout type1Layout(int maxBitsN)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 8 * cpWordsOf(maxP) + 4 * cpWordsOf(maxQ) + engineBytes(maxP)
-           + engineBytes(maxQ) + engineBytes(maxP + maxQ);
+    const int words[1] = {cpWordsOf(maxBitsN)}, bits[1] = {maxBitsN};
+    return layoutOf(sizeof(_cpRSAPrivateKeyCtx), 1, words, 1, bits);
+}
+/* dP, dQ, qInv; the P, Q and N engines */
+static RsaKeyLayout type2Layout(int maxP, int maxQ)
+{
+    const int words[3] = {cpWordsOf(maxP), cpWordsOf(maxQ), cpWordsOf(maxP)}, bits[3] = {maxP, maxQ, maxP + maxQ};
+    return layoutOf(sizeof(_cpRSAPrivateKeyCtx), 3, words, 3, bits);
+}
+
+/* Lays the parts out at the record at key: each area zeroed and its slot pointed at it, each
+ * engine laid out and its slot pointed at it. The slots are members of a 4-byte packed record. */
+static void placeParts(void* key, const RsaKeyLayout& at, uint32_t** areaSlots, gsModEngine** engineSlots)
+{
+    uint8_t* base = (uint8_t*)key;
+    for (int i = 0; i < at.areas; i++) {
+        uint32_t* area = (uint32_t*)(base + at.area[i]);
+        memcpy(&areaSlots[i], &area, sizeof area);
+        memset(area, 0, 4 * (size_t)at.areaWords[i]);
+    }
+    for (int i = 0; i < at.engines; i++) {
+        gsModEngine* e = (gsModEngine*)(base + at.engine[i]);
+        memcpy(&engineSlots[i], &e, sizeof e);
+        gsModEngineLayout(e, at.engineBits[i], cpWordsOf(at.engineBits[i]), 2, 0, gsModArithRSA());
+    }
 }
 
 QelStatusCode qelsRSA_GetSizePublicKey(int maxBitsN, int maxBitsE, int* pSize)
@@ -67,7 +114,7 @@ QelStatusCode qelsRSA_GetSizePublicKey(int maxBitsN, int maxBitsE, int* pSize)
         return qelStsNullPtrErr;
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
     if (sts == qelStsNoErr)
-        *pSize = publicSize(maxBitsN, maxBitsE);
+        *pSize = (int)publicLayout(maxBitsN, maxBitsE).bytes;
     return sts;
 }
 
@@ -77,7 +124,7 @@ QelStatusCode qelsRSA_GetSizePrivateKeyType1(int maxBitsN, int maxBitsD, int* pS
         return qelStsNullPtrErr;
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
     if (sts == qelStsNoErr)
-        *pSize = type1Size(maxBitsN);
+        *pSize = (int)type1Layout(maxBitsN).bytes;
     return sts;
 }
 
@@ -87,27 +134,11 @@ QelStatusCode qelsRSA_GetSizePrivateKeyType2(int maxP, int maxQ, int* pSize)
         return qelStsNullPtrErr;
     QelStatusCode sts = checkFactors(maxP, maxQ);
     if (sts == qelStsNoErr)
-        *pSize = type2Size(maxP, maxQ);
+        *pSize = (int)type2Layout(maxP, maxQ).bytes;
     return sts;
 }
 
 /* ---- layout ---- */
-
-/* Lays an engine out at p for `bits` bits; returns the place after it. */
-static uint8_t* layEngine(gsModEngine** slot, uint8_t* p, int bits)
-{
-    gsModEngine* e = (gsModEngine*)p;
-    memcpy(slot, &e, sizeof e); /* the slot is a member of a 4-byte packed record */
-    gsModEngineInit(e, NULL, bits, 2, gsModArithRSA());
-    return p + engineBytes(bits) - 4;
-}
-
-static uint32_t* layArea(uint32_t** slot, uint32_t* p, int words)
-{
-    memcpy(slot, &p, sizeof p); /* the slot is a member of a 4-byte packed record */
-    memset(p, 0, 4 * (size_t)words);
-    return p + words;
-}
 
 QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyCtx* pKey, int ctxSize)
 {
@@ -116,15 +147,15 @@ QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyC
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < publicSize(maxBitsN, maxBitsE))
+    const RsaKeyLayout at = publicLayout(maxBitsN, maxBitsE);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PUB_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsE = maxBitsE;
-    uint32_t* p = layArea(&key->pE, (uint32_t*)(key + 1), cpWordsOf(maxBitsE));
-    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    placeParts(key, at, &key->pE, &key->pMontN);
     return qelStsNoErr;
 }
 
@@ -135,15 +166,15 @@ QelStatusCode qelsRSA_InitPrivateKeyType1(int maxBitsN, int maxBitsD, _cpRSAPriv
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < type1Size(maxBitsN))
+    const RsaKeyLayout at = type1Layout(maxBitsN);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PRV1_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsD = maxBitsD;
-    uint32_t* p = layArea(&key->pD, (uint32_t*)(key + 1), cpWordsOf(maxBitsN));
-    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    placeParts(key, at, &key->pD, &key->pMontN);
     return qelStsNoErr;
 }
 
@@ -154,19 +185,15 @@ QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCt
     QelStatusCode sts = checkFactors(maxP, maxQ);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < type2Size(maxP, maxQ))
+    const RsaKeyLayout at = type2Layout(maxP, maxQ);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PRV2_ID;
     key->bitsP = maxP;
     key->bitsQ = maxQ;
-    uint32_t* p = layArea(&key->pDp, (uint32_t*)(key + 1), cpWordsOf(maxP));
-    p = layArea(&key->pDq, p, cpWordsOf(maxQ));
-    p = layArea(&key->pQinv, p, cpWordsOf(maxP));
-    uint8_t* q = layEngine(&key->pMontP, (uint8_t*)p, maxP);
-    q = layEngine(&key->pMontQ, q, maxQ);
-    layEngine(&key->pMontN, q, maxP + maxQ);
+    placeParts(key, at, &key->pDp, &key->pMontP);
     return qelStsNoErr;
 }
 
