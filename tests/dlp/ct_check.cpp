@@ -104,5 +104,3 @@ QEL_CT_CASE(range_masks)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

@@ -82,5 +82,3 @@ QEL_CT_CASE(oaep_padding)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

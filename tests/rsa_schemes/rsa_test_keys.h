@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 #include "rsa/rsa_internal.h"
 #include "support/seeded_prng.h"
 #include "support/vectors.h"
