@@ -18,15 +18,6 @@ static void zeroExtend(uint32_t* r, const uint32_t* a, int aLen, int n)
     memset(r + aLen, 0, 4 * (size_t)(n - aLen));
 }
 
-/* Squares and products through the engine's methods, on the accumulator acc. */
-struct MethodSteps {
-    gsModEngine* e;
-    uint32_t* acc;
-    const uint32_t* base;
-    void square() { e->method->sqr(acc, acc, e); }
-    void multiplyBase() { e->method->mul(acc, acc, base, e); }
-};
-
 int cpMontExpBin_BNU(uint32_t* r, const uint32_t* x, int xLen, const uint32_t* e, int eLen,
                      gsModEngine* engine)
 {
@@ -41,7 +32,7 @@ int cpMontExpBin_BNU(uint32_t* r, const uint32_t* x, int xLen, const uint32_t* e
     uint32_t* t = gsPoolTake(engine, 1);
     zeroExtend(t, x, xLen, n);
     copyWords(r, t, n);
-    MethodSteps steps = {engine, r, t};
+    gsEngineSteps steps = {engine, r, t};
     gsBinaryWalk(steps, e, eLen);
     gsPoolRelease(engine, 1);
     gsPoolCheckLevel(engine, entry);

@@ -87,6 +87,20 @@ int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEn
     return (int)(pass & 1);
 }
 
+int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n)
+{
+    memmove(d, p, 4 * (size_t)n);
+    d[0] &= ~1u; /* p - 1 */
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+        s += cpNTZ_BNU(d[i]);
+        if (d[i])
+            break;
+    }
+    cpLSR_BNU(d, d, n, s);
+    return s;
+}
+
 int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
 {
     const int n = engine->modLen;
@@ -127,15 +141,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
 
     /* p - 1 = d * 2^s with d odd. */
     uint32_t* d = pCtx->pT1;
-    memcpy(d, p, 4 * (size_t)len);
-    d[0] &= ~1u;
-    int s = 0;
-    for (int i = 0; i < len; i++) {
-        s += cpNTZ_BNU(d[i]);
-        if (d[i])
-            break;
-    }
-    cpLSR_BNU(d, d, len, s);
+    const int s = cpOddPartMinusOne(d, p, len);
 
     uint32_t* w = pCtx->pT2;
     uint32_t* x = pCtx->pT3;

@@ -49,6 +49,9 @@ int cpMimimalPrimeTest(const uint32_t* p, int len);
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
                 void* pRndParam, QelStatusCode* pStatus);
 
+/* d (n words) = (p - 1) / 2^s, odd, for an odd p > 1 of n words; returns s. d may be p. */
+int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n);
+
 /* One round with witness w (wLen words, 0 < w < m) for m - 1 = d * 2^s (d odd, dLen words),
  * the engine set to m: 1 when m passes, 0 when w proves it composite. x is the round's work
  * space (modLen words); w is overwritten. */

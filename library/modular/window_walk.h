@@ -189,4 +189,18 @@ QEL_INLINE void gsBinaryWalk(Ops& ops, const uint32_t* e, int eLen)
     }
 }
 
+/* The steps of an exponentiation through an engine's methods, on the accumulator acc (modLen
+ * words, Montgomery form): sqr and mul slots; base is the binary method's multiplier and the
+ * power table's x. */
+struct gsEngineSteps {
+    gsModEngine* e;
+    uint32_t* acc;
+    const uint32_t* base;
+    void square() { e->method->sqr(acc, acc, e); }
+    void multiplyBase() { e->method->mul(acc, acc, base, e); }
+    void multiply(const uint32_t* entry, uint32_t) { e->method->mul(acc, acc, entry, e); }
+    void assign(const uint32_t* entry, uint32_t) { memcpy(acc, entry, 4 * (size_t)e->modLen); }
+    void power(uint32_t* dst, const uint32_t* src) { e->method->mul(dst, src, base, e); }
+};
+
 #endif

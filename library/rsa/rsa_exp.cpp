@@ -37,19 +37,6 @@ const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate)
     return m;
 }
 
-/* Squares and products through the engine's methods, on the accumulator acc; base: the
- * binary method's multiplier and the table's x. */
-struct MethodSteps {
-    gsModEngine* e;
-    uint32_t* acc;
-    const uint32_t* base;
-    void square() { e->method->sqr(acc, acc, e); }
-    void multiplyBase() { e->method->mul(acc, acc, base, e); }
-    void multiply(const uint32_t* entry, uint32_t) { e->method->mul(acc, acc, entry, e); }
-    void assign(const uint32_t* entry, uint32_t) { memcpy(acc, entry, 4 * (size_t)e->modLen); }
-    void power(uint32_t* dst, const uint32_t* src) { e->method->mul(dst, src, base, e); }
-};
-
 /* r (n words) = a (aLen <= n words) zero-extended; r may be a. */
 static void zeroExtend(uint32_t* r, const uint32_t* a, int aLen, int n)
 {
@@ -65,7 +52,7 @@ int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e
     zeroExtend(base, x, xLen, n);
     engine->method->encode(base, base, engine);
     memcpy(y, base, 4 * (size_t)n);
-    MethodSteps steps = {engine, y, base};
+    gsEngineSteps steps = {engine, y, base};
     gsBinaryWalk(steps, e, cpTrimLen_BNU(e, cpWordsOf(eBits)));
     engine->method->decode(y, y, engine);
     return n;
@@ -93,18 +80,10 @@ int gsMontExpWin_BNU_mont_sscm(uint32_t* y, const uint32_t* x, int xLen, const u
     uint32_t* A = table + gsGetScrambleBufferSize(n, w); /* the powers, then the reads */
     uint32_t* X = A + n;                                 /* the base */
     zeroExtend(X, x, xLen, n);
-    MethodSteps steps = {engine, y, X};
+    gsEngineSteps steps = {engine, y, X};
     gsWindowStream s = {e, cpWordsOf(eBits), gsWindowTableOf(gsTableScrambled, table, n, w), A};
     gsWindowTablePut(&s.table, 0, engine->pMontR);
     gsWindowPowers(steps, &s.table, X, A);
     gsWindowWalk(steps, &s, 1, gsDigitsPlain, eBits, w);
     return n;
-}
-
-void gsRSApub_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPublicKeyCtx* key, uint32_t* buffer)
-{
-    const gsMethod_RSA* m = gsRSA_ChooseMethod(key->bitsN, false);
-    const int n = m->exp(Y->number, X->number, X->size, key->pE, key->bitsE, key->pMontN, buffer);
-    Y->size = cpTrimLen_BNU(Y->number, n);
-    Y->sign = qelBigNumPositive;
 }

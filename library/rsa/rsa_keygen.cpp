@@ -98,13 +98,7 @@ static int probablePrime(gsModEngine* engine, int bits, int nRounds, QelRandomBi
 
     /* p - 1 = odd * 2^s */
     cpDec_BNU(T, engine->pModulus, n, 1);
-    int s = 0;
-    for (int i = 0; i < n; i++) {
-        s += cpNTZ_BNU(T[i]);
-        if (T[i])
-            break;
-    }
-    cpLSR_BNU(odd, T, n, s);
+    const int s = cpOddPartMinusOne(odd, engine->pModulus, n);
     cpSub_BNU(minusOne, engine->pModulus, engine->pMontR, n);
 
     static const uint32_t one = 1;

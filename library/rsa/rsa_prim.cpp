@@ -100,15 +100,31 @@ QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKey
 
 /* ---- internal ciphers ---- */
 
+/* Y = X^e modulo the engine's modulus of `bits` bits, by the record of the kind; e read over
+ * eBits bits. A private result's length is found in fixed time and the scratch and pool it
+ * went through are wiped. */
+static void exponentiate(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits, gsModEngine* engine,
+                         int bits, bool isPrivate, uint32_t* buffer)
+{
+    const gsMethod_RSA* m = gsRSA_ChooseMethod(bits, isPrivate);
+    const int n = m->exp(Y->number, X->number, X->size, e, eBits, engine, buffer);
+    Y->size = isPrivate ? cpCtTrimLen(Y->number, n) : cpTrimLen_BNU(Y->number, n);
+    Y->sign = qelBigNumPositive;
+    if (isPrivate) {
+        cpCtWipe(buffer, 4 * (size_t)m->bufferWords(bits));
+        gsPoolWipeFree(engine);
+    }
+}
+
+void gsRSApub_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPublicKeyCtx* key, uint32_t* buffer)
+{
+    exponentiate(Y, X, key->pE, key->bitsE, key->pMontN, key->bitsN, false, buffer);
+}
+
 void gsRSAprv_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer)
 {
-    const gsMethod_RSA* m = gsRSA_ChooseMethod(key->bitsN, true);
     /* d over the full size of N: its area is zero above d */
-    const int n = m->exp(Y->number, X->number, X->size, key->pD, key->bitsN, key->pMontN, buffer);
-    Y->size = cpCtTrimLen(Y->number, n);
-    Y->sign = qelBigNumPositive;
-    cpCtWipe(buffer, 4 * (size_t)m->bufferWords(key->bitsN));
-    gsPoolWipeFree(key->pMontN);
+    exponentiate(Y, X, key->pD, key->bitsN, key->pMontN, key->bitsN, true, buffer);
 }
 
 /* r (n words) = x mod m for the engine's secret modulus m and x (xLen words) below
