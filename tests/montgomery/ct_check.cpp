@@ -72,16 +72,19 @@ struct Fixture {
     }
 };
 
-}  // namespace
-
-QEL_CT_CASE(uniform_binary)
+/* A binary method over the fixture's secret exponent. */
+void binaryCase(int (*exp)(uint32_t*, const uint32_t*, int, const uint32_t*, int, gsModEngine*))
 {
     Fixture f;
     uint32_t r[N];
     secret(f.e, sizeof f.e);
-    cpMontExpBin_BNU_sscm(r, f.xm, N, f.e, N, f.eng.get());
+    exp(r, f.xm, N, f.e, N, f.eng.get());
     QEL_CT_EXPECT(same(r, f.want, N));
 }
+
+}  // namespace
+
+QEL_CT_CASE(uniform_binary) { binaryCase(cpMontExpBin_BNU_sscm); }
 
 QEL_CT_CASE(scrambled_fixed_window)
 {
@@ -181,11 +184,4 @@ QEL_CT_CASE(prime_order_signing)
 }
 
 /* The check sees a secret exponent: the variable-time method must be reported. */
-QEL_CT_CONTROL(variable_binary)
-{
-    Fixture f;
-    uint32_t r[N];
-    secret(f.e, sizeof f.e);
-    cpMontExpBin_BNU(r, f.xm, N, f.e, N, f.eng.get());
-    QEL_CT_EXPECT(same(r, f.want, N));
-}
+QEL_CT_CONTROL(variable_binary) { binaryCase(cpMontExpBin_BNU); }
