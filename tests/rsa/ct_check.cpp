@@ -13,6 +13,7 @@
 #include <vector>
 #include "support/ct/ct_check.h"
 #include "rsa/rsa_internal.h"
+#include "support/engine.h"
 
 namespace {
 
