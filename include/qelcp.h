@@ -9,6 +9,8 @@
 #include "qelcp/dlp.h"
 #include "qelcp/prng.h"
 #include "qelcp/prime.h"
+#include "qelcp/field.h"
+#include "qelcp/ecc.h"
 #include "qelcp/hash.h"
 #include "qelcp/aes.h"
 #include "qelcp/aes_aead.h"

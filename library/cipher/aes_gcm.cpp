@@ -77,7 +77,9 @@ void nextKeystream(cpAesGcmCtx* ctx, uint8_t* ks, int blocks)
     memcpy(ks, ctx->keystream, 16);
     for (int i = 1; i <= blocks; i++) {
         memcpy(ks + 16 * i, ctx->counter, 12);
-        cpStoreBE32(ks + 16 * i + 12, c + (uint32_t)i);
+        /* J0 of an IV other than 12 bytes comes from H: the barrier keeps the compiler from
+         * ending the loop by a comparison with the counter */
+        cpStoreBE32(ks + 16 * i + 12, cpCtBarrier32(c) + (uint32_t)i);
     }
     const cpBlockCipher aes = cpAesCipher(&ctx->aes);
     aes.encryptBlocks(ks + 16, ks + 16, blocks, aes.rounds, aes.encKeys);
@@ -85,16 +87,24 @@ void nextKeystream(cpAesGcmCtx* ctx, uint8_t* ks, int blocks)
     memcpy(ctx->keystream, ks + 16 * blocks, 16);
 }
 
-void closeIV(cpAesGcmCtx* ctx)
+/* J0 from the open IV stream (the context's counter block, the IV's length and open block) into
+ * j0, which may be the counter block itself. */
+void deriveJ0(const cpAesGcmCtx* ctx, uint8_t* j0)
 {
+    memmove(j0, ctx->counter, 16);
     if (ctx->ivLen == 12) {
-        cpStoreBE32(ctx->counter + 12, 1); /* J0 = IV || 0^31 || 1 */
+        cpStoreBE32(j0 + 12, 1); /* J0 = IV || 0^31 || 1 */
     } else {
         if (ctx->partial != 0)
-            mulH(ctx, ctx->counter);
-        cpStoreBE64(ctx->counter + 8, cpLoadBE64(ctx->counter + 8) ^ (ctx->ivLen << 3));
-        mulH(ctx, ctx->counter);
+            mulH(ctx, j0);
+        cpStoreBE64(j0 + 8, cpLoadBE64(j0 + 8) ^ (ctx->ivLen << 3));
+        mulH(ctx, j0);
     }
+}
+
+void closeIV(cpAesGcmCtx* ctx)
+{
+    deriveJ0(ctx, ctx->counter);
     cpAesEncryptBlock(&ctx->aes, ctx->counter, ctx->encJ0);
     ctx->state = GCM_STATE_AAD;
     ctx->aadLen = 0;
@@ -341,15 +351,28 @@ QelStatusCode qelsAES_GCMGetTag(uint8_t* pTag, int tagLen, const void* pCtx)
         return qelStsNullPtrErr;
     if (tagLen < 1 || tagLen > 16)
         return qelStsLengthErr;
+    /* Without an IV there is no message to authenticate: a tag of zeros would be accepted by a
+     * verifier for anything. */
+    if (ctx->state == GCM_STATE_RESET || (ctx->state == GCM_STATE_IV && ctx->ivLen == 0))
+        return qelStsBadArgErr;
 
     uint8_t s[16];
-    memcpy(s, ctx->hash, 16);
-    if (ctx->partial != 0)
+    if (ctx->state == GCM_STATE_IV) {
+        /* The IV is still open: the tag of the empty message under it, which is E_K(J0)
+         * (the hash of no AAD and no text is 0), with J0 formed on a copy. */
+        uint8_t j0[16];
+        deriveJ0(ctx, j0);
+        cpAesEncryptBlock(&ctx->aes, j0, s);
+        cpCtWipe(j0, sizeof j0);
+    } else {
+        memcpy(s, ctx->hash, 16);
+        if (ctx->partial != 0)
+            mulH(ctx, s);
+        cpStoreBE64(s, cpLoadBE64(s) ^ (ctx->aadLen << 3));
+        cpStoreBE64(s + 8, cpLoadBE64(s + 8) ^ (ctx->textLen << 3));
         mulH(ctx, s);
-    cpStoreBE64(s, cpLoadBE64(s) ^ (ctx->aadLen << 3));
-    cpStoreBE64(s + 8, cpLoadBE64(s + 8) ^ (ctx->textLen << 3));
-    mulH(ctx, s);
-    cpXorBytes(s, s, ctx->encJ0, 16);
+        cpXorBytes(s, s, ctx->encJ0, 16);
+    }
     memcpy(pTag, s, (size_t)tagLen);
     cpCtWipe(s, sizeof s);
     return qelStsNoErr;

@@ -56,13 +56,15 @@ static_assert(sizeof(cpAesGcmCtx) == 2736, "the 32-bit record is 2736 bytes");
 #define AES_GCM_CTX_BUFFER_SIZE ((int)(sizeof(cpAesGcmCtx) + AES_GCM_CTX_ALIGN - 1))
 
 /* x^8 folding constants of the table multiplication: entry z holds the two bytes that byte z,
- * shifted out of byte 15, folds into bytes 0 and 1 (block byte 0 in the low half). */
+ * shifted out of byte 15, folds into bytes 0 and 1 (block byte 0 in the low half). The GCM code
+ * passes it to the kernels, whose constant-time forms fold with shifts and do not read it. */
 extern const uint16_t AesGcmConst_table[256];
 
 extern "C" {
 /* The 2 KB table of H (ghash_table.cpp): eight sub-tables T0..T7 of 16 entries; T(4+i)[n] and
  * Ti[n] are the multiples of H by the nibble polynomial n placed at x^(32i) and x^(32i+4). pH
- * may lie at the start of pTable. */
+ * may lie at the start of pTable. The kernels read no entry at an address that depends on the
+ * data (or on H): see ghash.<level>.cpp. */
 void AesGcmPrecompute_table2K(uint8_t* pTable, const uint8_t* pH);
 /* What differs between processor builds (ghash.<level>.cpp). */
 void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction);

@@ -263,6 +263,18 @@ void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNum
     cpCtWipe(E->number, 4 * (size_t)nsR);
 }
 
+void dlpWipeScratch(const _cpDLP* ctx)
+{
+    BigNumList* list = dlpList(ctx);
+    for (_cpBigNum* t = cpBigNumListGet(&list); t; t = cpBigNumListGet(&list)) {
+        cpCtWipe(t->number, 4 * (size_t)(t->room + 1));
+        cpCtWipe(t->buffer, 4 * (size_t)(t->room + 1));
+    }
+    const gsModEngine* engines[3] = {ctx->pEngP0, ctx->pEngP1, ctx->pEngR};
+    for (const gsModEngine* e : engines)
+        cpCtWipe(e->pPool, 4 * (size_t)e->poolLen * (size_t)e->peLen);
+}
+
 void dlpClearKeyPair(_cpDLP* ctx)
 {
     _cpBigNum* keys[2] = {ctx->pKeyX, ctx->pKeyY};

@@ -88,7 +88,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         widen(xw, x, n);
     const bool xOk = xFits && !BN_NEGATIVE(x) && (~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n));
     if (!xOk) {
-        cpCtWipe(xw, 4 * (size_t)n);
+        dlpWipeScratch(ctx);
         return qelStsIvalidPrivateKey;
     }
     if ((sts = dlpCheckBN(pSignR)) != qelStsNoErr || (sts = dlpCheckBN(pSignS)) != qelStsNoErr)
@@ -132,11 +132,8 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         sts = qelStsNoErr;
     }
 wipe:
-    /* x, k, k^-1 and the intermediate values */
-    cpCtWipe(T1->number, 4 * (size_t)(T1->room + 1));
-    cpCtWipe(T1->buffer, 4 * (size_t)(T1->room + 1));
-    cpCtWipe(T2->number, 4 * (size_t)(T2->room + 1));
-    cpCtWipe(T2->buffer, 4 * (size_t)(T2->room + 1));
+    /* x, k, k^-1, G^k and every product of them, in the list and in the pools */
+    dlpWipeScratch(ctx);
     return sts;
 }
 

@@ -86,6 +86,10 @@ void dlpDecodeP(_cpBigNum* bn, const uint32_t* m, const _cpDLP* ctx);
  * from *list. */
 void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNumList** list, const _cpDLP* ctx);
 
+/* Zeros over every scratch number of the list and every engine's pool, which an operation on a
+ * secret (a private key, k, a shared secret) leaves holding values derived from it. */
+void dlpWipeScratch(const _cpDLP* ctx);
+
 /* X and Y of the stored pair become 0. */
 void dlpClearKeyPair(_cpDLP* ctx);
 

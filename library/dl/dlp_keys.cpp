@@ -113,6 +113,7 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
     dlpDecodeP(T, T->buffer, ctx);
     if (cpCmp_BNU(T->number, T->size, Y->number, cpTrimLen_BNU(Y->number, Y->size)) != 0)
         *pResult = qelDLInvalidKeyPair;
+    dlpWipeScratch(ctx);
     return qelStsNoErr;
 }
 
@@ -140,7 +141,7 @@ QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* 
     const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
     const int found = cpPRNGenRange(K->number, one, 1, T->number, hiLen, rndFunc, pRndParam, &sts);
     if (found <= 0) {
-        cpCtWipe(K->number, 4 * (size_t)(hiLen + 1));
+        dlpWipeScratch(ctx);
         return found < 0 ? dlpCallbackFailure(sts) : qelStsInsufficientEntropy;
     }
     K->size = cpTrimLen_BNU(K->number, hiLen);
@@ -151,8 +152,8 @@ QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* 
     memcpy(X->number, K->number, 4 * (size_t)K->size);
     X->size = K->size;
     X->sign = qelBigNumPositive;
-    cpCtWipe(K->number, 4 * (size_t)(hiLen + 1));
     dlpDecodeP(Y, T->number, ctx);
+    dlpWipeScratch(ctx);
     return qelStsNoErr;
 }
 
@@ -181,6 +182,7 @@ QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cp
         return qelStsRangeErr;
     dlpPowSecret(T->number, ctx->pGenc, X, &list, ctx);
     dlpDecodeP(Y, T->number, ctx);
+    dlpWipeScratch(ctx);
     return qelStsNoErr;
 }
 
@@ -214,6 +216,6 @@ QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* p
     B->sign = qelBigNumPositive;
     dlpPowSecret(B->buffer, B, X, &list, ctx);
     dlpDecodeP(S, B->buffer, ctx);
-    cpCtWipe(B->buffer, 4 * (size_t)n);
+    dlpWipeScratch(ctx);
     return qelStsNoErr;
 }

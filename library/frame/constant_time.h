@@ -70,6 +70,28 @@ QEL_INLINE void cpCtCopyBytes(uint32_t mask, uint8_t* dst, const uint8_t* src, s
     for (size_t i = 0; i < n; i++) dst[i] = cpCtSelect8(mask, src[i], dst[i]);
 }
 
+/* The n little-endian words of a as exactly len big-endian bytes, for a secret value: no word
+ * count is trimmed, bytes above the words are 0 and words above len bytes are not read, so the
+ * loop and every address follow len and n only. */
+QEL_INLINE void cpCtWordsToOctets(uint8_t* dst, int len, const uint32_t* a, int n)
+{
+    for (int i = 0; i < len; i++) {
+        const int pos = len - 1 - i; /* byte significance */
+        dst[i] = pos / 4 < n ? (uint8_t)(a[pos / 4] >> (8 * (pos % 4))) : 0;
+    }
+}
+
+/* Moves buf[shift .. n - 1] down to buf[0 ..] and fills the top with zeros, for a secret shift
+ * below n: log2(n) passes, each of which reads and writes every byte. */
+QEL_INLINE void cpCtShiftDownBytes(uint8_t* buf, size_t n, uint32_t shift)
+{
+    for (size_t step = 1; step < n; step <<= 1) {
+        const uint32_t take = cpCtMaskNonZero32(shift & (uint32_t)step);
+        for (size_t i = 0; i < n; i++)
+            buf[i] = cpCtSelect8(take, i + step < n ? buf[i + step] : 0, buf[i]);
+    }
+}
+
 /* All ones when the n bytes of a and b are equal; every byte is read. */
 QEL_INLINE uint32_t cpCtEqualBytes(const void* a, const void* b, size_t n)
 {

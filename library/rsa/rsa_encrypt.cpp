@@ -3,8 +3,8 @@
  *
  * Decoding after the private operation never branches on the decrypted bytes: every check of
  * the encoded message runs over all of it and the verdicts meet in one mask, so a failure looks
- * the same whatever its cause; only the final status and (on success) the copy of the message
- * depend on it. Encryption and decryption wipe the whole scratch afterwards: it held the
+ * the same whatever its cause, and the status, the length and the copy of the message are
+ * chosen from that mask without a branch. Encryption and decryption wipe the whole scratch afterwards: it held the
  * message. */
 #include <string.h>
 #include "rsa/rsa_scheme.h"
@@ -57,35 +57,42 @@ static QelStatusCode oaepEncrypt(const uint8_t* pSrc, int srcLen, const uint8_t*
  * of a well-formed message and where the message starts. */
 typedef uint32_t (*DecodeFn)(uint8_t* em, int k, const void* ctx, uint32_t* pMsgIndex);
 
-/* The private operation on a k-byte ciphertext and the decoding of its EM. A ciphertext not
- * below N or a malformed EM gives `failure`, with length 0 and nothing copied; otherwise the
- * message and its length. The whole scratch is wiped: it held the message. */
+/* The private operation on a k-byte ciphertext and the decoding of its EM, in which a message
+ * never starts before `firstMsgIndex`. A ciphertext not below N or a malformed EM gives
+ * `failure`, with length 0 and nothing copied; otherwise the message and its length.
+ *
+ * EM and everything found in it are secret until the status: EM is written over the full k
+ * bytes, the message is moved to where the longest one starts, and each of the k -
+ * firstMsgIndex bytes of the destination (the room the caller gives) gets a message byte or its
+ * own value back, so that neither where the message starts nor whether the decoding failed
+ * steers a branch or an address. The whole scratch is wiped: it held the message. */
 static QelStatusCode decryptAndDecode(const uint8_t* pSrc, uint8_t* pDst, int* pDstLen,
                                       const _cpRSAPrivateKeyCtx* key, uint8_t* pBuffer, QelStatusCode failure,
-                                      DecodeFn decode, const void* ctx)
+                                      int firstMsgIndex, DecodeFn decode, const void* ctx)
 {
-    const int k = cpRSA_Bytes(key->bitsN);
+    const int k = cpRSA_Bytes(key->bitsN), nsN = cpRSA_Words(key->bitsN);
     *pDstLen = 0;
     uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
     _cpBigNum X;
-    uint32_t* scratch = cpRSA_LayNumber(&X, buffer, cpRSA_Words(key->bitsN));
+    uint32_t* scratch = cpRSA_LayNumber(&X, buffer, nsN);
     cpRSA_FromOctets(&X, pSrc, k);
     if (!cpRSA_BelowModulus(&X, key->pMontN))
         return failure;
     gsRSAprv_cipher_any(&X, &X, key, scratch);
-    /* EM after the number, where the cipher's scratch was */
+    /* EM after the number, where the cipher's scratch was; the cipher wrote at least nsN words */
     uint8_t* em = (uint8_t*)scratch;
-    cpToOctStr_BNU(em, k, X.number, X.size);
+    cpCtWordsToOctets(em, k, X.number, nsN);
     uint32_t msgIndex = 0;
     const uint32_t good = decode(em, k, ctx, &msgIndex);
 
-    QelStatusCode sts = failure;
-    if (cpCtBarrier32(good)) {
-        const int mLen = k - (int)msgIndex;
-        memcpy(pDst, em + msgIndex, (size_t)mLen);
-        *pDstLen = mLen;
-        sts = qelStsNoErr;
-    }
+    const int room = k - firstMsgIndex;
+    uint8_t* msg = em + firstMsgIndex;
+    const uint32_t mLen = cpCtSelect32(good, (uint32_t)k - msgIndex, 0);
+    cpCtShiftDownBytes(msg, (size_t)room, cpCtSelect32(good, msgIndex - (uint32_t)firstMsgIndex, 0));
+    for (int i = 0; i < room; i++) /* the barrier keeps i - mLen from becoming an address */
+        pDst[i] = cpCtSelect8(cpCtMaskLt32(cpCtBarrier32((uint32_t)i), mLen), msg[i], pDst[i]);
+    *pDstLen = (int)mLen;
+    const QelStatusCode sts = (QelStatusCode)cpCtSelect32(good, (uint32_t)qelStsNoErr, (uint32_t)failure);
     cpCtWipe(buffer, (size_t)cpRSA_PrivateBufferBytes(key) - 3);
     return sts;
 }
@@ -142,7 +149,7 @@ static QelStatusCode oaepDecrypt(const uint8_t* pSrc, const uint8_t* pLabel, int
     OaepLabel label;
     label.h = h;
     cpRSADigest(h, pLabel, labLen, label.lHash);
-    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsUnderRunErr, oaepDecode, &label);
+    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsUnderRunErr, 2 * hLen + 2, oaepDecode, &label);
 }
 
 /* The argument checks both forms share, in their order: an id is checked before the pointers,
@@ -283,5 +290,5 @@ QelStatusCode qelsRSADecrypt_PKCSv15(const uint8_t* pSrc, uint8_t* pDst, int* pD
     if (key->bitsN < 88)
         return qelStsSizeErr;
 
-    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsPaddingErr, pkcs15Decode, NULL);
+    return decryptAndDecode(pSrc, pDst, pDstLen, key, pBuffer, qelStsPaddingErr, 11, pkcs15Decode, NULL);
 }

@@ -329,6 +329,14 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
 
 /* ---- validation ---- */
 
+/* Whether a (na words) and b (nb words) are the same number: an engine set up from factors
+ * can hold a modulus over one word more than the number needs. */
+static bool sameValue(const uint32_t* a, int na, const uint32_t* b, int nb)
+{
+    na = cpTrimLen_BNU(a, na);
+    return na == cpTrimLen_BNU(b, nb) && memcmp(a, b, 4 * (size_t)na) == 0;
+}
+
 /* Whether x (nx words) mod m (nm words) is 1. t: nx + 1 words, overwritten. */
 static bool remainderIsOne(const uint32_t* x, int nx, const uint32_t* m, int nm, uint32_t* t)
 {
@@ -455,11 +463,8 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
     /* the moduli: P * Q and every key's N */
     if (verdict == qelIsValid) {
         cpMulAdc_BNU_school(work, eP->pModulus, nsP, eQ->pModulus, nsQ);
-        if (cpTrimLen_BNU(work, nsP + nsQ) != nsN || memcmp(work, N, 4 * (size_t)nsN) != 0)
-            verdict = qelIsInvalid;
-        else if (key2->pMontN->modLen != nsN || memcmp(key2->pMontN->pModulus, N, 4 * (size_t)nsN) != 0)
-            verdict = qelIsInvalid;
-        else if (key1 && (key1->pMontN->modLen != nsN || memcmp(key1->pMontN->pModulus, N, 4 * (size_t)nsN) != 0))
+        if (!sameValue(work, nsP + nsQ, N, nsN) || !sameValue(key2->pMontN->pModulus, key2->pMontN->modLen, N, nsN) ||
+            (key1 && !sameValue(key1->pMontN->pModulus, key1->pMontN->modLen, N, nsN)))
             verdict = qelIsInvalid;
     }
     /* the factors */

@@ -44,11 +44,16 @@ static const struct {
 
 /* Signs the emLen-byte encoded message at the start of pSign: pSign = EM^d as k bytes. With a
  * public key the result is raised back and must give EM; otherwise pSign is zeroed and false
- * returned. */
+ * returned. The scratch is sized for the private key's N: a public key with a modulus of
+ * another size belongs to another key and fails the check before anything is computed. */
 static bool signEncoded(uint8_t* pSign, int emLen, const _cpRSAPrivateKeyCtx* key, const _cpRSAPublicKeyCtx* pub,
                         uint32_t* buffer)
 {
     const int k = cpRSA_Bytes(key->bitsN), nsN = cpRSA_Words(key->bitsN);
+    if (pub && pub->bitsN != key->bitsN) {
+        memset(pSign, 0, (size_t)k);
+        return false;
+    }
     _cpBigNum Y;
     uint32_t* scratch = cpRSA_LayNumber(&Y, buffer, nsN);
     cpRSA_FromOctets(&Y, pSign, emLen);
@@ -260,7 +265,7 @@ static QelStatusCode signPSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSa
         return sts;
     const _cpRSAPrivateKeyCtx* key = RSA_PRV(pPrvKey);
     const int emBits = key->bitsN - 1, emLen = (emBits + 7) >> 3, hLen = cpRSAHashLen(h);
-    if (emLen < saltLen + hLen + 2)
+    if (saltLen > emLen - hLen - 2) /* the lengths of the key and the hash are small */
         return qelStsLengthErr;
 
     /* EM = maskedDB || H || 0xBC, DB = 0...0 || 0x01 || salt */

@@ -205,11 +205,37 @@ TEST(AesGcm, TagQueries)
     EXPECT_EQ(toHex(out), toHex(out2));
     EXPECT_EQ(paper[3].text("Tag"), toHex(again));
 
-    /* Before the IV is closed there is no message yet: the tag is all zeros. */
-    ASSERT_EQ(qelStsNoErr, qelsAES_GCMReset(g.ctx));
-    ASSERT_EQ(qelStsNoErr, qelsAES_GCMProcessIV(m.iv.data(), 5, g.ctx));
-    ASSERT_EQ(qelStsNoErr, qelsAES_GCMGetTag(again.data(), 16, g.ctx));
-    EXPECT_EQ(std::string(32, '0'), toHex(again));
+}
+
+/* Before the AAD: with the IV open the tag is that of the empty message under the IV given so
+ * far (never a constant a forger could send), and without an IV there is no tag at all. */
+TEST(AesGcm, TagBeforeTheIvIsClosed)
+{
+    auto paper = qeltest::readVectorPath(dataFile("gcm_paper.txt"));
+    for (int i : {3, 4, 5}) { /* cases 4 to 6: IVs of 12, 8 and 60 bytes */
+        Message m = fromRecord(paper[i], "PT");
+        m.aad.clear();
+        m.text.clear();
+        const Bytes expected = run(m, kOneCall, true).tag;
+        Gcm g(m.key);
+        Bytes tag(16), again(16);
+        ASSERT_EQ(qelStsNoErr, qelsAES_GCMProcessIV(m.iv.data(), 5, g.ctx));
+        ASSERT_EQ(qelStsNoErr, qelsAES_GCMProcessIV(m.iv.data() + 5, (int)m.iv.size() - 5, g.ctx));
+        ASSERT_EQ(qelStsNoErr, qelsAES_GCMGetTag(tag.data(), 16, g.ctx));
+        EXPECT_EQ(toHex(expected), toHex(tag)) << i;
+        /* the IV is still open: the message goes on as if no tag had been asked for */
+        ASSERT_EQ(qelStsNoErr, qelsAES_GCMProcessAAD(nullptr, 0, g.ctx));
+        ASSERT_EQ(qelStsNoErr, qelsAES_GCMGetTag(again.data(), 16, g.ctx));
+        EXPECT_EQ(toHex(expected), toHex(again)) << i;
+    }
+
+    const Bytes key(16, 0x42);
+    Gcm g(key);
+    Bytes tag(16, 0xEE);
+    EXPECT_EQ(qelStsBadArgErr, qelsAES_GCMGetTag(tag.data(), 16, g.ctx)); /* after Init */
+    ASSERT_EQ(qelStsNoErr, qelsAES_GCMProcessIV(nullptr, 0, g.ctx));      /* state 1, no IV byte */
+    EXPECT_EQ(qelStsBadArgErr, qelsAES_GCMGetTag(tag.data(), 16, g.ctx));
+    EXPECT_EQ(toHex(Bytes(16, 0xEE)), toHex(tag)) << "nothing written";
 }
 
 /* Which calls each state accepts; a refused call changes nothing. */

@@ -1,42 +1,15 @@
 /* Blocks derived from the data (keystream, decrypted blocks) do not stay on the stack after a
- * mode returns. The stack area below the test's frame, where the call just made kept its
- * frames, is searched for them. */
+ * mode returns (see support/stack_residue.h). */
 #include <cstring>
 #include "aes_fixture.h"
+#include "support/stack_residue.h"
 
 using namespace aestest;
 
+using qeltest::clearStack;
+using qeltest::leftOnStack;
+
 namespace {
-
-/* The area the frames of a call made from the caller occupied: this function's own frame lies
- * at the same place, and its array is not initialised, so it holds what they left. */
-enum { kArea = 16384 };
-
-/* Zeros over that area first, so that only the call under test can leave something there. */
-__attribute__((noinline)) void clearStack()
-{
-    volatile uint8_t area[kArea];
-    for (size_t i = 0; i < sizeof area; i++)
-        area[i] = 0;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-__attribute__((noinline)) bool leftOnStack(const Bytes& blocks)
-{
-    volatile uint8_t area[kArea];
-    for (size_t b = 0; b + 16 <= blocks.size(); b += 16)
-        for (size_t i = 0; i + 16 <= sizeof area; i++) {
-            size_t j = 0;
-            while (j < 16 && area[i + j] == blocks[b + j])
-                j++;
-            if (j == 16)
-                return true;
-        }
-    return false;
-}
-#pragma GCC diagnostic pop
 
 Bytes xorOf(const Bytes& a, const Bytes& b)
 {
@@ -48,13 +21,7 @@ Bytes xorOf(const Bytes& a, const Bytes& b)
 
 }  // namespace
 
-/* Under ASan the block functions keep their state in instrumented stack frames (and frames may
- * move to ASan's fake stack), so the search means something only in uninstrumented builds. */
-#if defined(__SANITIZE_ADDRESS__)
-#define RESIDUE_TEST(name) TEST(AesResidue, DISABLED_##name)
-#else
-#define RESIDUE_TEST(name) TEST(AesResidue, name)
-#endif
+#define RESIDUE_TEST(name) QEL_RESIDUE_TEST(AesResidue, name)
 
 /* Each test computes the blocks it looks for before the call under test, since any later
  * call may overwrite the area. */

@@ -145,6 +145,33 @@ QEL_CT_CASE(lookup)
     QEL_CT_EXPECT(reveal(cpCtLookup32(t32, 40, hidden(40))) == 0);
 }
 
+/* Secret numbers to bytes and a secret shift of a byte string (where a decrypted message starts). */
+QEL_CT_CASE(octetsAndShift)
+{
+    const uint32_t w[3] = {0x04030201u, 0x08070605u, 0x0C0B0A09u};
+    uint32_t sw[3] = {w[0], w[1], w[2]};
+    secret(sw, sizeof sw);
+    uint8_t out[14];
+    cpCtWordsToOctets(out, 14, sw, 3);
+    qelct::release(out, sizeof out);
+    QEL_CT_EXPECT(out[0] == 0 && out[1] == 0 && out[2] == 0x0C && out[13] == 0x01);
+    cpCtWordsToOctets(out, 5, sw, 3); /* the low five bytes only */
+    qelct::release(out, 5);
+    QEL_CT_EXPECT(out[0] == 0x05 && out[4] == 0x01);
+    for (uint32_t shift : {0u, 1u, 6u, 12u}) {
+        uint8_t buf[13];
+        for (int i = 0; i < 13; i++)
+            buf[i] = (uint8_t)(i + 1);
+        secret(buf, sizeof buf);
+        cpCtShiftDownBytes(buf, sizeof buf, hidden(shift));
+        qelct::release(buf, sizeof buf);
+        bool ok = true;
+        for (uint32_t i = 0; i < 13; i++)
+            ok = ok && buf[i] == (i + shift < 13 ? i + shift + 1 : 0);
+        QEL_CT_EXPECT(ok);
+    }
+}
+
 QEL_CT_CASE(barrierAndWipe)
 {
     QEL_CT_EXPECT(reveal(cpCtBarrier32(hidden(0xDEADBEEFu))) == 0xDEADBEEFu);

@@ -1,11 +1,15 @@
-/* Constant-time check of the decoding of decrypted messages under valgrind's memcheck: the
- * encoded message is secret, so a branch or an address that depends on it (on where the
- * separator is, or on which check fails) fails the run. Well-formed and malformed messages take
- * the same path; only the returned mask and index are declared public. */
+/* Constant-time check of RSA decryption under valgrind's memcheck. The decoders alone, with the
+ * encoded message secret: a branch or an address that depends on it (on where the separator is,
+ * or on which check fails) fails the run; well-formed and malformed messages take the same path
+ * and only the returned mask and index are declared public. Then the exported decryptions end
+ * to end, with the private key secret (the ciphertext is public): the private operation, the
+ * conversion of EM to bytes, the decoding, the status, the length and the copy of the message
+ * may not depend on it until the caller has the results. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
 #include "rsa/rsa_scheme.h"
+#include "qelcp.h"
 
 namespace {
 
@@ -79,6 +83,129 @@ QEL_CT_CASE(oaep_padding)
     QEL_CT_EXPECT(oaep(10, 3).good == 0);   /* lHash */
     QEL_CT_EXPECT(oaep(10, 50).good == 0);  /* a zero byte of the padding */
     QEL_CT_EXPECT(oaep(10, 96).good == 0);  /* the separator 0x01 becomes 0x11 */
+}
+
+/* A number state in its own memory. */
+struct Num {
+    std::vector<uint8_t> mem;
+    _cpBigNum* bn;
+    explicit Num(int room, uint32_t value = 0)
+    {
+        int size = 0;
+        qelsBigNumGetSize(room, &size);
+        mem.resize((size_t)size);
+        bn = (_cpBigNum*)mem.data();
+        qelsBigNumInit(room, bn);
+        qelsSet_BN(qelBigNumPositive, 1, &value, bn);
+    }
+};
+
+template <typename T>
+T* laid(std::vector<uint8_t>& mem, int size)
+{
+    mem.resize((size_t)size);
+    return (T*)mem.data();
+}
+
+/* A 1024-bit key in its three forms, generated from a fixed seed. */
+struct Keys {
+    std::vector<uint8_t> prngMem, pubMem, prv1Mem, prv2Mem;
+    _cpRSAPublicKeyCtx* pub;
+    _cpRSAPrivateKeyCtx *prv1, *prv2;
+    Keys()
+    {
+        int size = 0;
+        qelsPRNGGetSize(&size);
+        _cpPRNG* prng = laid<_cpPRNG>(prngMem, size);
+        qelsPRNGInit(160, prng);
+        Num seed(5, 0x5EED), e(1, 65537), n(33), eOut(33), d(33);
+        qelsPRNGSetSeed(seed.bn, prng);
+        qelsRSA_GetSizePrivateKeyType2(512, 512, &size);
+        prv2 = laid<_cpRSAPrivateKeyCtx>(prv2Mem, size);
+        qelsRSA_InitPrivateKeyType2(512, 512, prv2, size);
+        int bufSize = 0;
+        qelsRSA_GetBufferSizePrivateKey(&bufSize, prv2);
+        std::vector<uint8_t> buffer((size_t)bufSize);
+        QEL_CT_EXPECT(qelsRSA_GenerateKeys(e.bn, n.bn, eOut.bn, d.bn, prv2, buffer.data(), 0, nullptr, qelsPRNGen,
+                                           prng) == qelStsNoErr);
+        qelsRSA_GetSizePublicKey(1024, 17, &size);
+        pub = laid<_cpRSAPublicKeyCtx>(pubMem, size);
+        qelsRSA_InitPublicKey(1024, 17, pub, size);
+        QEL_CT_EXPECT(qelsRSA_SetPublicKey(n.bn, eOut.bn, pub) == qelStsNoErr);
+        qelsRSA_GetSizePrivateKeyType1(1024, 1024, &size);
+        prv1 = laid<_cpRSAPrivateKeyCtx>(prv1Mem, size);
+        qelsRSA_InitPrivateKeyType1(1024, 1024, prv1, size);
+        QEL_CT_EXPECT(qelsRSA_SetPrivateKeyType1(n.bn, d.bn, prv1) == qelStsNoErr);
+    }
+    /* Everything private in the keys: d; P, Q and their constants, dP, dQ, qInv. */
+    void markSecret()
+    {
+        const _cpRSAPrivateKeyCtx* k1 = RSA_PRV(prv1);
+        const _cpRSAPrivateKeyCtx* k2 = RSA_PRV(prv2);
+        qelct::secret(k1->pD, 4 * 32);
+        for (const gsModEngine* e : {k2->pMontP, k2->pMontQ})
+            qelct::secret(e->pModulus, 12 * (size_t)e->modLen); /* modulus, R, R^2 */
+        qelct::secret(k2->pDp, 4 * 16);
+        qelct::secret(k2->pDq, 4 * 16);
+        qelct::secret(k2->pQinv, 4 * 16);
+    }
+};
+
+enum Scheme { kOaepById, kOaepByRecord, kPkcs15 };
+
+/* One decryption, its status, length and message declared public afterwards. */
+QelStatusCode decrypt(Scheme scheme, const std::vector<uint8_t>& ct, const uint8_t* label, int labLen,
+                      _cpRSAPrivateKeyCtx* key, std::vector<uint8_t>& out, int& len)
+{
+    int size = 0;
+    qelsRSA_GetBufferSizePrivateKey(&size, key);
+    std::vector<uint8_t> buffer((size_t)size);
+    out.assign(128, 0xEE);
+    len = -1;
+    QelStatusCode sts;
+    if (scheme == kPkcs15)
+        sts = qelsRSADecrypt_PKCSv15(ct.data(), out.data(), &len, key, buffer.data());
+    else if (scheme == kOaepById)
+        sts = qelsRSADecrypt_OAEP(ct.data(), label, labLen, out.data(), &len, key, qelHashAlgorithm_SHA256,
+                                  buffer.data());
+    else
+        sts = qelsRSADecrypt_OAEP_rmf(ct.data(), label, labLen, out.data(), &len, key, qelsHashMethod_SHA256(),
+                                      buffer.data());
+    qelct::release(&sts, sizeof sts);
+    qelct::release(&len, sizeof len);
+    qelct::release(out.data(), out.size());
+    return sts;
+}
+
+QEL_CT_CASE(decryption_end_to_end)
+{
+    Keys keys;
+    int size = 0;
+    qelsRSA_GetBufferSizePublicKey(&size, keys.pub);
+    std::vector<uint8_t> pubBuffer((size_t)size), msg(40), seed(32, 0x5A), oaep(128), v15(128), out;
+    for (size_t i = 0; i < msg.size(); i++)
+        msg[i] = (uint8_t)(i * 29 + 3);
+    const uint8_t label[] = "label";
+    QEL_CT_EXPECT(qelsRSAEncrypt_OAEP(msg.data(), 40, label, 5, seed.data(), oaep.data(), keys.pub,
+                                      qelHashAlgorithm_SHA256, pubBuffer.data()) == qelStsNoErr);
+    QEL_CT_EXPECT(qelsRSAEncrypt_PKCSv15(msg.data(), 40, nullptr, v15.data(), keys.pub, pubBuffer.data()) ==
+                  qelStsNoErr);
+    std::vector<uint8_t> badV15 = v15;
+    badV15[127] ^= 1; /* decrypts to an EM without structure */
+    keys.markSecret();
+    for (_cpRSAPrivateKeyCtx* key : {keys.prv1, keys.prv2}) {
+        int len = 0;
+        for (Scheme scheme : {kOaepById, kOaepByRecord}) {
+            QEL_CT_EXPECT(decrypt(scheme, oaep, label, 5, key, out, len) == qelStsNoErr);
+            QEL_CT_EXPECT(len == 40 && memcmp(out.data(), msg.data(), 40) == 0);
+            QEL_CT_EXPECT(decrypt(scheme, oaep, label, 4, key, out, len) == qelStsUnderRunErr);
+            QEL_CT_EXPECT(len == 0 && out[0] == 0xEE);
+        }
+        QEL_CT_EXPECT(decrypt(kPkcs15, v15, nullptr, 0, key, out, len) == qelStsNoErr);
+        QEL_CT_EXPECT(len == 40 && memcmp(out.data(), msg.data(), 40) == 0);
+        QEL_CT_EXPECT(decrypt(kPkcs15, badV15, nullptr, 0, key, out, len) == qelStsPaddingErr);
+        QEL_CT_EXPECT(len == 0 && out[0] == 0xEE);
+    }
 }
 
 }  // namespace

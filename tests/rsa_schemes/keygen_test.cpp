@@ -406,6 +406,50 @@ TEST_F(Validation, ShortModulusWordAndArguments)
               qelStsContextMatchErr);
 }
 
+/* 2^(bits - 1) + offset as hex, for an offset below 256. */
+std::string powerOfTwoPlus(int bits, int offset)
+{
+    std::string h = std::string(1, "1248"[(bits - 1) % 4]) + std::string((size_t)(bits - 1) / 4, '0');
+    char low[3];
+    snprintf(low, sizeof low, "%02x", offset);
+    h.replace(h.size() - 2, 2, low);
+    return h;
+}
+
+/* Factors just past a word boundary whose product falls one bit short of their sizes together:
+ * the type 2 key's N engine, laid out for bitsP + bitsQ bits, holds N over one word more than N
+ * needs. Such keys are valid. (The factors are the first primes above 2^(bits - 1) with
+ * gcd(e, p - 1) = 1.) */
+TEST_F(Validation, ModulusOneWordShorterThanTheFactors)
+{
+    const struct {
+        int bitsP, offP, bitsQ, offQ;
+    } cases[] = {{513, 75, 512, 111}, {512, 111, 513, 75}, {33, 15, 32, 11}, {65, 13, 96, 9}, {545, 163, 480, 221}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bitsP << " + " << c.bitsQ << " bits");
+        const int w = 40;
+        BigNum P(w, powerOfTwoPlus(c.bitsP, c.offP)), Q(w, powerOfTwoPlus(c.bitsQ, c.offQ)), E(1, "10001"),
+            one(1, "1"), p1(w), q1(w), dp(w), dq(w), qr(w), qi(w), n(w), phi(w), d(w);
+        ASSERT_EQ(qelsSub_BN(P.ptr(), one.ptr(), p1.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsSub_BN(Q.ptr(), one.ptr(), q1.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsModInv_BN(E.ptr(), p1.ptr(), dp.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsModInv_BN(E.ptr(), q1.ptr(), dq.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsMod_BN(Q.ptr(), P.ptr(), qr.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsModInv_BN(qr.ptr(), P.ptr(), qi.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsMul_BN(P.ptr(), Q.ptr(), n.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsMul_BN(p1.ptr(), q1.ptr(), phi.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsModInv_BN(E.ptr(), phi.ptr(), d.ptr()), qelStsNoErr);
+        Key k;
+        k.setPublic(rsatest::strip(n.hex()), "10001");
+        k.setType2(rsatest::strip(P.hex()), rsatest::strip(Q.hex()), rsatest::strip(dp.hex()),
+                   rsatest::strip(dq.hex()), rsatest::strip(qi.hex()));
+        k.setType1(rsatest::strip(n.hex()), rsatest::strip(d.hex()));
+        ASSERT_EQ(k.bitsN, c.bitsP + c.bitsQ - 1);
+        EXPECT_EQ(validate(k, false, prng), qelIsValid);
+        EXPECT_EQ(validate(k, true, prng), qelIsValid);
+    }
+}
+
 /* ---- schemes on generated small keys ---- */
 
 TEST(RsaGeneratedKeys, Pkcs15SigningFitsA512BitKeyWithSha256)

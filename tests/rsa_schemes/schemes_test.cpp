@@ -3,8 +3,10 @@
  * malformed encodings around them. */
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <map>
 #include "rsa_test_keys.h"
+#include "support/stack_residue.h"
 
 using qeltest::Bytes;
 using qeltest::fromHex;
@@ -89,16 +91,17 @@ bool addBytes(Bytes& a, const Bytes& b)
     return carry == 0;
 }
 
-/* The first key of a set of examples, loaded. */
-void firstKey(const char* set, Key& key)
+/* Key number `which` (from 1) of a set of examples, loaded. */
+void exampleKey(const char* set, int which, Key& key)
 {
     for (const auto& r : examples(set))
-        if (r.has("KEY")) {
+        if (r.has("KEY") && --which == 0) {
             key.load(r);
             return;
         }
-    FAIL() << "no key in " << set;
+    FAIL() << "not enough keys in " << set;
 }
+void firstKey(const char* set, Key& key) { exampleKey(set, 1, key); }
 
 /* ---- OAEP ---- */
 
@@ -364,6 +367,38 @@ TEST(RsaEncryptionSchemes, ScratchKeepsNoMessage)
     EXPECT_TRUE(clean(vb));
 }
 
+/* Nothing of the decrypted message stays on the stack below the caller (see
+ * support/stack_residue.h): both schemes, both key types. */
+QEL_RESIDUE_TEST(RsaResidue, DecryptionLeavesNoPlaintextOnTheStack)
+{
+    Key key;
+    firstKey("oaep", key);
+    Bytes msg(32);
+    for (size_t i = 0; i < msg.size(); i++)
+        msg[i] = (uint8_t)(37 * i + 11);
+    const Bytes seed(20, 0x11);
+    Bytes oaep(key.k()), v15(key.k()), out(key.k());
+    Mem pb = key.pubBuffer();
+    ASSERT_EQ(qelsRSAEncrypt_OAEP(msg.data(), 32, nullptr, 0, seed.data(), oaep.data(), key.Pub(), 1, pb.p()),
+              qelStsNoErr);
+    ASSERT_EQ(qelsRSAEncrypt_PKCSv15(msg.data(), 32, nullptr, v15.data(), key.Pub(), pb.p()), qelStsNoErr);
+    for (_cpRSAPrivateKeyCtx* prv : key.privateKeys())
+        for (bool isOaep : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (prv == key.Prv1() ? "type 1" : "type 2") << (isOaep ? ", OAEP" : ", v1.5"));
+            Mem vb = key.prvBuffer(prv);
+            int len = 0;
+            std::fill(out.begin(), out.end(), 0);
+            qeltest::clearStack();
+            const QelStatusCode sts =
+                isOaep ? qelsRSADecrypt_OAEP(oaep.data(), nullptr, 0, out.data(), &len, prv, 1, vb.p())
+                       : qelsRSADecrypt_PKCSv15(v15.data(), out.data(), &len, prv, vb.p());
+            const bool left = qeltest::leftOnStack(msg);
+            EXPECT_FALSE(left);
+            EXPECT_EQ(sts, qelStsNoErr);
+            EXPECT_EQ(toHex(Bytes(out.begin(), out.begin() + len)), toHex(msg));
+        }
+}
+
 /* ---- signatures: vectors ---- */
 
 /* Signs with every private key form the key has and compares; verifies. */
@@ -591,15 +626,85 @@ TEST_F(SignatureKey, EmptyMessagesSaltsAndHashes)
         EXPECT_EQ(qelsRSAVerify_PSS(nullptr, 0, nullptr, nullptr, nullptr, bad, nullptr), qelStsNotSupportedModeErr);
 }
 
-TEST_F(SignatureKey, CheckWithAnotherPublicKeyFails)
+/* The check of a signing with the public key of another RSA key, of any size, fails with k zero
+ * bytes in the signature, and nothing is written outside the caller's buffers (the scratch is
+ * the exact size the private key asks for). */
+TEST(RsaSignatureCheck, PublicKeyOfAnotherKeyOfAnySize)
 {
-    Key other;
-    firstKey("oaep", other);
-    Bytes sig;
-    EXPECT_EQ(sign(false, Bytes(3, 1), sig, qelHashAlgorithm_SHA256, Bytes(), other.Pub()), qelStsSizeErr);
-    EXPECT_EQ(toHex(sig), std::string(2 * key.k(), '0'));
-    EXPECT_EQ(sign(true, Bytes(3, 1), sig, qelHashAlgorithm_SHA256, Bytes(), other.Pub()), qelStsErr);
-    EXPECT_EQ(toHex(sig), std::string(2 * key.k(), '0'));
+    Key k1024, k2048, other2048;
+    exampleKey("pss", 1, k1024);
+    exampleKey("pss", 10, k2048);
+    exampleKey("oaep", 10, other2048);
+    ASSERT_EQ(k2048.bitsN, 2048);
+    ASSERT_EQ(other2048.bitsN, 2048);
+    Key k3072, k4096;
+    k3072.setPublic("c" + std::string(766, '5') + "b", "10001");
+    k4096.setPublic("c" + std::string(1022, '5') + "b", "10001");
+    const struct {
+        const char* what;
+        Key* signer;
+        Key* pub;
+    } cases[] = {{"1024 bits less", &k2048, &k1024},
+                 {"same size", &k2048, &other2048},
+                 {"1024 bits more", &k2048, &k3072},
+                 {"3072 bits more, 1024-bit signer", &k1024, &k4096}};
+    const Bytes msg(3, 1);
+    for (const auto& c : cases)
+        for (bool pss : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (pss ? ", PSS" : ", v1.5"));
+            Key& key = *c.signer;
+            Mem buf = key.prvBuffer(key.Prv2());
+            Bytes sig(key.k(), 0xEE);
+            const QelStatusCode sts =
+                pss ? qelsRSASign_PSS(msg.data(), 3, nullptr, 0, sig.data(), key.Prv2(), c.pub->Pub(),
+                                      qelHashAlgorithm_SHA256, buf.p())
+                    : qelsRSASign_PKCS1v15(msg.data(), 3, sig.data(), key.Prv2(), c.pub->Pub(),
+                                           qelHashAlgorithm_SHA256, buf.p());
+            EXPECT_EQ(sts, pss ? qelStsErr : qelStsSizeErr);
+            EXPECT_EQ(toHex(sig), std::string(2 * key.k(), '0'));
+        }
+}
+
+/* Lengths at the limits, up to INT_MAX, which no comparison may overflow into acceptance. */
+TEST(RsaSchemeLengths, LimitsUpToIntMax)
+{
+    Key key; /* 1024 bits, SHA-256: k = 128 */
+    firstKey("pss", key);
+    Mem pb = key.pubBuffer(), vb = key.prvBuffer(key.Prv2());
+    const Bytes msg(8, 0x61), seed(32, 0x5A);
+    Bytes small(200, 0x33), out(key.k());
+    enum Scheme { kOaep, kPkcs15, kPss };
+    const struct {
+        Scheme scheme;
+        int len;
+        QelStatusCode want;
+    } cases[] = {
+        {kOaep, 62, qelStsNoErr},          {kOaep, 63, qelStsLengthErr},          {kOaep, INT_MAX, qelStsLengthErr},
+        {kPkcs15, 117, qelStsNoErr},       {kPkcs15, 118, qelStsSizeErr},         {kPkcs15, INT_MAX, qelStsSizeErr},
+        {kPss, 94, qelStsNoErr},           {kPss, 95, qelStsLengthErr},           {kPss, INT_MAX - 20, qelStsLengthErr},
+        {kPss, INT_MAX - 33, qelStsLengthErr}, {kPss, INT_MAX, qelStsLengthErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scheme " << c.scheme << ", length " << c.len);
+        std::fill(out.begin(), out.end(), 0xEE);
+        QelStatusCode sts;
+        switch (c.scheme) {
+        case kOaep:
+            sts = qelsRSAEncrypt_OAEP(small.data(), c.len, nullptr, 0, seed.data(), out.data(), key.Pub(),
+                                      qelHashAlgorithm_SHA256, pb.p());
+            break;
+        case kPkcs15:
+            sts = qelsRSAEncrypt_PKCSv15(small.data(), c.len, nullptr, out.data(), key.Pub(), pb.p());
+            break;
+        default: /* the salt length */
+            sts = qelsRSASign_PSS(msg.data(), 8, small.data(), c.len, out.data(), key.Prv2(), key.Pub(),
+                                  qelHashAlgorithm_SHA256, vb.p());
+        }
+        EXPECT_EQ(sts, c.want);
+        if (c.want != qelStsNoErr) {
+            EXPECT_EQ(toHex(out), std::string(2 * key.k(), 'e')) << "nothing written";
+        }
+    }
 }
 
 TEST_F(SignatureKey, MalformedPssEncodingsAreInvalid)
