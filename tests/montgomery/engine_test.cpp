@@ -91,10 +91,12 @@ TEST(Engine, LayoutWithLongerElementsAndExtraNumbers)
         EXPECT_EQ(size, (int)sizeof(gsModEngine) + 20 * n + 64 * (n + 1));
         EXPECT_LE((size_t)size, mem.bytes());
 #if defined(__i386__)
-        if (bits == 256)
+        if (bits == 256) {
             EXPECT_EQ(size + 8 + 4, 812); /* the prime field's size query for 256 bits */
-        if (bits == 521)
+        }
+        if (bits == 521) {
             EXPECT_EQ(size + 8 + 4, 1568);
+        }
 #endif
     }
 }
