@@ -18,28 +18,9 @@
 #include "session/tb_registry.h"
 #include "session/tb_run_settings.h"
 #include "session/tb_test_list.h"
+#include "support/bench_suite_fixture.h"
 
 namespace {
-
-// Every clock read moves the clock on by 1000: each timed call costs 1000 clocks.
-uint64_t s_now = 0;
-uint64_t fakeClock()
-{
-    return s_now += 1000;
-}
-
-// By function name, or by "function source" where two sources measure the same function.
-lxcpTest* registered(const std::string& key)
-{
-    const size_t blank = key.find(' ');
-    const std::string function = key.substr(0, blank);
-    const std::string source = blank == std::string::npos ? "" : key.substr(blank + 1);
-    for (tbTestList::iterator it = pTestList->begin(); it != pTestList->end(); ++it)
-        if (function == (*it)->funcName().c_str() && (source.empty() || source == (*it)->srcName().c_str()))
-            return dynamic_cast<lxcpTest*>(*it);
-    ADD_FAILURE() << key << " is not registered";
-    return nullptr;
-}
 
 std::vector<uint32_t> words(const _cpBigNum* bn)
 {
@@ -58,48 +39,18 @@ uint32_t compare(const _cpBigNum* a, const _cpBigNum* b)
     return result;
 }
 
-// The library bound, the fake clock, fresh engine statics and a loop method of 10 calls.
-class Suites : public testing::Test {
+// No tracked block before or after a test.
+class Suites : public BenchSuiteTest {
 protected:
     void SetUp() override
     {
-        lxSetQelEnvironment();
-        m_start = qel_StartCpuClocks;
-        m_stop = qel_StopCpuClocks;
-        qel_StartCpuClocks = qel_StopCpuClocks = fakeClock;
-        m_tool = g_tool;
-        g_tool.setMethodLoop(10);
-        tbTool::numIntLoops = 1;
-        tbCpuTicker::m_freqMHz = 1000;
-        tbTest::m_currentResult = TB_RES_UNDEFINED;
-        tbTest::m_numParmsColm = 9;
-        tbTest::m_numResultColm = 5;
-        tbTest::m_vectorNum = 0;
-        tbTest::m_vectorShift = 0;
-        probe::reset();
+        BenchSuiteTest::SetUp();
         ASSERT_TRUE(liveBlocks().empty());
     }
     void TearDown() override
     {
-        qel_StartCpuClocks = m_start;
-        qel_StopCpuClocks = m_stop;
-        g_tool = m_tool;
-        g_runSettings.nameMode = 0;
+        BenchSuiteTest::TearDown();
         EXPECT_TRUE(liveBlocks().empty()) << "a tracked block was left";
-    }
-
-    // The test prepared for its first combination, or its combination `index` (from 0).
-    static lxcpTest* prepared(const char* function, int index = 0)
-    {
-        lxcpTest* t = registered(function);
-        t->beginTest();
-        EXPECT_TRUE(t->canStart());
-        t->m_firstStep = true;
-        for (int i = 0; i <= index; ++i) {
-            EXPECT_TRUE(t->canContinue());
-            t->m_firstStep = false;
-        }
-        return t;
     }
 
     // A whole run over the values given to `parm`; the console (with `mask`) and the results
@@ -116,11 +67,6 @@ protected:
         *table = rows.text();
         return r;
     }
-
-private:
-    tbClockReader m_start = nullptr;
-    tbClockReader m_stop = nullptr;
-    tbTool m_tool;
 };
 
 TEST_F(Suites, ParametersOfEachTest)
@@ -260,7 +206,7 @@ TEST_F(Suites, PrimeGenerationRetries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        probe::primeGen = c.script;
+        probe::scripts["qelsPrimeGen"] = c.script;
         std::string console, table;
         EXPECT_EQ(c.result, run("qelsPrimeTest", "bitLength(bits)", c.lengths, c.mask, &console, &table));
         EXPECT_EQ(c.callLines, count(console, " >>>        qelsPrimeGen call #")) << console;
@@ -490,13 +436,12 @@ TEST_F(Suites, GenerationIsBounded)
     const struct {
         const char* function;
         const char* generator;
-        std::deque<QelStatusCode>* script;
         int bound;
     } generators[] = {
-        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
-        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", &probe::rsaKeyGen, 100},
-        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", &probe::dlpGen, 16},
-        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", &probe::dlpGen, 16},
+        {"qelsRSA_Encrypt", "qelsRSA_GenerateKeys", 100},
+        {"qelsRSA_Decrypt p_cpngrsa_nocrt.cpp", "qelsRSA_GenerateKeys", 100},
+        {"qelsDLPSharedSecretDH", "qelsDLPGenerateDH", 16},
+        {"qelsDLPSignDSA", "qelsDLPGenerateDSA", 16},
     };
     for (const auto& g : generators) {
         const struct {
@@ -516,7 +461,7 @@ TEST_F(Suites, GenerationIsBounded)
             SCOPED_TRACE(std::string(g.function) + ": " + c.what);
             lxcpTest* t = prepared(g.function);
             probe::reset();
-            *g.script = c.script;
+            probe::scripts[g.generator] = c.script;
             ConsoleCapture console((OutputLevel)(MSG_ERROR | MSG_WARNING));
             EXPECT_EQ(c.ok, t->initData());
             t->flushData();
