@@ -42,9 +42,15 @@ tbString unlessExit(int level, const tbString& text)
 }
 enum { ANY = 1, HELP_OR_VERSION = 2 };
 
-// Whether the run ends before anything is written (-e, -h, -?, -v): files of options that
-// are then pointless are neither created nor truncated.
+// Whether the run ends before anything is written (-h, -?, -v): the output files of options
+// that are then pointless are neither created nor truncated. An -e run writes its report
+// title to every output file.
 bool runEndsEarly()
+{
+    return tbSession::isExit(HELP_OR_VERSION);
+}
+// The ini file, which the tests would write, is neither read nor written when none runs.
+bool noTestRuns()
 {
     return tbSession::isExit(ANY);
 }
@@ -111,7 +117,7 @@ void d_apply(tbString arg, tbSession*) { g_istrm.m_dataList.set(arg); }
 tbString i_info(tbString arg) { return unlessExit(ANY, tbString("read from ") + tbSession::genInPath(arg, extIni)); }
 void i_apply(tbString arg, tbSession* s)
 {
-    if (!runEndsEarly())
+    if (!noTestRuns())
         s->setIniMode(tbSession::genInPath(arg, extIni), false);
 }
 
@@ -121,15 +127,22 @@ tbString I_info(tbString arg)
 }
 void I_apply(tbString arg, tbSession* s)
 {
-    if (!runEndsEarly())
+    if (!noTestRuns())
         s->setIniMode(tbSession::genInPath(arg, extIni), true);
 }
 
 tbString P_info(tbString) { return unlessExit(ANY, "read tested function names from ini-file if any"); }
 void P_apply(tbString, tbSession*) { tbTest::m_pressing = true; }
 
-tbString o_info(tbString arg) { return tbString("write console output to ") + tbSession::genOutPath(arg, extOut); }
-void o_apply(tbString arg, tbSession* s) { addFile(g_ostrm, tbSession::genOutPath(arg, extOut), false, s); }
+tbString o_info(tbString arg)
+{
+    return unlessExit(HELP_OR_VERSION, tbString("write console output to ") + tbSession::genOutPath(arg, extOut));
+}
+void o_apply(tbString arg, tbSession* s)
+{
+    if (!runEndsEarly())
+        addFile(g_ostrm, tbSession::genOutPath(arg, extOut), false, s);
+}
 tbString O_info(tbString arg) { return tbString("add console output to ") + tbSession::genOutPath(arg, extOut); }
 void O_apply(tbString arg, tbSession* s) { addFile(g_ostrm, tbSession::genOutPath(arg, extOut), true, s); }
 
@@ -150,14 +163,24 @@ void L_apply(tbString arg, tbSession* s) { s->addLevelMode(levelMask(arg)); }
 
 tbString r_info(tbString arg)
 {
-    return tbString("write performance result table to ") + tbSession::genOutPath(arg, extCsv);
+    return unlessExit(HELP_OR_VERSION,
+                      tbString("write performance result table to ") + tbSession::genOutPath(arg, extCsv));
 }
-void r_apply(tbString arg, tbSession* s) { addFile(g_cstrm, tbSession::genOutPath(arg, extCsv), false, s); }
+void r_apply(tbString arg, tbSession* s)
+{
+    if (!runEndsEarly())
+        addFile(g_cstrm, tbSession::genOutPath(arg, extCsv), false, s);
+}
 tbString R_info(tbString arg)
 {
-    return tbString("add performance result table to ") + tbSession::genOutPath(arg, extCsv);
+    return unlessExit(HELP_OR_VERSION,
+                      tbString("add performance result table to ") + tbSession::genOutPath(arg, extCsv));
 }
-void R_apply(tbString arg, tbSession* s) { addFile(g_cstrm, tbSession::genOutPath(arg, extCsv), true, s); }
+void R_apply(tbString arg, tbSession* s)
+{
+    if (!runEndsEarly())
+        addFile(g_cstrm, tbSession::genOutPath(arg, extCsv), true, s);
+}
 
 tbString q_info(tbString arg)
 {

@@ -58,6 +58,9 @@ typedef enum {
     qelDLPBaseG = 4
 } QelDLPParamTag;
 
+/* bitSizeP of 16384 or more is refused with qelStsSizeErr, like the sizes outside the rules
+ * above: the context's scratch numbers hold bitSizeP + 1 bits, and a big number holds at most
+ * 16384 (512 words). */
 QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize);
 QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx);
 /* A position-independent image in a buffer of the context's size; Unpack rebuilds a working
@@ -100,6 +103,9 @@ QelStatusCode qelsDLPValidateDH(int nTrials, QelDLPResult* pResult, _cpDLP* pCtx
 QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx, QelRandomBitsFunc rndFunc,
                                 void* pRndParam);
 QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx);
+/* ValidateKeyPair writes qelDLValid, then judges the private key given (a wrong id:
+ * qelStsContextMatchErr; out of range: qelDLInvalidPrivateKey) before it looks at the public
+ * key at all; then the public key's range and the pair. */
 QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, QelDLPResult* pResult,
                                      _cpDLP* pCtx);
 QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubKey, _cpDLP* pCtx);

@@ -38,7 +38,10 @@ typedef enum {
 
 typedef struct _cpPrime _cpPrime;
 
-/* maxBits >= 1: the largest bit size of the numbers the context holds, tests and generates. */
+/* maxBits >= 1: the largest bit size of the numbers the context holds, tests and generates.
+ * A maxBits whose byte count would not fit an int (above 1561806208 in the 32-bit build) is
+ * refused with qelStsLengthErr. Numbers of more than 16384 bits (512 words, the most a big
+ * number holds) work through the functions without _BN only. */
 QelStatusCode qelsPrimeGetSize(int maxBits, int* pSize);
 QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx);
 
@@ -51,8 +54,8 @@ QelStatusCode qelsPrimeGet(uint32_t* pPrime, int* pLen, const _cpPrime* pCtx);
 QelStatusCode qelsPrimeGet_BN(_cpBigNum* pPrime, const _cpPrime* pCtx);
 
 /* Tests the context's number (nTrials >= 1 rounds): *pResult = qelIsPrime or qelIsComposite,
- * status qelStsNoErr. A failing callback: its status is returned (a positive one as
- * qelStsErr, so that it cannot pass for a warning) and *pResult is not written. */
+ * status qelStsNoErr. A callback that fails (returns anything but qelStsNoErr): qelStsErr, and
+ * *pResult is not written. */
 QelStatusCode qelsPrimeTest(int nTrials, QelCheckVerdict* pResult, _cpPrime* pCtx,
                             QelRandomBitsFunc rndFunc, void* pRndParam);
 /* The same for a number of at most maxBits bits (larger: qelStsOutOfRangeErr), using the
@@ -63,8 +66,9 @@ QelStatusCode qelsPrimeTest_BN(const _cpBigNum* pPrime, int nTrials, QelCheckVer
 /* A probable prime of exactly nBits bits (nBits <= maxBits), into the context's number or
  * into the big number: up to 1000 odd candidates with the top bit set are drawn and tested with
  * nTrials rounds. qelStsNoErr when one passes; qelStsInsufficientEntropy (a warning) when none
- * does, the last candidate left in place; a failing callback's status otherwise (a positive
- * one as qelStsErr). */
+ * does, the last candidate left in place. A callback that fails while a candidate is drawn:
+ * its own status (a positive one as qelStsErr, so that it cannot pass for a warning); while a
+ * witness of a candidate's test is drawn: qelStsErr, as from the tests. */
 QelStatusCode qelsPrimeGen(int nBits, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc, void* pRndParam);
 QelStatusCode qelsPrimeGen_BN(_cpBigNum* pPrime, int nBits, int nTrials, _cpPrime* pCtx,
                               QelRandomBitsFunc rndFunc, void* pRndParam);

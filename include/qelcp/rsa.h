@@ -67,8 +67,9 @@ QelStatusCode qelsRSA_Decrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPr
  * set with), with nTrials Miller-Rabin rounds each (0 or less: a default by size), and fills
  * the type 2 key; N, eOut (a copy of e: odd, at least 3) and d (optional) receive what a public
  * and a type 1 key are set from. qelStsInsufficientEntropy (a warning) when no prime was found
- * within 5 times the factor's bit size of candidates; a failing callback's status (a positive
- * one as qelStsErr) when the random source failed. On both the key is left unset.
+ * within 5 times the factor's bit size of candidates; qelStsErr when the callback failed
+ * while a candidate was drawn. A callback that fails while a Miller-Rabin witness is drawn only
+ * rejects that candidate. On both failures the key is left unset.
  * primeCtx is not used (it may be null).
  *
  * ValidateKeys writes qelIsValid, qelIsInvalid, or qelIsComposite (a factor is not prime) for a

@@ -8,6 +8,8 @@ static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: si
 
 static size_t round4(size_t n) { return (n + 3) & ~(size_t)3; }
 
+/* P of up to 16383 bits: the scratch list holds numbers of bitSizeP + 1 bits, and a big number
+ * holds at most 512 words. */
 static bool sizesValid(int bitSizeP, int bitSizeR)
 {
     return bitSizeP >= 512 && bitSizeR >= 160 && bitSizeP > bitSizeR && bitSizeP <= 32 * BN_MAXLEN - 1;
@@ -37,11 +39,14 @@ static int tableBytes(int bitSizeP, int bitSizeR)
     return 4 * cpWordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
 }
 
-/* Byte offsets of the parts from the record's 4-aligned start, and the size a caller gives
- * (`bytes`: the header and 3 bytes for the start's alignment, every part at its full size, the
- * reserved area with its alignment slack and the two tables). The states' and the prime
- * context's sizes include 3 bytes of alignment slack that a 4-aligned start does not use; the
- * reserved area and the tables use at most 60 bytes of alignment from a 4-aligned start. */
+/* Byte offsets from the record's start, a stored format (the image carries them): each part
+ * starts at the end of the one before rounded up to 4, sized as its own GetSize reports it
+ * (alignment slack included). The reserved area's 16 * nsP + 63 bytes run from the prime
+ * context's end (`scratch`), whose address the area takes rounded up to 64. The 7 bytes the
+ * roundings add beyond the sizes come out of table 1's 63 bytes of slack, which it does not
+ * use: only DSA verification reads it, by the plain exponentiation, which does not round its
+ * address up to 64. `bytes`, the size a caller gives: the header, 3 bytes for the start's
+ * alignment and every part at its full size. */
 typedef struct {
     size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, bytes;
 } DlpLayout;
@@ -55,16 +60,16 @@ static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
     const size_t reserved = 16 * (size_t)nsP + 63, table = (size_t)tableBytes(bitSizeP, bitSizeR);
     DlpLayout at;
     at.engP0 = sizeof(_cpDLP);
-    at.engP1 = at.engP0 + round4(engP);
-    at.engR = at.engP1 + round4(engP);
-    at.genc = at.engR + round4(engR);
-    at.keyX = at.genc + round4(bnP - 3);
-    at.keyY = at.keyX + round4(bnR - 3);
-    at.prime = at.keyY + round4(bnP - 3);
-    at.scratch = at.prime + round4(prime - 3);
-    at.list = at.scratch + reserved - 3;
-    at.win0 = at.list + round4(list - 3);
-    at.win1 = at.win0 + table - 3;
+    at.engP1 = round4(at.engP0 + engP);
+    at.engR = round4(at.engP1 + engP);
+    at.genc = round4(at.engR + engR);
+    at.keyX = round4(at.genc + bnP);
+    at.keyY = round4(at.keyX + bnR);
+    at.prime = round4(at.keyY + bnP);
+    at.scratch = at.prime + prime;
+    at.list = round4(at.scratch + reserved);
+    at.win0 = round4(at.list + list);
+    at.win1 = round4(at.win0 + table);
     at.bytes = sizeof(_cpDLP) + 3 + 2 * engP + engR + 2 * bnP + bnR + prime + reserved + 2 * table + list;
     return at;
 }
@@ -133,10 +138,16 @@ QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
 
 static void packEngine(const gsModEngine* e, uint8_t* dst)
 {
-    /* An engine that never had a modulus is its bare header (montFactor 0). */
-    if (e->montFactor == 0)
-        memcpy(dst, e, sizeof *e);
-    else
+    /* An engine that never had a modulus is its bare header (montFactor 0), its addresses left
+     * out so that the image does not depend on where the context lies. */
+    if (e->montFactor == 0) {
+        gsModEngine hdr = *e;
+        hdr.pParent = NULL;
+        hdr.method = NULL;
+        hdr.pModulus = hdr.pMontR = hdr.pMontR2 = hdr.pPool = NULL;
+        hdr.pHalfModulus = hdr.pQnr = NULL;
+        memcpy(dst, &hdr, sizeof hdr);
+    } else
         gsPackModEngineCtx(e, dst);
 }
 
@@ -167,7 +178,7 @@ QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
     img.pKeyX = (_cpBigNum*)(uintptr_t)at.keyX;
     img.pKeyY = (_cpBigNum*)(uintptr_t)at.keyY;
     img.pPrimeGen = (_cpPrime*)(uintptr_t)at.prime;
-    img.pScratch = (uint32_t*)(uintptr_t)at.scratch;
+    img.pScratch = (uint32_t*)(uintptr_t)((uint8_t*)ctx->pScratch - (const uint8_t*)ctx);
     img.pBnList = (BigNumList*)(uintptr_t)at.list;
     img.pWinTable0 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win0 : 0);
     img.pWinTable1 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win1 : 0);

@@ -84,15 +84,14 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
     if (sts != qelStsNoErr)
         return sts;
     _cpDLP* ctx = DLP_STATE(pCtx);
-    const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
-    const _cpBigNum* Y = pPubKey ? BN_STATE(pPubKey) : NULL;
-    if ((X && !BN_VALID(X)) || (Y && !BN_VALID(Y)))
-        return qelStsContextMatchErr;
-
     BigNumList* list = dlpList(ctx);
     _cpBigNum* T = cpBigNumListGet(&list);
+    /* The private key is judged in full before anything of the public key is looked at. */
     *pResult = qelDLValid;
+    const _cpBigNum* X = pPrvKey ? BN_STATE(pPrvKey) : NULL;
     if (X) {
+        if (!BN_VALID(X))
+            return qelStsContextMatchErr;
         const int nsR = DLP_NSR(ctx);
         const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
         memset(T->number + hiLen, 0, 4 * (size_t)(nsR - hiLen));
@@ -101,8 +100,11 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
             return qelStsNoErr;
         }
     }
-    if (!Y)
+    if (!pPubKey)
         return qelStsNoErr;
+    const _cpBigNum* Y = BN_STATE(pPubKey);
+    if (!BN_VALID(Y))
+        return qelStsContextMatchErr;
     if (!publicInRange(Y, ctx, T->number)) {
         *pResult = qelDLInvalidPublicKey;
         return qelStsNoErr;

@@ -9,6 +9,7 @@
  * after it run their full count with the outcome gathered in masks. What still shows is the
  * length of p and s, the count of low zero bits of p - 1 (a few bits of p: the number of
  * squarings), and, for numbers that fail, where they fail: a rejected candidate is discarded. */
+#include <limits.h>
 #include <string.h>
 #include "bignum/bn_state.h"
 #include "frame/constant_time_words.h"
@@ -19,8 +20,13 @@ const cpSmallPrime PrimeList[PRIME_LIST_SIZE] = {
 #include "modular/prime_table.inc"
 };
 
-/* Largest maxBits of a context: the largest big number. */
-enum { PRIME_MAX_BITS = 32 * BN_MAXLEN, GEN_CANDIDATES = 1000 };
+enum { GEN_CANDIDATES = 1000 };
+
+/* Largest maxBits of a context: the one whose byte count (the header, the engine's header, 3
+ * bytes of alignment and 44 bytes a word) still fits an int. The numbers of the functions
+ * without _BN are not limited otherwise. */
+static const int PRIME_MAX_BITS =
+    32 * (int)((INT_MAX - sizeof(_cpPrime) - sizeof(gsModEngine) - 3) / (16 + 4 * (3 + PRIME_POOL)));
 
 
 /* x mod q for x < 2^31: the estimate (x * floor(2^32/q)) >> 32 is floor(x/q) or one less, so
@@ -160,8 +166,8 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
     return 1;
 }
 
-/* The status of a test or generation whose callback failed: the callback's own, unless it is a
- * positive one, which a caller would take for a warning over a valid result. */
+/* The status of a generation whose callback failed on a candidate draw: the callback's own,
+ * unless it is a positive one, which a caller would take for a warning over a valid result. */
 static QelStatusCode callbackFailure(QelStatusCode sts) { return sts < 0 ? sts : qelStsErr; }
 
 /* ---- the context ---- */
@@ -293,13 +299,14 @@ QelStatusCode qelsPrimeGet_BN(_cpBigNum* pPrime, const _cpPrime* pCtx)
 
 /* ---- tests ---- */
 
+/* A callback that fails inside a test ends it with qelStsErr and no verdict. */
 static QelStatusCode runTest(const uint32_t* p, int len, int nTrials, QelCheckVerdict* pResult, _cpPrime* ctx,
                              QelRandomBitsFunc rndFunc, void* pRndParam)
 {
     QelStatusCode sts = qelStsErr;
     const int r = cpPrimeTest(p, len, nTrials, ctx, rndFunc, pRndParam, &sts);
     if (r < 0)
-        return callbackFailure(sts);
+        return qelStsErr;
     *pResult = r ? qelIsPrime : qelIsComposite;
     return qelStsNoErr;
 }
@@ -337,7 +344,7 @@ QelStatusCode qelsPrimeTest_BN(const _cpBigNum* pPrime, int nTrials, QelCheckVer
 /* ---- generation ---- */
 
 /* Draws candidates of exactly nBits bits, odd, into the ceil(nBits/32) zeroed words at p and
- * tests each. */
+ * tests each. A callback that fails on a candidate draw ends it with its own status. */
 static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx, QelRandomBitsFunc rndFunc,
                               void* pRndParam)
 {
@@ -352,8 +359,8 @@ static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx
         p[n - 1] = (p[n - 1] & mask) | top;
         QelStatusCode sts = qelStsErr;
         const int r = cpPrimeTest(p, n, nTrials, ctx, rndFunc, pRndParam, &sts);
-        if (r < 0)
-            return callbackFailure(sts);
+        if (r < 0) /* failed while drawing a witness: the test's status */
+            return qelStsErr;
         if (r) /* the candidate that passes is the result */
             return qelStsNoErr;
     }

@@ -122,8 +122,9 @@ typedef struct {
 } Factor;
 
 /* One candidate for a factor: drawn, e coprime with it minus 1, trial division, rounds.
- * `accept` (may be null) is asked between the draw and the tests. 1 accepted, 0 rejected, -1
- * the callback failed. */
+ * `accept` (may be null) is asked between the draw and the tests. 1 accepted, 0 rejected (also
+ * when the callback fails on a witness: the next candidate draw asks it again), -1 the
+ * callback failed on the candidate's draw. */
 static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
                         bool (*accept)(const Factor* f, const void* ctx), const void* ctx,
                         QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work, QelStatusCode* pStatus)
@@ -138,10 +139,11 @@ static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
     gsModEngineInit_sscm(f->engine, f->cand, f->bits, 2, gsModArithRSA());
     if (!cpMimimalPrimeTest(f->cand, f->n))
         return 0;
-    return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work, pStatus);
+    return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work, pStatus) > 0;
 }
 
-/* Searches a factor within 5 * bits candidates: 1 found, 0 none, -1 the callback failed. */
+/* Searches a factor within 5 * bits candidates: 1 found, 0 none, -1 the callback failed on a
+ * candidate's draw. */
 static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
                         bool (*accept)(const Factor* f, const void* ctx), const void* ctx,
                         QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work, QelStatusCode* pStatus)
@@ -303,17 +305,16 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     const QRule rule = {&P, product};
 
     key->bitsN = 0;
-    sts = qelStsInsufficientEntropy;
-    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work, &sts);
+    QelStatusCode drawn = qelStsNoErr; /* the callback's own status is not passed on */
+    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work, &drawn);
     if (r > 0)
-        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work, &sts);
+        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work, &drawn);
     if (r > 0) {
         finishKey(key, &P, &Q, E->number, E->size, N, D, work);
         sts = qelStsNoErr;
     } else {
         /* nothing usable stays behind: the key refuses every operation until set again */
-        if (r < 0)
-            sts = callbackFailure(sts);
+        sts = r < 0 ? qelStsErr : qelStsInsufficientEntropy;
         cpCtWipe(key->pDp, 4 * (size_t)nsP);
         cpCtWipe(key->pDq, 4 * (size_t)nsQ);
         cpCtWipe(key->pQinv, 4 * (size_t)nsP);

@@ -2,6 +2,7 @@
 // CPU report of a recorded processor. Time, host, system and processor are fixed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,38 @@ TEST_F(GoldenTest, RunOfTwoScriptedTests)
     expectGolden("run_names.csv", readFile(dir + "/qelcpbench_name.csv"));
     expectGolden("run_summary.csv", readFile(dir + "/qelcpbench_sum.csv"));
     expectGolden("run_end.txt", readFile(dir + "/qelcpbench.end"));
+}
+
+// An -e run writes the report title to the tables it is given: the summary table with its
+// header row, the parameter-name table.
+TEST_F(GoldenTest, EnumerationWritesTheTableTitles)
+{
+    CpuReplay cpu(brandedCpu());
+    tbRegTest(new ScriptedTest("qelsFakeHash", loopA, "TimFakeHash", false));
+    const std::string dir = freshDir("enum");
+    EXPECT_EQ(runSession({dir + "/qelcpbench", "-e", "-u", "-q"}), 0);
+    expectGolden("enum_summary.csv", readFile(dir + "/qelcpbench_sum.csv"));
+    expectGolden("enum_names.csv", readFile(dir + "/qelcpbench_name.csv"));
+}
+
+// -h and -v leave the files of the output options as they were, and the option log says so.
+TEST_F(GoldenTest, HelpAndVersionLeaveOutputFilesAlone)
+{
+    const char* const files[] = {"qelcpbench.txt", "qelcpbench.csv", "qelcpbench_name.csv", "qelcpbench_sum.csv"};
+    for (const char* end : {"-h", "-v"}) {
+        TearDown();
+        SetUp();
+        const std::string dir = freshDir("keep");
+        for (const char* file : files)
+            std::ofstream(dir + "/" + file) << "kept\n";
+        EXPECT_EQ(runSession({dir + "/qelcpbench", end, "-r", "-R", "-o", "-q", "-u", "-U"}), 0);
+        for (const char* file : files)
+            EXPECT_EQ(readFile(dir + "/" + file), "kept\n") << end << " " << file;
+        if (std::string(end) == "-h") {
+            const std::string text = console();
+            expectGolden("help_keeps_files.txt", replaced(text.substr(0, text.find("Tarvo ")), dir, "<dir>"));
+        }
+    }
 }
 
 TEST_F(GoldenTest, EarlyEndsDeleteEveryTestOnce)

@@ -192,19 +192,24 @@ TEST_F(SessionTest, UnopenableFilesEndTheRunWithAFailure)
     EXPECT_EQ(tbSession::m_exitCode, 0);
 }
 
+// -h, -? and -v create no output file (but the appended console copy, which receives the help);
+// -e creates the output files, which receive the report title, but no ini file.
 TEST_F(SessionTest, OptionsMadePointlessByAnEarlyEndCreateNoFiles)
 {
-    const std::string dir = freshDir("pointless");
-    for (const char* end : {"-h", "-v", "-e", "-?"}) {
+    const char* const outputs[] = {"qelcpbench.txt", "qelcpbench.csv", "qelcpbench_sum.csv", "qelcpbench_name.csv"};
+    for (const char* end : {"-h", "-v", "-?", "-e"}) {
         TearDown();
         SetUp();
-        EXPECT_TRUE(parse({dir + "/qelcpbench", end, "-u", "-U", "-q", "-I"}));
-        for (const char* file : {"qelcpbench_sum.csv", "qelcpbench_name.csv", "qelcpbench.ini"})
-            EXPECT_FALSE(fileExists(dir + "/" + file)) << end << " " << file;
+        const std::string dir = freshDir("pointless");
+        EXPECT_TRUE(parse({dir + "/qelcpbench", end, "-o", "-r", "-R", "-u", "-U", "-q", "-I"}));
+        const bool enumeration = std::string(end) == "-e";
+        for (const char* file : outputs)
+            EXPECT_EQ(fileExists(dir + "/" + file), enumeration) << end << " " << file;
+        EXPECT_FALSE(fileExists(dir + "/qelcpbench.ini")) << end;
     }
-    // The console copy stays useful (it holds the help), so -o still writes.
     TearDown();
     SetUp();
-    EXPECT_TRUE(parse({dir + "/qelcpbench", "-h", "-o"}));
-    EXPECT_TRUE(fileExists(dir + "/qelcpbench.txt"));
+    const std::string dir = freshDir("pointless");
+    EXPECT_TRUE(parse({dir + "/qelcpbench", "-h", "-Olog"}));
+    EXPECT_TRUE(fileExists(dir + "/log.txt"));
 }

@@ -64,6 +64,58 @@ TEST(DlpContext, InitLayout)
     }
 }
 
+/* The offsets of the parts, which images carry: each part at the end of the one before
+ * rounded up to 4, with the sizes the parts' own GetSize functions report. For 1024/160 (32-bit
+ * build): engines of 64 + 28 * 32 = 960 and 64 + 28 * 5 = 204 bytes from 64, so G at
+ * 64 + 2 * 960 + 204 = 2188; big numbers of 8 * 32 + 35 = 291 and 8 * 5 + 35 = 75 bytes, so X at
+ * 2479 -> 2480, Y at 2555 -> 2556, the prime context at 2847 -> 2848; it has 95 + 44 * 32 = 1503
+ * bytes and ends at 4351, the reserved area at 4352 (a 64-byte boundary here) and
+ * 4351 + 16 * 32 + 63 = 4926 -> 4928 for the list; the list of 8 * (8 * 33 + 43) + 3 = 2459 bytes
+ * ends at 7387 -> table 0 at 7388; tables of 4 * 32 * 2^4 + 63 = 2111 bytes, so table 1 at 9499
+ * -> 9500. For 2048/256 likewise with engines of 1856 and 288, numbers of 547 and 99, a prime
+ * context of 2911 bytes, a list of 8 * (8 * 65 + 43) + 3 = 4507 and tables of
+ * 4 * 64 * 2^5 + 63 = 8255 bytes. */
+TEST(DlpContext, ImageOffsets)
+{
+    if (sizeof(void*) != 4)
+        GTEST_SKIP() << "the offsets are those of the 32-bit build";
+    struct Case {
+        int p, r;
+        uint32_t at[11]; /* engP0, engP1, engR, G, X, Y, prime, reserved, list, table 0, table 1 */
+    };
+    const Case cases[] = {
+        {1024, 160, {64, 1024, 1984, 2188, 2480, 2556, 2848, 4352, 4928, 7388, 9500}},
+        {2048, 256, {64, 1920, 3776, 4064, 4612, 4712, 5260, 8192, 9260, 13768, 22024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p << "/" << c.r);
+        Dlp a(c.p, c.r, 0);
+        std::vector<uint8_t> image((size_t)a.size(), 0);
+        ASSERT_EQ(qelsDLPPack(a.ptr(), image.data()), qelStsNoErr);
+        uint32_t field[16];
+        std::memcpy(field, image.data(), sizeof field);
+        for (int i = 0; i < 11; i++)
+            EXPECT_EQ(field[5 + i], c.at[i]) << "field " << 6 + i;
+
+        /* unpacked at another address, the parts lie at the same offsets and it packs the same */
+        Dlp b(c.p, c.r, 3);
+        ASSERT_EQ(qelsDLPUnpack(image.data(), b.ptr()), qelStsNoErr);
+        const uint8_t* base = (const uint8_t*)b.st();
+        const void* parts[] = {b.st()->pEngP0, b.st()->pEngP1, b.st()->pEngR,   b.st()->pGenc,
+                               b.st()->pKeyX,  b.st()->pKeyY,  b.st()->pPrimeGen, nullptr,
+                               b.st()->pBnList, b.st()->pWinTable0, b.st()->pWinTable1};
+        for (int i = 0; i < 11; i++) {
+            if (parts[i]) {
+                EXPECT_EQ((uintptr_t)parts[i] - (uintptr_t)base, c.at[i]) << "part " << i;
+            }
+        }
+        std::vector<uint8_t> again(image.size(), 0);
+        ASSERT_EQ(qelsDLPPack(b.ptr(), again.data()), qelStsNoErr);
+        EXPECT_EQ(std::memcmp(again.data() + 64, image.data() + 64, c.at[7] - 64), 0);
+        EXPECT_TRUE(b.guardIntact());
+    }
+}
+
 /* RFC 5114, 1024-bit group with a 160-bit subgroup. */
 const char* kP = "B10B8F96A080E01DDE92DE5EAE5D54EC52C99FBCFB06A3C69A6A9DCA52D23B616073E28675A23D189838EF1E2EE652C0"
                  "13ECB4AEA906112324975C3CD49B83BFACCBDD7D90C4BD7098488E9C219A73724EFFD6FAE5644738FAA31A4FF55BCCC0"
@@ -72,6 +124,30 @@ const char* kQ = "F518AA8781A8DF278ABA4E7D64B7CB9D49462353";
 const char* kG = "A4D1CBD5C3FD34126765A442EFB99905F8104DD258AC507FD6406CFF14266D31266FEA1E5C41564B777E690F5504F213"
                  "160217B4B01B886A5E91547F9E2749F4D7FBD7D3B9A92EE1909D0D2263F80A76A6A24C087A091F531DBF0A0169B6A28A"
                  "D662A4D18E73AFA32D779D5918D08BC8858F4DCEF97C2A24855E6EEB22B3B2E5";
+
+/* The record stays inside the byte count at every start address: table 0 rounded up to 64 by
+ * the constant-time exponentiation of a public key, table 1 by DSA verification. */
+TEST(DlpContext, EveryStartAddressStaysInside)
+{
+    BigNum digest(8, "abcdef"), x(8, "77"), k(8, "35"), K(40), r(8), s(8), Y(40);
+    {
+        Dlp d(1024, 160);
+        ASSERT_EQ(setParams(d.ptr(), kP, kQ, kG), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPublicKey(k.ptr(), K.ptr(), d.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPSetKeyPair(k.ptr(), K.ptr(), d.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPSignDSA(digest.ptr(), x.ptr(), r.ptr(), s.ptr(), d.ptr()), qelStsNoErr);
+    }
+    for (int misalign = 0; misalign < 64; misalign++) {
+        Dlp d(1024, 160, misalign);
+        ASSERT_EQ(setParams(d.ptr(), kP, kQ, kG), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPublicKey(x.ptr(), Y.ptr(), d.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPSetKeyPair(nullptr, Y.ptr(), d.ptr()), qelStsNoErr);
+        QelDLPResult v = (QelDLPResult)-1;
+        ASSERT_EQ(qelsDLPVerifyDSA(digest.ptr(), r.ptr(), s.ptr(), &v, d.ptr()), qelStsNoErr);
+        EXPECT_EQ(v, qelDLValid);
+        EXPECT_TRUE(d.guardIntact()) << misalign;
+    }
+}
 
 TEST(DlpContext, SetAndGet)
 {

@@ -22,7 +22,7 @@ inline int dlpSize(int bitsP, int bitsR)
     return size;
 }
 
-/* A context `misalign` bytes past an 8-byte boundary, followed by guard bytes that must stay
+/* A context `misalign` bytes past a 64-byte boundary, followed by guard bytes that must stay
  * (support/placed.h). */
 class Dlp : public qeltest::Placed {
 public:

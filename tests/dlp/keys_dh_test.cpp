@@ -113,8 +113,11 @@ TEST_F(DlpKeys, ValidateKeyPair)
         const char* y;
         int verdict;
         const char* what;
+        QelStatusCode sts = qelStsNoErr;
     };
     const std::string y2 = publicKey(d.ptr(), "2");
+    static const char kJunk[] = "not a big number"; /* the key is a record of another kind */
+    std::vector<uint32_t> junk(16, 0x12345678u);
     const Case cases[] = {
         {nullptr, nullptr, qelDLValid, "no keys"},
         {e.x, e.y, qelDLValid, "the example's pair"},
@@ -125,11 +128,18 @@ TEST_F(DlpKeys, ValidateKeyPair)
         {nullptr, pMinus1.c_str(), qelDLInvalidPublicKey, "y = P - 1"},
         {nullptr, "5", qelDLValid, "y alone: its range only"},
         {e.x, y2.c_str(), qelDLInvalidKeyPair, "keys that do not match"},
+        /* the private key is judged before anything of the public key is looked at */
+        {"0", kJunk, qelDLInvalidPrivateKey, "x = 0, y no big number"},
+        {e.x, kJunk, qelDLValid, "y no big number", qelStsContextMatchErr},
+        {kJunk, e.y, qelDLValid, "x no big number", qelStsContextMatchErr},
     };
     for (const Case& c : cases) {
-        BigNum X(8, c.x ? c.x : "0"), Y(40, c.y ? c.y : "0");
+        BigNum X(8, c.x && c.x != kJunk ? c.x : "0"), Y(40, c.y && c.y != kJunk ? c.y : "0");
+        auto key = [&](const char* v, BigNum& bn) {
+            return !v ? nullptr : v == kJunk ? (_cpBigNum*)junk.data() : bn.ptr();
+        };
         QelDLPResult v = (QelDLPResult)-1;
-        EXPECT_EQ(qelsDLPValidateKeyPair(c.x ? X.ptr() : nullptr, c.y ? Y.ptr() : nullptr, &v, d.ptr()), qelStsNoErr);
+        EXPECT_EQ(qelsDLPValidateKeyPair(key(c.x, X), key(c.y, Y), &v, d.ptr()), c.sts) << c.what;
         EXPECT_EQ(v, c.verdict) << c.what;
     }
 }

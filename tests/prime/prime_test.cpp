@@ -3,6 +3,7 @@
  * rejected), failing callbacks, generation from a seeded generator, the context's number and
  * its packed image. */
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 #include <vector>
 #include "support/big_numbers.h"
@@ -170,27 +171,29 @@ TEST(Prime, WitnessThatReducesToZeroBecomesOne)
     EXPECT_EQ(s.calls, 3);
 }
 
-TEST(Prime, FailingCallbackGivesItsStatusNeverAVerdict)
+/* A callback failing inside a test gives qelStsErr and no verdict, also inside generation; on
+ * a candidate draw the generators return its own status (a positive one as qelStsErr). */
+TEST(Prime, FailingCallback)
 {
     PrimeCtx ctx(128);
     BigNum n(8, mersenne(127));
     for (QelStatusCode failure : std::vector<QelStatusCode>{qelStsBadArgErr, -77, qelStsInsufficientEntropy}) {
-        const QelStatusCode expected = failure < 0 ? failure : qelStsErr;
         Script s{{}, 0, 1, failure}; /* the second witness fails */
         QelCheckVerdict v = (QelCheckVerdict)99;
-        EXPECT_EQ(qelsPrimeTest_BN(n.ptr(), 5, &v, ctx.ptr(), scripted, &s), expected);
+        EXPECT_EQ(qelsPrimeTest_BN(n.ptr(), 5, &v, ctx.ptr(), scripted, &s), qelStsErr);
         EXPECT_EQ(v, (QelCheckVerdict)99);
         ASSERT_EQ(qelsPrimeSet_BN(n.ptr(), ctx.ptr()), qelStsNoErr);
         s.calls = 0;
-        EXPECT_EQ(qelsPrimeTest(5, &v, ctx.ptr(), scripted, &s), expected);
+        EXPECT_EQ(qelsPrimeTest(5, &v, ctx.ptr(), scripted, &s), qelStsErr);
         EXPECT_EQ(v, (QelCheckVerdict)99);
 
-        /* generation: while drawing the candidate, and inside the test of a candidate */
         Script first{{}, 0, 0, failure};
         BigNum r(8);
-        EXPECT_EQ(qelsPrimeGen_BN(r.ptr(), 127, 5, ctx.ptr(), scripted, &first), expected);
+        EXPECT_EQ(qelsPrimeGen_BN(r.ptr(), 127, 5, ctx.ptr(), scripted, &first), failure < 0 ? failure : qelStsErr);
         Script inTest{W(mersenne(127)), 0, 2, failure};
-        EXPECT_EQ(qelsPrimeGen(127, 5, ctx.ptr(), scripted, &inTest), expected);
+        EXPECT_EQ(qelsPrimeGen(127, 5, ctx.ptr(), scripted, &inTest), qelStsErr);
+        inTest.calls = 0;
+        EXPECT_EQ(qelsPrimeGen_BN(r.ptr(), 127, 5, ctx.ptr(), scripted, &inTest), qelStsErr);
     }
 }
 
@@ -293,7 +296,7 @@ TEST(Prime, ArgumentChecks)
 
     EXPECT_EQ(qelsPrimeGetSize(64, nullptr), qelStsNullPtrErr);
     EXPECT_EQ(qelsPrimeGetSize(0, &size), qelStsLengthErr);
-    EXPECT_EQ(qelsPrimeGetSize(32 * 512 + 1, &size), qelStsLengthErr);
+    EXPECT_EQ(qelsPrimeGetSize(INT_MAX, &size), qelStsLengthErr); /* the byte count would not fit */
     ASSERT_EQ(qelsPrimeGetSize(64, &size), qelStsNoErr);
     if (sizeof(void*) == 4) {
         EXPECT_EQ(size, 95 + 44 * 2);
@@ -348,6 +351,42 @@ TEST(Prime, ArgumentChecks)
     EXPECT_EQ(qelsPrimeGen_BN(bn.ptr(), 8, 0, c, qelsPRNGen, r), qelStsBadArgErr);
     EXPECT_EQ(qelsPrimeGen_BN(bn.ptr(), 8, 1, c, nullptr, r), qelStsNullPtrErr);
     EXPECT_EQ(bn.hex(), "00000005"); /* nothing written on a refusal */
+}
+
+/* Contexts for numbers longer than the largest big number: sized by the same rule, and
+ * working through the functions without _BN. */
+TEST(Prime, BeyondTheLargestBigNumber)
+{
+    int size = 0;
+    if (sizeof(void*) == 4) {
+        const struct {
+            int maxBits, size;
+        } sizes[] = {{16384, 95 + 44 * 512}, {16385, 95 + 44 * 513}, {1561806208, 2147483631}};
+        for (const auto& c : sizes) {
+            ASSERT_EQ(qelsPrimeGetSize(c.maxBits, &size), qelStsNoErr) << c.maxBits;
+            EXPECT_EQ(size, c.size) << c.maxBits;
+        }
+        EXPECT_EQ(qelsPrimeGetSize(1561806209, &size), qelStsLengthErr);
+    }
+
+    PrimeCtx ctx(16416);
+    Witnesses rnd;
+    QelCheckVerdict v = (QelCheckVerdict)0;
+    Words n(513, 0);
+    n[0] = 17863;
+    ASSERT_EQ(qelsPrimeSet(n.data(), 16416, ctx.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsPrimeTest(3, &v, ctx.ptr(), qelsPRNGen, rnd.ctx()), qelStsNoErr);
+    EXPECT_EQ(v, qelIsPrime);
+    n[0] = 17863 * 2; /* 2^16415 + 2 * 17863: even */
+    n[512] = 0x80000000u;
+    ASSERT_EQ(qelsPrimeSet(n.data(), 16416, ctx.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsPrimeTest(3, &v, ctx.ptr(), qelsPRNGen, rnd.ctx()), qelStsNoErr);
+    EXPECT_EQ(v, qelIsComposite);
+    EXPECT_EQ(ctx.number(), H(n));
+    /* small numbers too, with the engine set to them */
+    ASSERT_EQ(qelsPrimeGen(96, 5, ctx.ptr(), qelsPRNGen, rnd.ctx()), qelStsNoErr);
+    EXPECT_EQ(ctx.number().size(), 24u);
+    EXPECT_TRUE(ctx.tailIntact());
 }
 
 TEST(Prime, PackedImageTestsTheSameNumber)

@@ -259,21 +259,22 @@ TEST(RsaKeyGeneration, FailuresLeaveTheKeyUnusable)
                && gsIsZeroWords(k->pMontP->pMontR, 4);
     };
 
-    /* a callback that fails at once, or while witnesses are drawn: its own status */
-    for (int failAfter : {0, 3}) {
+    /* a callback that fails from the first draw, or from some witness on (until a candidate
+     * draw fails too): qelStsErr, whatever status it gave (a positive one included) */
+    const struct {
+        int failAfter;
+        QelStatusCode failWith;
+    } failing[] = {{0, (QelStatusCode)-77}, {0, qelStsInsufficientEntropy}, {3, (QelStatusCode)-77}};
+    for (const auto& f : failing) {
+        SCOPED_TRACE(testing::Message() << f.failAfter << " " << f.failWith);
         Counting c{&prng};
-        c.failAfter = failAfter;
-        c.failWith = (QelStatusCode)-77;
-        EXPECT_EQ(generate(key, 128, 128, "10001", countingBits, &c), (QelStatusCode)-77) << failAfter;
+        c.failAfter = f.failAfter;
+        c.failWith = f.failWith;
+        EXPECT_EQ(generate(key, 128, 128, "10001", countingBits, &c), qelStsErr);
         EXPECT_TRUE(factorAreasZero());
         EXPECT_EQ(decryptStatus(), qelStsIncompleteContextErr);
         ASSERT_EQ(generate(key, 128, 128, prng), qelStsNoErr);
     }
-    /* a positive status is not passed on as a warning */
-    Counting warn{&prng};
-    warn.failAfter = 0;
-    warn.failWith = qelStsInsufficientEntropy;
-    EXPECT_EQ(generate(key, 128, 128, "10001", countingBits, &warn), qelStsErr);
 
     /* zero bits: every candidate is 2^127 + 1 (divisible by 3); 5 * 128 candidates drawn */
     int calls = 0;
@@ -281,6 +282,38 @@ TEST(RsaKeyGeneration, FailuresLeaveTheKeyUnusable)
     EXPECT_EQ(calls, 640);
     EXPECT_TRUE(factorAreasZero());
     EXPECT_EQ(decryptStatus(), qelStsIncompleteContextErr);
+}
+
+/* A callback that fails once, on the first witness draw (the first draw into another place
+ * than the first candidate's), and gives the generator's bits otherwise. */
+struct FailOnWitness {
+    Prng* prng;
+    uint32_t* candidate = nullptr;
+    int calls = 0, failedAt = -1;
+};
+QelStatusCode failOnWitness(uint32_t* p, int nBits, void* param)
+{
+    FailOnWitness* c = (FailOnWitness*)param;
+    if (!c->candidate)
+        c->candidate = p;
+    if (p != c->candidate && c->failedAt < 0) {
+        c->failedAt = c->calls++;
+        return qelStsErr;
+    }
+    c->calls++;
+    return qelsPRNGen(p, nBits, c->prng->ctx());
+}
+
+/* A witness that cannot be drawn only rejects its candidate: the search goes on. */
+TEST(RsaKeyGeneration, FailedWitnessDrawRejectsTheCandidateOnly)
+{
+    Prng prng;
+    Key key;
+    FailOnWitness c{&prng};
+    ASSERT_EQ(generate(key, 128, 128, "10001", failOnWitness, &c), qelStsNoErr);
+    EXPECT_GT(c.failedAt, 0);
+    EXPECT_GT(c.calls, c.failedAt + 1);
+    EXPECT_EQ(validate(key, true, prng), qelIsValid);
 }
 
 /* ---- validation ---- */
