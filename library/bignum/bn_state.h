@@ -32,12 +32,24 @@ QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return s->size == 1 && s->numbe
 /* Bit length of the magnitude; 0 for zero. */
 QEL_INLINE int BN_BITS(const _cpBigNum* s) { return 32 * s->size - cpNLZ_BNU(s->number[s->size - 1]); }
 
+/* Words of a number of `bits` bits. */
+QEL_INLINE int cpWordsOf(int bits) { return (bits + 31) / 32; }
+/* The bits of the top word of a `bits`-bit number (bits >= 1): the mask that clears the others. */
+QEL_INLINE uint32_t cpTopWordMask(int bits) { return 0xFFFFFFFFu >> ((32 - bits % 32) % 32); }
+
 /* Trims zero top words down to 1. */
 QEL_INLINE int cpTrimLen_BNU(const uint32_t* a, int n)
 {
     while (n > 1 && a[n - 1] == 0)
         n--;
     return n;
+}
+
+/* Bit length of the n-word a (top zero words skipped); 0 for zero. Variable time. */
+QEL_INLINE int cpBitSize_BNU(const uint32_t* a, int n)
+{
+    n = cpTrimLen_BNU(a, n);
+    return 32 * n - cpNLZ_BNU(a[n - 1]);
 }
 
 /* The order of two magnitudes of the same n words, compared from the top: 1 if a > b, -1 if

@@ -2,7 +2,7 @@
  * multiple of m, then a final subtraction of m chosen by a mask, never by a branch. Sizes 4 to
  * 16 digits run as straight-line code (the same steps, unrolled per size). */
 #include "bignum/bnu.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "frame/internal.h"
 
 QEL_INLINE void montRedSteps(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t k)

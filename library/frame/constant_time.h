@@ -11,6 +11,7 @@
  *   cpCtLookup*     table[index] read by scanning the whole table
  *   cpCtScan*128    the same scan over 16-byte rows with SSE2 compares
  *   cpCtWipe        overwrites a secret with zeros (the stores cannot be dropped)
+ * Word arrays (numbers) have their own helpers beside this file, in constant_time_words.h.
  *
  * The public lengths, counts and table sizes may be used for branches and addresses. */
 #ifndef QEL_FRAME_CONSTANT_TIME_H
@@ -63,11 +64,6 @@ QEL_INLINE uint32_t cpCtSelect32(uint32_t mask, uint32_t a, uint32_t b) { return
 QEL_INLINE uint64_t cpCtSelect64(uint64_t mask, uint64_t a, uint64_t b) { return b ^ (mask & (a ^ b)); }
 QEL_INLINE uint8_t cpCtSelect8(uint32_t mask, uint8_t a, uint8_t b) { return (uint8_t)cpCtSelect32(mask, a, b); }
 
-/* r[i] = mask ? a[i] : b[i] over n words; r may be a or b. */
-QEL_INLINE void cpCtSelectWords32(uint32_t* r, uint32_t mask, const uint32_t* a, const uint32_t* b, int n)
-{
-    for (int i = 0; i < n; i++) r[i] = cpCtSelect32(mask, a[i], b[i]);
-}
 /* Copies src into dst where mask is all ones; reads and writes every byte either way. */
 QEL_INLINE void cpCtCopyBytes(uint32_t mask, uint8_t* dst, const uint8_t* src, size_t n)
 {

@@ -3,16 +3,38 @@
 #include <string.h>
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
-static int modLenOf(int modBits) { return (modBits + 31) / 32; }
+int gsModEngineLayoutSize(int modBits, int peLen, int poolLen, int extra)
+{
+    return (int)sizeof(gsModEngine) + 4 * cpWordsOf(modBits) * (3 + extra) + 4 * peLen * poolLen;
+}
+
+void gsModEngineLayout(gsModEngine* e, int modBits, int peLen, int poolLen, int extra, const gsModMethod* method)
+{
+    const int n = cpWordsOf(modBits);
+    memset(e, 0, sizeof *e);
+    e->pParent = NULL;
+    e->extDegree = 1;
+    e->modBitLen = modBits;
+    e->modLen = n;
+    e->peLen = peLen;
+    e->method = method;
+    e->pModulus = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
+    e->pMontR = e->pModulus + n;
+    e->pMontR2 = e->pMontR + n;
+    e->pHalfModulus = extra > 0 ? e->pMontR2 + n : NULL;
+    e->pQnr = extra > 1 ? e->pMontR2 + 2 * n : NULL;
+    e->pPool = e->pMontR2 + (size_t)n * (1 + extra);
+    e->poolUsed = 0;
+    e->poolLen = poolLen;
+}
 
 QelStatusCode gsModEngineGetSize(int modBits, int poolLen, int* pSize)
 {
     if (modBits < 1 || poolLen < 1)
         return qelStsLengthErr;
-    int modLen = modLenOf(modBits);
-    *pSize = (int)sizeof(gsModEngine) + 12 * modLen + 4 * modLen * poolLen;
+    *pSize = gsModEngineLayoutSize(modBits, cpWordsOf(modBits), poolLen, 0);
     return qelStsNoErr;
 }
 
@@ -26,6 +48,12 @@ uint32_t gsMontFactor(uint32_t m0)
     return 0u - x;
 }
 
+/* Words from the end of R^2 to the end of the pool: the extra numbers and the pool. */
+static size_t wordsAfterR2(const gsModEngine* e)
+{
+    return (size_t)(e->pPool - (e->pMontR2 + e->modLen)) + (size_t)e->poolLen * e->peLen;
+}
+
 /* Reduces the n-word number at x modulo the engine's m in place and zero-extends the remainder
  * to modLen words. The division writes the word above x's significant length; the callers give
  * it room inside the engine. */
@@ -36,29 +64,28 @@ static void reduceInPlace(gsModEngine* e, uint32_t* x, int n)
         x[i] = 0;
 }
 
-/* R mod m and R^2 mod m by long division (variable time: public moduli). */
-static void divisionConstants(gsModEngine* e)
+QelStatusCode gsModEngineSetModulus(gsModEngine* e, const uint32_t* pModulus)
 {
     const int n = e->modLen;
+    if (!(pModulus[0] & 1))
+        return qelStsBadModulusErr;
+    if (wordsAfterR2(e) < (size_t)n + 1)
+        return qelStsLengthErr;
+    memcpy(e->pModulus, pModulus, 4 * (size_t)n);
+    e->montFactor = gsMontFactor(pModulus[0]);
 
     /* R = 2^(32n) over the n+1 words from pMontR (the extra word is R^2's first), reduced. */
     memset(e->pMontR, 0, 4 * (size_t)n);
     e->pMontR2[0] = 1;
     reduceInPlace(e, e->pMontR, n + 1);
 
-    /* R^2 = R * 2^(32n) over the 2n words from pMontR2 (the upper half is pool element 0),
-     * reduced; the division's extra word is the first of pool element 1. */
+    /* R^2 = R * 2^(32n) over the 2n words from pMontR2, reduced; the upper half and the
+     * division's extra word lie in the words after R^2. */
+    uint32_t* upper = e->pMontR2 + n;
     memset(e->pMontR2, 0, 4 * (size_t)n);
-    memcpy(e->pPool, e->pMontR, 4 * (size_t)n);
+    memcpy(upper, e->pMontR, 4 * (size_t)n);
     reduceInPlace(e, e->pMontR2, 2 * n);
-}
-
-/* x = x - m when x >= m, for x < 2m plus `carry` * 2^(32n) (the bit a doubling pushed out);
- * t: n words. */
-static void ctSubtractOnce(uint32_t* x, uint32_t carry, const uint32_t* m, int n, uint32_t* t)
-{
-    const uint32_t borrow = cpSub_BNU(t, x, m, n);
-    cpCtSelectWords32(x, cpCtMaskFromBit32(carry | (borrow ^ 1)), t, x, n);
+    return qelStsNoErr;
 }
 
 /* x = 2x mod m for x < m. */
@@ -68,25 +95,30 @@ static void ctDoubleMod(uint32_t* x, const uint32_t* m, int n, uint32_t* t)
     for (int i = n - 1; i > 0; i--)
         x[i] = (x[i] << 1) | (x[i - 1] >> 31);
     x[0] <<= 1;
-    ctSubtractOnce(x, carry, m, n, t);
+    cpCtSubIfAtLeast(x, carry, m, n, t);
 }
 
-/* R mod m and R^2 mod m with masks only (secret moduli of modBits or modBits - 1 bits). */
-static void maskedConstants(gsModEngine* e)
+QelStatusCode gsModEngineSetModulus_sscm(gsModEngine* e, const uint32_t* pModulus)
 {
     const int n = e->modLen;
+    if (!(pModulus[0] & 1))
+        return qelStsBadModulusErr;
+    if ((size_t)e->poolLen * e->peLen < 2 * (size_t)n)
+        return qelStsLengthErr;
+    memcpy(e->pModulus, pModulus, 4 * (size_t)n);
+    e->montFactor = gsMontFactor(pModulus[0]);
     const uint32_t* m = e->pModulus;
     uint32_t* r = e->pMontR;
     uint32_t* r2 = e->pMontR2;
-    uint32_t* t = e->pPool; /* 2n words: the pool's first two elements */
+    uint32_t* t = e->pPool; /* 2n words */
 
     /* R mod m: 2^(modBits-1) is at most 2m (equal only for m = 1 set with 2 bits), two masked
      * subtractions bring it below m, and each doubling up to 2^(32n) keeps it there. */
     const int top = e->modBitLen - 1;
     memset(r, 0, 4 * (size_t)n);
     r[top / 32] = 1u << (top % 32);
-    ctSubtractOnce(r, 0, m, n, t);
-    ctSubtractOnce(r, 0, m, n, t);
+    cpCtSubIfAtLeast(r, 0, m, n, t);
+    cpCtSubIfAtLeast(r, 0, m, n, t);
     for (int i = top; i < 32 * n; i++)
         ctDoubleMod(r, m, n, t);
 
@@ -100,11 +132,12 @@ static void maskedConstants(gsModEngine* e)
         cpMontRedAdc_BNU(r2, t, m, n, e->montFactor);
     }
     cpCtWipe(t, 8 * (size_t)n);
+    return qelStsNoErr;
 }
 
-/* Checks, layout and, given a modulus, m, its Montgomery factor and constants. */
+/* The checks of both set-ups, the layout and, given a modulus, its constants. */
 static QelStatusCode init(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
-                          const gsModMethod* method, void (*constants)(gsModEngine*))
+                          const gsModMethod* method, QelStatusCode (*setModulus)(gsModEngine*, const uint32_t*))
 {
     if (modBits <= 0)
         return qelStsLengthErr;
@@ -112,40 +145,20 @@ static QelStatusCode init(gsModEngine* e, const uint32_t* pModulus, int modBits,
         return qelStsBadModulusErr;
     if (poolLen <= 0 || (pModulus && poolLen < 2))
         return qelStsLengthErr;
-
-    const int n = modLenOf(modBits);
-    memset(e, 0, sizeof *e);
-    e->pParent = NULL;
-    e->extDegree = 1;
-    e->modBitLen = modBits;
-    e->modLen = n;
-    e->peLen = n;
-    e->method = method;
-    e->pModulus = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
-    e->pMontR = e->pModulus + n;
-    e->pMontR2 = e->pMontR + n;
-    e->pPool = e->pMontR2 + n;
-    e->poolUsed = 0;
-    e->poolLen = poolLen;
-    if (!pModulus)
-        return qelStsNoErr;
-
-    memcpy(e->pModulus, pModulus, 4 * (size_t)n);
-    e->montFactor = gsMontFactor(pModulus[0]);
-    constants(e);
-    return qelStsNoErr;
+    gsModEngineLayout(e, modBits, cpWordsOf(modBits), poolLen, 0, method);
+    return pModulus ? setModulus(e, pModulus) : qelStsNoErr;
 }
 
 QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
                               const gsModMethod* method)
 {
-    return init(e, pModulus, modBits, poolLen, method, divisionConstants);
+    return init(e, pModulus, modBits, poolLen, method, gsModEngineSetModulus);
 }
 
 QelStatusCode gsModEngineInit_sscm(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
                                    const gsModMethod* method)
 {
-    return init(e, pModulus, modBits, poolLen, method, maskedConstants);
+    return init(e, pModulus, modBits, poolLen, method, gsModEngineSetModulus_sscm);
 }
 
 /* ---- packed images ---- */
@@ -170,7 +183,7 @@ static uint32_t numberOf(const gsModMethod* m)
     return 0;
 }
 
-int gsModEngineImageSize(int modBits) { return (int)sizeof(gsModEngine) + 12 * modLenOf(modBits); }
+int gsModEngineImageSize(int modBits) { return (int)sizeof(gsModEngine) + 12 * cpWordsOf(modBits); }
 
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst)
 {
@@ -201,7 +214,7 @@ QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxM
     const size_t hdr = sizeof img;
     /* Every length must be what the image's own bit size gives and fit what the caller
      * reserved; every offset must be the one the layout gives. */
-    if (bits < 1 || bits > maxModBits || bits > 32 * BN_MAXLEN || n != modLenOf(bits) ||
+    if (bits < 1 || bits > maxModBits || bits > 32 * BN_MAXLEN || n != cpWordsOf(bits) ||
         img.peLen != n || img.extDegree != 1 || img.poolLen != poolLen || img.poolUsed != 0 ||
         (uintptr_t)img.pModulus != hdr || (uintptr_t)img.pMontR != hdr + 4 * (size_t)n ||
         (uintptr_t)img.pMontR2 != hdr + 8 * (size_t)n || img.pParent || img.pHalfModulus ||

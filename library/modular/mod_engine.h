@@ -2,8 +2,8 @@
  * methods and a pool of scratch numbers, all in caller memory.
  *
  * Layout from the engine's start (4-aligned): the header below, then m, R mod m and R^2 mod m
- * (modLen words each, R = 2^(32*modLen)), then poolLen elements of peLen words. Every number is
- * a word array, least significant word first.
+ * (modLen words each, R = 2^(32*modLen)), up to two extra numbers of a field, then poolLen
+ * elements of peLen words. Every number is a word array, least significant word first.
  *
  * Pool discipline: an operation takes its temporaries with gsPoolTake and gives them back with
  * gsPoolRelease in the reverse order, so the pool is a stack and poolUsed is 0 between two
@@ -14,7 +14,7 @@
 #define QEL_MODULAR_MOD_ENGINE_H
 
 #include <assert.h>
-#include "frame/internal.h"
+#include "frame/constant_time.h"
 
 struct gsModEngine;
 
@@ -47,14 +47,14 @@ struct gsModEngine {
     int32_t modBitLen;         /* bit size given to gsModEngineInit */
     int32_t modLen;            /* ceil(modBitLen/32) */
     int32_t modLen32;          /* 0 here (set by field code that builds its own engines) */
-    int32_t peLen;             /* words per pool element: modLen here */
+    int32_t peLen;             /* words per pool element: at least modLen */
     const gsModMethod* method;
     uint32_t* pModulus;        /* m */
     uint32_t montFactor;       /* -m^-1 mod 2^32 */
     uint32_t* pMontR;          /* R mod m, the Montgomery one */
     uint32_t* pMontR2;         /* R^2 mod m */
-    void* pHalfModulus;        /* null here */
-    void* pQnr;                /* null here */
+    uint32_t* pHalfModulus;    /* first extra number, null without */
+    uint32_t* pQnr;            /* second extra number, null without */
     int32_t poolUsed;          /* elements taken */
     int32_t poolLen;           /* elements in all */
     uint32_t* pPool;           /* element 0 */
@@ -81,6 +81,12 @@ QEL_INLINE void gsPoolRelease(gsModEngine* e, int k)
     e->poolUsed -= e->poolUsed < k ? e->poolUsed : k;
 }
 
+/* Wipes the elements not taken: what an operation on secrets leaves there when it returns. */
+QEL_INLINE void gsPoolWipeFree(gsModEngine* e)
+{
+    cpCtWipe(e->pPool + (size_t)e->poolUsed * e->peLen, 4 * (size_t)(e->poolLen - e->poolUsed) * e->peLen);
+}
+
 /* Debug check at the end of an operation: the pool is back at the level it had on entry. */
 QEL_INLINE void gsPoolCheckLevel(const gsModEngine* e, int entryLevel)
 {
@@ -100,16 +106,42 @@ QEL_INLINE bool gsIsZeroWords(const uint32_t* a, int n)
 
 extern "C" {
 
-/* Byte size of an engine for modBits-bit moduli with poolLen elements (no alignment slack). */
+/* ---- layout and constants, as separate steps ----
+ *
+ * An engine's memory, from its 4-aligned start: the header; the numbers of modLen words each,
+ * modLen = ceil(modBits/32): the modulus, R mod m, R^2 mod m, then `extra` more (0 to 2: the
+ * half modulus and the quadratic non-residue of a prime field, at pHalfModulus and pQnr); the
+ * pool of poolLen elements of peLen >= modLen words (longer elements: the additive methods
+ * need modLen + 1 words, a scalar buffer of the curves orderLen + 1). */
+
+/* Byte size of such an engine (no alignment slack). */
+int gsModEngineLayoutSize(int modBits, int peLen, int poolLen, int extra);
+/* Lays the engine out: header with no parent, degree 1, the bit and word sizes, the method and
+ * the pointers; the constants (montFactor) zero, poolUsed 0. The numbers and the pool are not
+ * touched. No checks: modBits >= 1, peLen >= modLen, poolLen >= 1, 0 <= extra <= 2. */
+void gsModEngineLayout(gsModEngine* e, int modBits, int peLen, int poolLen, int extra, const gsModMethod* method);
+/* Sets a public modulus into a laid-out engine: m (modLen words, its top words may be zero
+ * when the layout's bit size is above m's) is copied, and montFactor, R mod m and R^2 mod m
+ * are found by long division. The division works over R^2 and the words after it (the extra
+ * numbers and the pool), which must hold modLen + 1 words: qelStsLengthErr otherwise; an even m
+ * gives qelStsBadModulusErr; in both cases nothing is written. */
+QelStatusCode gsModEngineSetModulus(gsModEngine* e, const uint32_t* pModulus);
+/* The same for a secret modulus (an RSA factor): the constants are found without a branch or
+ * an address that depends on m, in time that depends on the layout's bit size alone. m must
+ * have modBits or modBits - 1 significant bits (not checked: that would read the secret); the
+ * pool's first 2 * modLen words are work space (qelStsLengthErr when the pool is smaller) and
+ * are wiped. */
+QelStatusCode gsModEngineSetModulus_sscm(gsModEngine* e, const uint32_t* pModulus);
+
+/* Byte size of an engine for modBits-bit moduli with poolLen elements of modLen words and no
+ * extra numbers (no alignment slack). */
 QelStatusCode gsModEngineGetSize(int modBits, int poolLen, int* pSize);
-/* Lays the engine out for modBits bits and poolLen elements and, given a modulus (modLen words,
- * odd), computes its constants. With a modulus the pool needs at least 2 elements: R^2 mod m
- * is found by a long division over the R^2 area and the pool. */
+/* Checks (modBits, then an even modulus, then poolLen, at least 2 with a modulus), then lays the
+ * engine out for modBits bits and poolLen elements of modLen words and, given a modulus,
+ * sets it (gsModEngineSetModulus). */
 QelStatusCode gsModEngineInit(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
                               const gsModMethod* method);
-/* The same for a secret modulus (an RSA factor): the constants are found without a branch or
- * an address that depends on m, in time that depends on modBits alone. m must have modBits or
- * modBits - 1 significant bits (not checked: that would read the secret). */
+/* The same with a secret modulus (gsModEngineSetModulus_sscm). */
 QelStatusCode gsModEngineInit_sscm(gsModEngine* e, const uint32_t* pModulus, int modBits, int poolLen,
                                    const gsModMethod* method);
 /* -m0^-1 mod 2^32 for an odd m0. */

@@ -2,7 +2,7 @@
  * correction of the power of two. Variable time: for public values only. */
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 static bool isOne(const uint32_t* a, int n)
 {

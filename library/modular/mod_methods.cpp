@@ -5,7 +5,7 @@
  * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 /* ---- multiplicative ---- */
 
@@ -59,10 +59,7 @@ uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 1);
-    uint32_t carry = cpAdd_BNU(r, a, b, n);
-    uint32_t borrow = cpSub_BNU(t, r, e->pModulus, n);
-    /* a + b >= m exactly when the carry out of the sum equals the borrow of the subtraction */
-    cpCtSelectWords32(r, cpCtMaskEq32(carry, borrow), t, r, n);
+    cpCtSubIfAtLeast(r, cpAdd_BNU(r, a, b, n), e->pModulus, n, t);
     gsPoolRelease(e, 1);
     return r;
 }
@@ -70,11 +67,7 @@ uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
-    uint32_t* t = gsPoolTake(e, 1);
-    uint32_t borrow = cpSub_BNU(r, a, b, n);
-    cpAdd_BNU(t, r, e->pModulus, n);
-    cpCtSelectWords32(r, cpCtMaskFromBit32(borrow), t, r, n);
-    gsPoolRelease(e, 1);
+    cpCtAddIfMask(r, cpCtMaskFromBit32(cpSub_BNU(r, a, b, n)), e->pModulus, n);
     return r;
 }
 
@@ -82,10 +75,8 @@ uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 1);
-    uint32_t b1 = cpSub_BNU(r, e->pModulus, a, n);
-    uint32_t b2 = cpSub_BNU(t, r, e->pModulus, n);
-    /* equal borrows only for a = 0, where m - a = m and t = 0 */
-    cpCtSelectWords32(r, cpCtMaskEq32(b1, b2), t, r, n);
+    cpSub_BNU(r, e->pModulus, a, n);
+    cpCtSubIfAtLeast(r, 0, e->pModulus, n, t); /* m - a reaches m only for a = 0 */
     gsPoolRelease(e, 1);
     return r;
 }

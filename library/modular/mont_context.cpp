@@ -4,6 +4,22 @@
 #include "modular/mod_exp.h"
 #include "modular/mont_context.h"
 
+/* Byte offset of the engine from the record's 4-aligned start, and the size a caller gives
+ * (with the 3 bytes of the start's alignment): the record, then the engine for maxLen words. */
+typedef struct {
+    size_t engine, bytes;
+} MontLayout;
+
+static MontLayout layoutOf(int maxLen)
+{
+    int engineBytes = 0;
+    gsModEngineGetSize(32 * maxLen, MONT_POOL, &engineBytes);
+    MontLayout at;
+    at.engine = sizeof(_cpMontgomery);
+    at.bytes = at.engine + (size_t)engineBytes + 3;
+    return at;
+}
+
 QelStatusCode qelsMontGetSize(QelsExpMethod method, int maxLen, int* pSize)
 {
     (void)method;
@@ -11,9 +27,7 @@ QelStatusCode qelsMontGetSize(QelsExpMethod method, int maxLen, int* pSize)
         return qelStsNullPtrErr;
     if (maxLen < 1 || maxLen > MONT_MAXLEN)
         return qelStsLengthErr;
-    int engineSize = 0;
-    gsModEngineGetSize(32 * maxLen, MONT_POOL, &engineSize);
-    *pSize = (int)sizeof(_cpMontgomery) + engineSize + 3;
+    *pSize = (int)layoutOf(maxLen).bytes;
     return qelStsNoErr;
 }
 
@@ -26,8 +40,8 @@ QelStatusCode qelsMontInit(QelsExpMethod method, int maxLen, _cpMontgomery* pCtx
         return qelStsNullPtrErr;
     _cpMontgomery* ctx = MONT_STATE(pCtx);
     ctx->maxLen = maxLen;
-    ctx->pEngine = (gsModEngine*)((uint8_t*)ctx + sizeof(_cpMontgomery));
-    gsModEngineInit(ctx->pEngine, NULL, 32 * maxLen, MONT_POOL, gsModArithMont());
+    ctx->pEngine = (gsModEngine*)((uint8_t*)ctx + layoutOf(maxLen).engine);
+    gsModEngineLayout(ctx->pEngine, 32 * maxLen, maxLen, MONT_POOL, 0, gsModArithMont());
     ctx->id = MONT_ID;
     return qelStsNoErr;
 }

@@ -12,7 +12,7 @@
 #include <limits.h>
 #include <string.h>
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
 
@@ -28,9 +28,6 @@ enum { GEN_CANDIDATES = 1000 };
 static const int PRIME_MAX_BITS =
     32 * (int)((INT_MAX - sizeof(_cpPrime) - sizeof(gsModEngine) - 3) / (16 + 4 * (3 + PRIME_POOL)));
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
-static uint32_t topBitsMask(int nBits) { return 0xFFFFFFFFu >> ((32 - nBits % 32) % 32); }
-static int bitsOf(const uint32_t* a, int len) { return 32 * len - cpNLZ_BNU(a[len - 1]); }
 
 /* x mod q for x < 2^31: the estimate (x * floor(2^32/q)) >> 32 is floor(x/q) or one less, so
  * the remainder is below 2q and one subtraction, kept by mask, finishes it. */
@@ -80,26 +77,34 @@ int cpMimimalPrimeTest(const uint32_t* p, int len)
     return 1;
 }
 
-/* All ones when the n words of a and b are equal. */
-static uint32_t ctEqualWords(const uint32_t* a, const uint32_t* b, int n)
-{
-    return cpCtEqualBytes(a, b, 4 * (size_t)n);
-}
-
 int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEngine* engine)
 {
     const int n = engine->modLen;
     const gsModMethod* mt = engine->method;
     const uint32_t* one = engine->pMontR;
-    uint32_t decided = ctEqualWords(x, one, n) | ctEqualWords(x, minusOne, n);
+    uint32_t decided = cpCtEqualWords(x, one, n) | cpCtEqualWords(x, minusOne, n);
     uint32_t pass = decided;
     for (int i = 1; i < s; i++) {
         mt->sqr(x, x, engine);
-        const uint32_t isMinusOne = ctEqualWords(x, minusOne, n);
+        const uint32_t isMinusOne = cpCtEqualWords(x, minusOne, n);
         pass |= ~decided & isMinusOne;
-        decided |= isMinusOne | ctEqualWords(x, one, n);
+        decided |= isMinusOne | cpCtEqualWords(x, one, n);
     }
     return (int)(pass & 1);
+}
+
+int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n)
+{
+    memmove(d, p, 4 * (size_t)n);
+    d[0] &= ~1u; /* p - 1 */
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+        s += cpNTZ_BNU(d[i]);
+        if (d[i])
+            break;
+    }
+    cpLSR_BNU(d, d, n, s);
+    return s;
 }
 
 int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
@@ -122,12 +127,8 @@ int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, in
  * a witness of 0 becomes 1. t is n words of work space. */
 static void reduceWitness(uint32_t* w, const uint32_t* p, int n, uint32_t* t)
 {
-    const uint32_t below = cpCtMaskFromBit32(cpSub_BNU(t, w, p, n));
-    cpCtSelectWords32(w, below, w, t, n);
-    uint32_t any = 0;
-    for (int i = 0; i < n; i++)
-        any |= w[i];
-    w[0] |= cpCtMaskZero32(any) & 1;
+    cpCtSubIfAtLeast(w, 0, p, n, t);
+    w[0] |= cpCtIsZeroWords(w, n) & 1;
 }
 
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
@@ -136,7 +137,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
     len = cpTrimLen_BNU(p, len);
     if (len == 1 && p[0] <= 2)
         return p[0] == 2;
-    const int bits = bitsOf(p, len);
+    const int bits = cpBitSize_BNU(p, len);
     if (!cpMimimalPrimeTest(p, len))
         return 0;
 
@@ -146,15 +147,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
 
     /* p - 1 = d * 2^s with d odd. */
     uint32_t* d = pCtx->pT1;
-    memcpy(d, p, 4 * (size_t)len);
-    d[0] &= ~1u;
-    int s = 0;
-    for (int i = 0; i < len; i++) {
-        s += cpNTZ_BNU(d[i]);
-        if (d[i])
-            break;
-    }
-    cpLSR_BNU(d, d, len, s);
+    const int s = cpOddPartMinusOne(d, p, len);
 
     uint32_t* w = pCtx->pT2;
     uint32_t* x = pCtx->pT3;
@@ -165,7 +158,7 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
             *pStatus = sts;
             return -1;
         }
-        w[len - 1] &= topBitsMask(bits); /* the callback may leave bits above the ones asked for */
+        w[len - 1] &= cpTopWordMask(bits); /* the callback may leave bits above the ones asked for */
         reduceWitness(w, p, len, x);
         if (!RabinMiller(s, x, w, len, d, len, e)) /* a composite: the verdict is public */
             return 0;
@@ -179,16 +172,48 @@ static QelStatusCode callbackFailure(QelStatusCode sts) { return sts < 0 ? sts :
 
 /* ---- the context ---- */
 
+/* Byte offsets of the parts of a record for maxBits bits from its 4-aligned start, and the
+ * size a caller gives (with the 3 bytes of the start's alignment): the record, the number and
+ * the three temporaries of L words, the engine (maxBits bits, PRIME_POOL elements). */
+typedef struct {
+    size_t prime, t1, t2, t3, engine, used, bytes;
+} PrimeLayout;
+
+static PrimeLayout layoutOf(int maxBits)
+{
+    const size_t w = 4 * (size_t)cpWordsOf(maxBits);
+    PrimeLayout at;
+    at.prime = sizeof(_cpPrime);
+    at.t1 = at.prime + w;
+    at.t2 = at.t1 + w;
+    at.t3 = at.t2 + w;
+    at.engine = at.t3 + w;
+    int engineBytes = 0;
+    gsModEngineGetSize(maxBits, PRIME_POOL, &engineBytes);
+    at.used = at.engine + (size_t)engineBytes;
+    at.bytes = at.used + 3;
+    return at;
+}
+
 QelStatusCode qelsPrimeGetSize(int maxBits, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
     if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
         return qelStsLengthErr;
-    int engineSize = 0;
-    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
-    *pSize = (int)sizeof(_cpPrime) + 16 * wordsOf(maxBits) + engineSize + 3;
+    *pSize = (int)layoutOf(maxBits).bytes;
     return qelStsNoErr;
+}
+
+/* Points the header's fields at the parts of the record at ctx. */
+static void placeParts(_cpPrime* ctx, const PrimeLayout& at)
+{
+    uint8_t* base = (uint8_t*)ctx;
+    ctx->pPrime = (uint32_t*)(base + at.prime);
+    ctx->pT1 = (uint32_t*)(base + at.t1);
+    ctx->pT2 = (uint32_t*)(base + at.t2);
+    ctx->pT3 = (uint32_t*)(base + at.t3);
+    ctx->pEngine = (gsModEngine*)(base + at.engine);
 }
 
 QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
@@ -198,18 +223,12 @@ QelStatusCode qelsPrimeInit(int maxBits, _cpPrime* pCtx)
     if (maxBits < 1 || maxBits > PRIME_MAX_BITS)
         return qelStsLengthErr;
     _cpPrime* ctx = PRIME_STATE(pCtx);
-    const int L = wordsOf(maxBits);
-    int engineSize = 0;
-    gsModEngineGetSize(maxBits, PRIME_POOL, &engineSize);
+    const PrimeLayout at = layoutOf(maxBits);
     /* Everything cleared: the number reads as 0 until set, and an image carries no stale bytes. */
-    memset(ctx, 0, sizeof(_cpPrime) + 16 * (size_t)L + (size_t)engineSize);
+    memset(ctx, 0, at.used);
     ctx->maxBits = maxBits;
-    ctx->pPrime = (uint32_t*)((uint8_t*)ctx + sizeof(_cpPrime));
-    ctx->pT1 = ctx->pPrime + L;
-    ctx->pT2 = ctx->pT1 + L;
-    ctx->pT3 = ctx->pT2 + L;
-    ctx->pEngine = (gsModEngine*)(ctx->pT3 + L);
-    gsModEngineInit(ctx->pEngine, NULL, maxBits, PRIME_POOL, gsModArithMont());
+    placeParts(ctx, at);
+    gsModEngineLayout(ctx->pEngine, maxBits, cpWordsOf(maxBits), PRIME_POOL, 0, gsModArithMont());
     ctx->id = PRIME_ID;
     return qelStsNoErr;
 }
@@ -225,9 +244,9 @@ QelStatusCode qelsPrimeSet(const uint32_t* pPrime, int nBits, _cpPrime* pCtx)
         return qelStsContextMatchErr;
     if (nBits > ctx->maxBits)
         return qelStsOutOfRangeErr;
-    const int n = wordsOf(nBits), L = PRIME_LEN(ctx);
+    const int n = cpWordsOf(nBits), L = PRIME_LEN(ctx);
     memmove(ctx->pPrime, pPrime, 4 * (size_t)n);
-    ctx->pPrime[n - 1] &= topBitsMask(nBits);
+    ctx->pPrime[n - 1] &= cpTopWordMask(nBits);
     memset(ctx->pPrime + n, 0, 4 * (size_t)(L - n));
     return qelStsNoErr;
 }
@@ -329,9 +348,9 @@ QelStatusCode qelsPrimeTest_BN(const _cpBigNum* pPrime, int nTrials, QelCheckVer
 static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx, QelRandomBitsFunc rndFunc,
                               void* pRndParam)
 {
-    const int n = wordsOf(nBits);
+    const int n = cpWordsOf(nBits);
     const uint32_t top = 1u << ((nBits - 1) % 32);
-    const uint32_t mask = topBitsMask(nBits);
+    const uint32_t mask = cpTopWordMask(nBits);
     for (int k = 0; k < GEN_CANDIDATES; k++) {
         const QelStatusCode drawn = rndFunc(p, nBits, pRndParam);
         if (drawn != qelStsNoErr)
@@ -380,37 +399,26 @@ QelStatusCode qelsPrimeGen_BN(_cpBigNum* pPrime, int nBits, int nTrials, _cpPrim
         return qelStsContextMatchErr;
     if (nBits <= 0)
         return qelStsLengthErr;
-    if (nBits > ctx->maxBits || wordsOf(nBits) > bn->room)
+    if (nBits > ctx->maxBits || cpWordsOf(nBits) > bn->room)
         return qelStsOutOfRangeErr;
     if (nTrials <= 0)
         return qelStsBadArgErr;
     if (!rndFunc)
         return qelStsNullPtrErr;
     memset(bn->number, 0, 4 * (size_t)bn->room);
-    bn->size = wordsOf(nBits);
+    bn->size = cpWordsOf(nBits);
     bn->sign = qelBigNumPositive;
     return generate(bn->number, nBits, nTrials, ctx, rndFunc, pRndParam);
 }
 
 /* ---- images ---- */
 
-/* Byte offsets of the parts of a record laid out for L words. */
-typedef struct {
-    size_t prime, t1, t2, t3, engine;
-} PrimeLayout;
-
-static PrimeLayout layoutOf(int L)
-{
-    const size_t hdr = sizeof(_cpPrime), w = 4 * (size_t)L;
-    return {hdr, hdr + w, hdr + 2 * w, hdr + 3 * w, hdr + 4 * w};
-}
-
 int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst)
 {
     const _cpPrime* ctx = PRIME_STATE(pCtx);
     uint8_t* dst = cpAlignPtr<uint8_t>(pDst, 4);
     const int L = PRIME_LEN(ctx);
-    const PrimeLayout at = layoutOf(L);
+    const PrimeLayout at = layoutOf(ctx->maxBits);
     _cpPrime img = *ctx;
     img.pPrime = (uint32_t*)(uintptr_t)at.prime;
     img.pT1 = (uint32_t*)(uintptr_t)at.t1;
@@ -432,7 +440,7 @@ QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
     if (img.id != PRIME_ID || img.maxBits < 1 || img.maxBits > PRIME_MAX_BITS)
         return qelStsContextMatchErr;
     const int L = PRIME_LEN(&img);
-    const PrimeLayout at = layoutOf(L);
+    const PrimeLayout at = layoutOf(img.maxBits);
     if ((uintptr_t)img.pPrime != at.prime || (uintptr_t)img.pT1 != at.t1 || (uintptr_t)img.pT2 != at.t2 ||
         (uintptr_t)img.pT3 != at.t3 || (uintptr_t)img.pEngine != at.engine)
         return qelStsContextMatchErr;
@@ -441,17 +449,12 @@ QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
     gsModEngine engineHdr;
     memcpy(&engineHdr, src + at.engine, sizeof engineHdr);
     gsModEngine* e = (gsModEngine*)((uint8_t*)pCtx + at.engine);
-    QelStatusCode sts = engineHdr.montFactor == 0
-                            ? gsModEngineInit(e, NULL, img.maxBits, PRIME_POOL, gsModArithMont())
-                            : gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL);
-    if (sts != qelStsNoErr)
+    if (engineHdr.montFactor == 0)
+        gsModEngineLayout(e, img.maxBits, cpWordsOf(img.maxBits), PRIME_POOL, 0, gsModArithMont());
+    else if (gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL) != qelStsNoErr)
         return qelStsContextMatchErr;
-    img.pPrime = (uint32_t*)((uint8_t*)pCtx + at.prime);
-    img.pT1 = (uint32_t*)((uint8_t*)pCtx + at.t1);
-    img.pT2 = (uint32_t*)((uint8_t*)pCtx + at.t2);
-    img.pT3 = (uint32_t*)((uint8_t*)pCtx + at.t3);
-    img.pEngine = e;
-    memmove(img.pPrime, src + at.prime, 4 * (size_t)L);
+    memmove((uint8_t*)pCtx + at.prime, src + at.prime, 4 * (size_t)L);
     memcpy(pCtx, &img, sizeof img);
+    placeParts(pCtx, at);
     return qelStsNoErr;
 }

@@ -3,6 +3,7 @@
 #define QEL_MODULAR_PRIME_H
 
 #include "modular/mod_engine.h"
+#include "bignum/bn_state.h"
 
 #define PRIME_ID 0x5052494Du /* "PRIM" */
 #define PRIME_POOL 4          /* engine elements: the constant-time exponentiation takes 4 */
@@ -24,7 +25,7 @@ struct _cpPrime {
 
 QEL_INLINE _cpPrime* PRIME_STATE(_cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
 QEL_INLINE const _cpPrime* PRIME_STATE(const _cpPrime* p) { return cpAlignPtr<_cpPrime>(p, 4); }
-QEL_INLINE int PRIME_LEN(const _cpPrime* c) { return (c->maxBits + 31) / 32; }
+QEL_INLINE int PRIME_LEN(const _cpPrime* c) { return cpWordsOf(c->maxBits); }
 
 /* A small prime q with floor(2^32 / q). */
 typedef struct {
@@ -47,6 +48,9 @@ int cpMimimalPrimeTest(const uint32_t* p, int len);
  * temporaries and sets its engine to p (len words, at most the context's maxBits bits). */
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
                 void* pRndParam, QelStatusCode* pStatus);
+
+/* d (n words) = (p - 1) / 2^s, odd, for an odd p > 1 of n words; returns s. d may be p. */
+int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n);
 
 /* One round with witness w (wLen words, 0 < w < m) for m - 1 = d * 2^s (d odd, dLen words),
  * the engine set to m: 1 when m passes, 0 when w proves it composite. x is the round's work

@@ -5,7 +5,7 @@
  * time that depends on the seed size and the requested length only. */
 #include <string.h>
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "hash/hash_internal.h"
 #include "modular/prng.h"
 
@@ -20,12 +20,6 @@ static uint32_t topSeedMask(const _cpPRNG* g)
 {
     const int r = g->seedBits % 32;
     return r ? (1u << r) - 1 : 0xFFFFFFFFu;
-}
-
-/* Mask of the top word of an nBits-bit output. */
-static uint32_t topBitsMask(int nBits)
-{
-    return 0xFFFFFFFFu >> ((32 - nBits % 32) % 32);
 }
 
 /* One step: x (5 words, least significant first) = G(T, XKEY + XAUG) mod Q, and
@@ -204,7 +198,7 @@ QelStatusCode qelsPRNGen(uint32_t* pRand, int nBits, void* pCtx)
     if (nBits <= 0)
         return qelStsLengthErr;
     cpPRNGen(pRand, nBits, g);
-    pRand[(nBits - 1) / 32] &= topBitsMask(nBits);
+    pRand[(nBits - 1) / 32] &= cpTopWordMask(nBits);
     return qelStsNoErr;
 }
 
@@ -224,7 +218,7 @@ QelStatusCode qelsPRNGen_BN(_cpBigNum* pRand, int nBits, _cpPRNG* pCtx)
         return qelStsLengthErr;
     const int n = (nBits + 31) / 32;
     cpPRNGen(r->number, nBits, g);
-    r->number[n - 1] &= topBitsMask(nBits);
+    r->number[n - 1] &= cpTopWordMask(nBits);
     r->size = cpTrimLen_BNU(r->number, n);
     r->sign = qelBigNumPositive;
     return qelStsNoErr;
@@ -253,18 +247,6 @@ static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pR
     return sts == qelStsNoErr;
 }
 
-/* All ones when a < b; both read as n words, a zero-extended from aLen <= n words. Fixed time:
- * the borrow of a - b. */
-static uint32_t ctLessWords(const uint32_t* a, int aLen, const uint32_t* b, int n)
-{
-    uint32_t borrow = 0;
-    for (int i = 0; i < n; i++) {
-        const uint64_t d = (uint64_t)(i < aLen ? a[i] : 0) - b[i] - borrow;
-        borrow = (uint32_t)(d >> 63);
-    }
-    return cpCtMaskFromBit32(borrow);
-}
-
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
                   QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
 {
@@ -274,9 +256,9 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
     for (int attempt = 0; attempt < 1000; attempt++) {
         if (!draw(pRand, bits, rndFunc, pRndParam, pStatus))
             return -1;
-        pRand[hiLen - 1] &= topBitsMask(bits);
+        pRand[hiLen - 1] &= cpTopWordMask(bits);
         /* lo < r and r < hi, over hiLen words */
-        const uint32_t inside = ctLessWords(pLo, loLen, pRand, hiLen) & ctLessWords(pRand, hiLen, pHi, hiLen);
+        const uint32_t inside = cpCtLessWordsZx(pLo, loLen, pRand, hiLen) & cpCtLessWords(pRand, pHi, hiLen);
         if (inside) /* the accepted draw is the result; rejected ones are thrown away */
             return 1;
     }
@@ -289,7 +271,7 @@ int cpPRNGenPattern(uint32_t* pRand, int nBits, uint32_t botPattern, uint32_t to
     if (!draw(pRand, nBits, rndFunc, pRndParam, pStatus))
         return -1;
     const int top = (nBits - 1) / 32;
-    pRand[top] &= topBitsMask(nBits);
+    pRand[top] &= cpTopWordMask(nBits);
     pRand[0] |= botPattern;
     pRand[top] |= topPattern;
     return 1;

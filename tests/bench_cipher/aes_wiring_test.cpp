@@ -20,19 +20,20 @@ const ModeCase aesCases[] = {
 
 TEST(AesBenchWiring, OutputMatchesReference)
 {
-    const ModeData data = {&Src, &Dst, &pIV, &pCtrValue, {&pKey}, &pSrc, &pDst, false};
+    BlockModeSuite<AesCipher>& s = blockModes;
+    const ModeData data = {&s.Src, &s.Dst, &s.pIV, &s.pCtrValue, {&s.pKey}, &s.pSrc, &s.pDst, false};
     for (const ModeCase& c : aesCases) {
         for (int keyBits : {128, 192, 256}) {
             for (bool inPlace : {false, true}) {
                 tbTest* test = registeredTest(c.func);
                 ASSERT_NE(nullptr, test);
                 startTest(test);
-                onlyValue<bool>(inplace, inPlace);
-                onlyValue<int>(msgLen, 64);
-                onlyValue<int>(keyLen, keyBits);
-                onlyValue<int>(blockSize, c.segment);
+                onlyValue<bool>(s.inplace, inPlace);
+                onlyValue<int>(s.msgLen, 64);
+                onlyValue<int>(s.keyLen, keyBits);
+                onlyValue<int>(s.blockSize, c.segment);
                 if (c.ctrBits)
-                    ctrNumBitSize.init(c.ctrBits, "ctrNumBitSize", "");
+                    s.ctrNumBitSize.init(c.ctrBits, "ctrNumBitSize", "");
                 const std::string cipher = "AES-" + std::to_string(keyBits) + "-ECB";
                 checkModeCalls(test, cipher.c_str(), c, data, inPlace);
             }

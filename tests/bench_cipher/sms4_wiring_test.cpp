@@ -18,17 +18,18 @@ const ModeCase sms4Cases[] = {
 
 TEST(Sms4BenchWiring, OutputMatchesReference)
 {
-    const ModeData data = {&Src, &Dst, &pIV, &pCtrValue, {&pKey}, &pSrc, &pDst, false};
+    BlockModeSuite<Sms4Cipher>& s = blockModes;
+    const ModeData data = {&s.Src, &s.Dst, &s.pIV, &s.pCtrValue, {&s.pKey}, &s.pSrc, &s.pDst, false};
     for (const ModeCase& c : sms4Cases) {
         for (int keyBits : {128, 256}) {
             for (bool inPlace : {false, true}) {
                 tbTest* test = registeredTest(c.func);
                 ASSERT_NE(nullptr, test);
                 startTest(test);
-                onlyValue<bool>(inplace, inPlace);
-                onlyValue<int>(msgLen, 64);
-                onlyValue<int>(keyLen, keyBits);
-                onlyValue<int>(blockSize, c.segment);
+                onlyValue<bool>(s.inplace, inPlace);
+                onlyValue<int>(s.msgLen, 64);
+                onlyValue<int>(s.keyLen, keyBits);
+                onlyValue<int>(s.blockSize, c.segment);
                 checkModeCalls(test, "SM4-ECB", c, data, inPlace, 16);
             }
         }

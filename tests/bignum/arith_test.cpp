@@ -1,5 +1,5 @@
 /* Signed addition, subtraction, multiplication and multiply-accumulate of states. */
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 #include "reference_vectors.h"
 
 using namespace bntest;

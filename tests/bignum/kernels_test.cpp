@@ -1,5 +1,5 @@
 /* Word-array kernels: the offline differential table over sizes 1 to 40, and edge cases. */
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 #include "reference_vectors.h"
 
 using namespace bntest;

@@ -2,7 +2,7 @@
  * does not fit, no inverse) leave a state that every later call can take as an operand: its
  * size normalised, so that no capacity test undercounts the words a kernel writes. */
 #include <memory>
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

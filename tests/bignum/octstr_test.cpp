@@ -1,5 +1,5 @@
 /* Octet strings and the small word helpers. */
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 using Bytes = std::vector<uint8_t>;

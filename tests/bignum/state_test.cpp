@@ -1,5 +1,5 @@
 /* Big-number state: sizing, construction, access, comparison and argument checks. */
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

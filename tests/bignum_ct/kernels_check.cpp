@@ -115,5 +115,3 @@ QEL_CT_CASE(montgomeryReduction)
         }
     }
 }
-
-int main() { return qelct::runAll(); }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include "../bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

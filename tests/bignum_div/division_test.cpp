@@ -1,5 +1,5 @@
 /* Long division and the truncating quotient and residue of states. */
-#include "../bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

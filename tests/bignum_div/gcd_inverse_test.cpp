@@ -1,5 +1,5 @@
 /* Greatest common divisor and modular inverse of states. */
-#include "../bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

@@ -1,6 +1,6 @@
 /* Packed images, scratch lists and the constant states. */
 #include <cstring>
-#include "../bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

@@ -1,5 +1,5 @@
 /* Division, residues, gcd and inverse against the offline reference table. */
-#include "../bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 
 using namespace bntest;
 

@@ -2,7 +2,7 @@
  * for a secret marked undefined, no helper branches on it or forms an address from it, and
  * each still gives the right answer. */
 #include "frame/bytes.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 #include "support/ct/ct_check.h"
 
 using qelct::reveal;
@@ -82,6 +82,25 @@ QEL_CT_CASE(select)
         cpCtCopyBytes(m, dst, src, sizeof dst);
         qelct::release(dst, sizeof dst);
         QEL_CT_EXPECT(dst[0] == (bit ? 1 : 0) && dst[6] == (bit ? 7 : 0));
+    }
+}
+
+QEL_CT_CASE(words)
+{
+    const uint32_t m[4] = {0xFFFFFFF1u, 0x12345678u, 0, 0x80000000u};
+    for (uint32_t delta : {0u, 1u, 0xFFFFFFFFu}) {
+        uint32_t a[4] = {m[0] + delta, m[1], m[2], m[3]}, t[4];
+        secret(a, sizeof a);
+        const bool less = delta == 0xFFFFFFFFu, equal = delta == 0;
+        QEL_CT_EXPECT(reveal(cpCtLessWords(a, m, 4)) == (less ? 0xFFFFFFFFu : 0));
+        QEL_CT_EXPECT(reveal(cpCtLessWordsZx(m, 3, a, 4)) == 0xFFFFFFFFu);
+        QEL_CT_EXPECT(reveal(cpCtEqualWords(a, m, 4)) == (equal ? 0xFFFFFFFFu : 0));
+        QEL_CT_EXPECT(reveal(cpCtIsZeroWords(a, 3)) == 0);
+        QEL_CT_EXPECT(reveal(cpCtTrimLen(a, 4)) == 4);
+        const uint32_t mask = cpCtSubIfAtLeast(a, hidden(0u), m, 4, t);
+        QEL_CT_EXPECT(reveal(cpCtAddIfMask(a, mask, m, 4)) == 0);
+        qelct::release(a, sizeof a);
+        QEL_CT_EXPECT(a[0] == m[0] + delta && a[3] == m[3]);
     }
 }
 
@@ -199,5 +218,3 @@ QEL_CT_CASE(bytes)
     QEL_CT_EXPECT(reveal(cpSwap32(hidden(0x01020304u))) == 0x04030201u);
     QEL_CT_EXPECT(reveal(cpSwap64(hidden(0x0102030405060708ull))) == 0x0807060504030201ull);
 }
-
-int main() { return qelct::runAll(); }

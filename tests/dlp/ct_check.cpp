@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
+#include "frame/constant_time_words.h"
+#include "modular/mod_order.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ QEL_CT_CASE(signature_arithmetic)
     std::vector<uint32_t> x = words(kX, 5), k = words(kK, 5), r = words(kR, 5), h = words(kH, 5), s(5), work(5);
     qelct::secret(x.data(), 20);
     qelct::secret(k.data(), 20);
-    dlpSignCore(s.data(), x.data(), k.data(), r.data(), h.data(), c.ctx->pEngR, work.data());
+    gsModSignCore(s.data(), k.data(), x.data(), r.data(), h.data(), c.ctx->pEngR, work.data());
     qelct::release(s.data(), 20);
     QEL_CT_EXPECT(s == words(kS, 5));
 }
@@ -99,10 +101,8 @@ QEL_CT_CASE(range_masks)
 {
     std::vector<uint32_t> k = words(kK, 5), q = words(kQ, 5);
     qelct::secret(k.data(), 20);
-    const uint32_t ok = ~dlpCtIsZero(k.data(), 5) & dlpCtLess(k.data(), q.data(), 5);
+    const uint32_t ok = ~cpCtIsZeroWords(k.data(), 5) & cpCtLessWords(k.data(), q.data(), 5);
     QEL_CT_EXPECT(qelct::reveal(ok) == 0xFFFFFFFFu);
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

@@ -6,41 +6,34 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "bn_test_util.h"
-#include "modular/dlp_internal.h"
+#include "support/big_numbers.h"
+#include "dl/dlp_internal.h"
+#include "support/placed.h"
 #include "support/seeded_prng.h"
 
 namespace dlptest {
 
 using bntest::BigNum;
 
-/* A context `misalign` bytes past a 64-byte boundary, followed by guard bytes that must stay. */
-class Dlp {
+inline int dlpSize(int bitsP, int bitsR)
+{
+    int size = 0;
+    EXPECT_EQ(qelsDLPGetSize(bitsP, bitsR, &size), qelStsNoErr);
+    return size;
+}
+
+/* A context `misalign` bytes past a 64-byte boundary, followed by guard bytes that must stay
+ * (support/placed.h). */
+class Dlp : public qeltest::Placed {
 public:
-    Dlp(int bitsP, int bitsR, int misalign = 1)
+    Dlp(int bitsP, int bitsR, int misalign = 1) : Placed(dlpSize(bitsP, bitsR), misalign, 0xC5), p_(as<_cpDLP>())
     {
-        EXPECT_EQ(qelsDLPGetSize(bitsP, bitsR, &size_), qelStsNoErr);
-        mem_.assign((size_t)size_ + 64 + misalign + kGuard, kFill);
-        p_ = (_cpDLP*)((((uintptr_t)mem_.data() + 63) & ~(uintptr_t)63) + misalign);
         EXPECT_EQ(qelsDLPInit(bitsP, bitsR, p_), qelStsNoErr);
     }
     _cpDLP* ptr() { return p_; }
     _cpDLP* st() { return DLP_STATE(p_); }
-    int size() const { return size_; }
-    /* Nothing was written past the size the library asked for. */
-    bool guardIntact() const
-    {
-        for (const uint8_t* q = (const uint8_t*)p_ + size_; q < (const uint8_t*)p_ + size_ + kGuard; q++)
-            if (*q != kFill)
-                return false;
-        return true;
-    }
 
 private:
-    static constexpr int kGuard = 64;
-    static constexpr uint8_t kFill = 0xC5;
-    std::vector<uint8_t> mem_;
-    int size_ = 0;
     _cpDLP* p_;
 };
 

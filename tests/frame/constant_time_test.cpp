@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "frame/bytes.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 namespace {
 const uint32_t ONES = 0xFFFFFFFFu;
@@ -64,6 +64,53 @@ TEST(ConstantTime, Select)
     cpCtCopyBytes(ONES, dst, src, 4);
     EXPECT_EQ(memcmp(dst, src, 4), 0);
     EXPECT_EQ(dst[4], 9);
+}
+
+/* The word-array helpers against the plain comparisons, over numbers that differ in one word at
+ * a time (low, middle, top), equal numbers and zero; a one-step reduction around the modulus. */
+TEST(ConstantTime, Words)
+{
+    const uint32_t m[3] = {0xFFFFFFF1u, 0x12345678u, 0x80000000u};
+    const uint32_t below[3][3] = {{0xFFFFFFF0u, 0x12345678u, 0x80000000u},
+                                  {0xFFFFFFF1u, 0x12345677u, 0x80000000u},
+                                  {0xFFFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu}};
+    const uint32_t zero[3] = {0, 0, 0}, one[3] = {1, 0, 0};
+    for (const auto& b : below) {
+        EXPECT_EQ(cpCtLessWords(b, m, 3), ONES);
+        EXPECT_EQ(cpCtLessWords(m, b, 3), 0u);
+        EXPECT_EQ(cpCtEqualWords(b, m, 3), 0u);
+    }
+    EXPECT_EQ(cpCtLessWords(m, m, 3), 0u);
+    EXPECT_EQ(cpCtEqualWords(m, m, 3), ONES);
+    EXPECT_EQ(cpCtIsZeroWords(zero, 3), ONES);
+    EXPECT_EQ(cpCtIsZeroWords(one, 3), 0u);
+    EXPECT_EQ(cpCtIsZeroWords(m + 2, 1), 0u);
+    /* a shorter operand, zero-extended */
+    EXPECT_EQ(cpCtLessWordsZx(m, 2, m, 3), ONES);
+    EXPECT_EQ(cpCtLessWordsZx(m + 2, 1, one, 3), 0u); /* 2^31 against 1 */
+    EXPECT_EQ(cpCtLessWordsZx(one, 1, m, 3), ONES);
+
+    /* x - m when x >= m (or a carry above the words); x + m under a mask */
+    struct Case {
+        uint32_t x[3], carry, want[3], mask;
+    } cases[] = {
+        {{0xFFFFFFF0u, 0x12345678u, 0x80000000u}, 0, {0xFFFFFFF0u, 0x12345678u, 0x80000000u}, 0},
+        {{0xFFFFFFF1u, 0x12345678u, 0x80000000u}, 0, {0, 0, 0}, ONES},
+        {{0xFFFFFFF2u, 0x12345678u, 0x80000000u}, 0, {1, 0, 0}, ONES},
+        {{0x10u, 0, 0}, 1, {0x1Fu, 0xEDCBA987u, 0x7FFFFFFFu}, ONES}, /* 2^96 + 16 - m */
+    };
+    for (const Case& c : cases) {
+        uint32_t x[3] = {c.x[0], c.x[1], c.x[2]}, t[3];
+        EXPECT_EQ(cpCtSubIfAtLeast(x, c.carry, m, 3, t), c.mask);
+        EXPECT_EQ(memcmp(x, c.want, sizeof x), 0) << std::hex << c.x[0];
+        EXPECT_EQ(cpCtAddIfMask(x, c.mask, m, 3), c.carry); /* adding m back restores x */
+        EXPECT_EQ(memcmp(x, c.x, sizeof x), 0);
+    }
+
+    const uint32_t trims[][4] = {{0, 0, 0, 0}, {5, 0, 0, 0}, {0, 0, 7, 0}, {1, 2, 3, 4}};
+    const int lens[] = {1, 1, 3, 4};
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(cpCtTrimLen(trims[i], 4), lens[i]);
 }
 
 TEST(ConstantTime, EqualBytes)

@@ -95,5 +95,3 @@ QEL_CT_CASE(gcm_encrypt_decrypt_tag)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

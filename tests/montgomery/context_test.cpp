@@ -3,21 +3,25 @@
 #include <cstring>
 #include "mont_fixture.h"
 #include "modular/mont_context.h"
+#include "support/placed.h"
 
 using namespace monttest;
 using bntest::BigNum;
 
 namespace {
 
-/* A context in its own memory, one byte past an 8-byte boundary. */
-class Context {
+int montSize(int maxLen)
+{
+    int size = 0;
+    EXPECT_EQ(qelsMontGetSize(qelsBinaryMethod, maxLen, &size), qelStsNoErr);
+    return size;
+}
+
+/* A context in its own memory, one byte past an 8-byte boundary (support/placed.h). */
+class Context : public qeltest::Placed {
 public:
-    explicit Context(int maxLen)
+    explicit Context(int maxLen) : Placed(montSize(maxLen)), p_(as<_cpMontgomery>())
     {
-        int size = 0;
-        EXPECT_EQ(qelsMontGetSize(qelsBinaryMethod, maxLen, &size), qelStsNoErr);
-        mem_.assign(size + 8, 0xEE);
-        p_ = (_cpMontgomery*)((((uintptr_t)mem_.data() + 7) & ~(uintptr_t)7) + 1);
         EXPECT_EQ(qelsMontInit(qelsSlidingWindows, maxLen, p_), qelStsNoErr);
     }
     Context(const Words& m, int maxLen) : Context(maxLen)
@@ -28,7 +32,6 @@ public:
     gsModEngine* engine() { return MONT_STATE(p_)->pEngine; }
 
 private:
-    std::vector<uint8_t> mem_;
     _cpMontgomery* p_;
 };
 

@@ -1,6 +1,7 @@
 /* Modular engine: size, set-up and its check order, the Montgomery constants, packed images. */
 #include <cstring>
 #include "mont_fixture.h"
+#include "support/engine.h"
 
 using namespace monttest;
 
@@ -67,6 +68,74 @@ TEST(Engine, LayoutWithoutModulus)
     EXPECT_EQ(e->poolLen, 3);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(base[i], 0xEEEEEEEEu) << "number area touched at word " << i;
+}
+
+/* The layout as field code asks for it: longer elements and the two extra numbers of a prime
+ * field (half modulus, non-residue) between R^2 and the pool; the size is that of the field's
+ * record less its id and engine pointer (72 + 20 n + 64 (n + 1) with 16 elements). */
+TEST(Engine, LayoutWithLongerElementsAndExtraNumbers)
+{
+    for (int bits : {2, 192, 256, 521}) {
+        const int n = (bits + 31) / 32;
+        qeltest::EngineMemory mem(bits, 16, gsArithGFp(), 1, 2);
+        gsModEngine* e = mem.get();
+        uint32_t* base = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
+        EXPECT_EQ(e->modLen, n);
+        EXPECT_EQ(e->peLen, n + 1);
+        EXPECT_EQ(e->poolLen, 16);
+        EXPECT_EQ(+e->pMontR2, base + 2 * n);
+        EXPECT_EQ(+e->pHalfModulus, base + 3 * n);
+        EXPECT_EQ(+e->pQnr, base + 4 * n);
+        EXPECT_EQ(+e->pPool, base + 5 * n);
+        const int size = gsModEngineLayoutSize(bits, n + 1, 16, 2);
+        EXPECT_EQ(size, (int)sizeof(gsModEngine) + 20 * n + 64 * (n + 1));
+        EXPECT_LE((size_t)size, mem.bytes());
+#if defined(__i386__)
+        if (bits == 256) {
+            EXPECT_EQ(size + 8 + 4, 812); /* the prime field's size query for 256 bits */
+        }
+        if (bits == 521) {
+            EXPECT_EQ(size + 8 + 4, 1568);
+        }
+#endif
+    }
+}
+
+/* The public set-up needs modLen + 1 words after R^2 for its division, the secret one 2 modLen
+ * words of pool; both refuse an even modulus; neither writes anything when it refuses. With
+ * room, the two give the same constants, over extra numbers or over a plain pool. */
+TEST(Engine, SettingTheModulusOfALaidOutEngine)
+{
+    const Modulus& mod = moduli()[6];
+    const int n = mod.n;
+    const Words m = fit(mod.m, n), even = [&] { Words v = m; v[0] ^= 1; return v; }();
+    struct Case {
+        int pool, extraWords, extra;
+        QelStatusCode pub, sec;
+    } cases[] = {
+        {1, 0, 0, qelStsLengthErr, qelStsLengthErr}, {1, 1, 0, qelStsNoErr, qelStsLengthErr},
+        {2, 0, 0, qelStsNoErr, qelStsNoErr},         {1, 0, 2, qelStsNoErr, qelStsLengthErr},
+        {16, 1, 2, qelStsNoErr, qelStsNoErr},
+    };
+    for (const Case& c : cases) {
+        for (bool secret : {false, true}) {
+            qeltest::EngineMemory mem(32 * n, c.pool, gsModArithMont(), c.extraWords, c.extra);
+            gsModEngine* e = mem.get();
+            auto set = secret ? gsModEngineSetModulus_sscm : gsModEngineSetModulus;
+            std::vector<uint8_t> before((uint8_t*)e, (uint8_t*)e + mem.bytes());
+            EXPECT_EQ(set(e, even.data()), qelStsBadModulusErr);
+            EXPECT_EQ(memcmp(before.data(), e, before.size()), 0);
+            const QelStatusCode want = secret ? c.sec : c.pub;
+            EXPECT_EQ(set(e, m.data()), want) << c.pool << "/" << c.extraWords << "/" << c.extra << " " << secret;
+            if (want != qelStsNoErr) {
+                EXPECT_EQ(memcmp(before.data(), e, before.size()), 0);
+                continue;
+            }
+            EXPECT_EQ(H(e->pMontR, n), H(fit(mod.r, n)));
+            EXPECT_EQ(H(e->pMontR2, n), H(fit(mod.r2, n)));
+            EXPECT_EQ(e->montFactor, gsMontFactor(m[0]));
+        }
+    }
 }
 
 TEST(Engine, MontgomeryFactor)

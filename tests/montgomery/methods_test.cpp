@@ -1,7 +1,9 @@
 /* Methods of the engine: products against the big-number library's own product and division,
  * the additive methods at their edges, the inverse, and the tables. */
 #include <set>
+#include <random>
 #include "mont_fixture.h"
+#include "modular/mod_order.h"
 
 using namespace monttest;
 using bntest::BigNum;
@@ -193,6 +195,64 @@ TEST(Methods, Inverse)
     EXPECT_EQ(c->poolUsed, 0);
     Words coprime = {29};
     EXPECT_EQ(gs_mont_inv(r.data(), coprime.data(), c.get()), r.data());
+}
+
+/* Inversion modulo a prime (Fermat, uniform in the operand) agrees with the almost Montgomery
+ * inverse; the signing equation s = k^-1 (h + x r) holds as s k = h + x r, and what it leaves in
+ * the pool is wiped. A one-word prime checks both against 64-bit arithmetic. */
+TEST(PrimeOrder, InverseAndSigningEquation)
+{
+    const uint32_t p = 0xFFFFFFFBu; /* prime */
+    auto mulmod = [&](uint64_t a, uint64_t b) { return a * b % p; };
+    auto inverse = [&](uint64_t a) {
+        uint64_t r = 1, e = p - 2;
+        for (; e; e >>= 1, a = mulmod(a, a))
+            if (e & 1)
+                r = mulmod(r, a);
+        return r;
+    };
+    Engine small(Words{p}, gsModArithMont());
+    std::mt19937 g(3);
+    for (int i = 0; i < 200; i++) {
+        const uint32_t k = g() % (p - 1) + 1, x = g() % p, r = g() % p, h = g() % p;
+        uint32_t inv = 0, s = 0, work = 0;
+        gsModInvPrime(&inv, &k, small.get());
+        EXPECT_EQ(H(decode(small.get(), Words{inv})), H(Words{(uint32_t)inverse(k)}));
+        gsModSignCore(&s, &k, &x, &r, &h, small.get(), &work);
+        EXPECT_EQ(s, (uint32_t)mulmod(inverse(k), (h + mulmod(x, r)) % p));
+        EXPECT_EQ(small->poolUsed, 0);
+    }
+    const uint32_t zero = 0;
+    uint32_t inv = 7;
+    gsModInvPrime(&inv, &zero, small.get());
+    EXPECT_EQ(inv, 0u);
+
+    /* the order of the P-256 group */
+    const Words n = {0xFC632551u, 0xF3B9CAC2u, 0xA7179E84u, 0xBCE6FAADu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFFFFFu};
+    Engine e(n, gsModArithMont());
+    for (int i = 0; i < 20; i++) {
+        Words k(8), x(8), r(8), h(8), inv1(8), inv2(8), sig(8), work(8, 0x55555555u);
+        for (int j = 0; j < 8; j++) {
+            k[j] = g();
+            x[j] = g();
+            r[j] = g();
+            h[j] = g();
+        }
+        k[7] = x[7] = r[7] = h[7] = g() >> 1; /* below n */
+        gsModInvPrime(inv1.data(), k.data(), e.get());
+        ASSERT_NE(gs_mont_inv(inv2.data(), k.data(), e.get()), nullptr);
+        EXPECT_EQ(H(inv1), H(inv2));
+        gsModSignCore(sig.data(), k.data(), x.data(), r.data(), h.data(), e.get(), work.data());
+        EXPECT_EQ(H(work), H(Words(8, 0))) << "k^-1 left in the work words";
+        EXPECT_EQ(e->poolUsed, 0);
+        for (int j = 0; j < e->poolLen * e->peLen; j++)
+            ASSERT_EQ(e->pPool[j], 0u) << "pool word " << j << " left after signing";
+        Words lhs(8), rhs(8);
+        gs_mont_mul(lhs.data(), encode(e.get(), sig).data(), k.data(), e.get());
+        gs_mont_mul(rhs.data(), encode(e.get(), x).data(), r.data(), e.get());
+        gs_mont_add(rhs.data(), rhs.data(), h.data(), e.get());
+        EXPECT_EQ(H(lhs), H(rhs));
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <vector>
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
+#include "support/engine.h"
 #include "modular/mod_exp.h"
 #include "support/vectors.h"
 
@@ -56,37 +57,16 @@ inline const std::vector<Modulus>& moduli()
     return all;
 }
 
-/* An engine in its own memory, set up with a modulus (or only laid out for `bits`). */
-class Engine {
+/* An engine in its own memory (support/engine.h), set up with the modulus m over all its words,
+ * or only laid out for `bits`. */
+class Engine : public qeltest::EngineMemory {
 public:
-    Engine(const Words& m, const gsModMethod* method, int pool = 4, int extraPeWords = 0)
-        : Engine(32 * (int)m.size(), pool, extraPeWords)
+    Engine(const Words& m, const gsModMethod* method, int pool = 4, int extraWords = 0)
+        : EngineMemory(m.data(), 32 * (int)m.size(), pool, method, extraWords)
     {
-        EXPECT_EQ(gsModEngineInit(e_, m.data(), 32 * (int)m.size(), pool, method), qelStsNoErr);
-        widen(extraPeWords, pool);
+        EXPECT_EQ(status(), qelStsNoErr);
     }
-    Engine(int bits, int pool, int extraPeWords = 0)
-    {
-        int size = 0;
-        EXPECT_EQ(gsModEngineGetSize(bits, pool, &size), qelStsNoErr);
-        mem_.assign((size_t)size / 4 + 8 + (size_t)pool * extraPeWords, 0xEEEEEEEEu);
-        e_ = (gsModEngine*)mem_.data();
-    }
-    gsModEngine* get() { return e_; }
-    gsModEngine* operator->() { return e_; }
-    int n() const { return e_->modLen; }
-
-private:
-    /* The additive methods need longer pool elements, which field code lays out itself. */
-    void widen(int extra, int pool)
-    {
-        if (extra) {
-            e_->peLen += extra;
-            EXPECT_EQ(e_->poolLen, pool);
-        }
-    }
-    std::vector<uint32_t> mem_;
-    gsModEngine* e_;
+    Engine(int bits, int pool) : EngineMemory(bits, pool, gsModArithMont()) {}
 };
 
 /* Montgomery form and back, by the engine's own methods, for n-word ordinary values. */

@@ -76,5 +76,3 @@ QEL_CT_CASE(squarings_composite_modulus)
     QEL_CT_EXPECT(n.verdict({8}, 6) == 1);
     QEL_CT_EXPECT(n.verdict({14}, 6) == 0);
 }
-
-int main() { return qelct::runAll(); }

@@ -6,9 +6,10 @@
 #include <climits>
 #include <string>
 #include <vector>
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 #include "modular/prime.h"
 #include "modular/prng.h"
+#include "support/placed.h"
 #include "support/seeded_prng.h"
 
 namespace {
@@ -18,26 +19,22 @@ using bntest::H;
 using bntest::W;
 using bntest::Words;
 
-/* A context in its own memory, `misalign` bytes past an 8-byte boundary, guarded after its
- * size. */
-class PrimeCtx {
+int primeSize(int maxBits)
+{
+    int size = 0;
+    EXPECT_EQ(qelsPrimeGetSize(maxBits, &size), qelStsNoErr);
+    return size;
+}
+
+/* A context in its own memory (support/placed.h), guarded after its size. */
+class PrimeCtx : public qeltest::Placed {
 public:
-    explicit PrimeCtx(int maxBits, int misalign = 1)
+    explicit PrimeCtx(int maxBits, int misalign = 1) : Placed(primeSize(maxBits), misalign), p_(as<_cpPrime>())
     {
-        EXPECT_EQ(qelsPrimeGetSize(maxBits, &size_), qelStsNoErr);
-        mem_.assign((size_t)size_ + 16 + 8, 0xEE);
-        p_ = (_cpPrime*)((((uintptr_t)mem_.data() + 7) & ~(uintptr_t)7) + misalign);
         EXPECT_EQ(qelsPrimeInit(maxBits, p_), qelStsNoErr);
     }
     _cpPrime* ptr() { return p_; }
-    int size() const { return size_; }
-    bool tailIntact() const
-    {
-        for (const uint8_t* q = (const uint8_t*)p_ + size_ - 3 + 3; q < mem_.data() + mem_.size(); q++)
-            if (*q != 0xEE)
-                return false;
-        return true;
-    }
+    bool tailIntact() const { return guardIntact(); }
     std::string number()
     {
         Words w(PRIME_LEN(PRIME_STATE(p_)) + 1);
@@ -48,8 +45,6 @@ public:
     }
 
 private:
-    std::vector<uint8_t> mem_;
-    int size_ = 0;
     _cpPrime* p_;
 };
 

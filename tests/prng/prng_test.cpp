@@ -3,7 +3,7 @@
  * the draws through a callback. */
 #include <gtest/gtest.h>
 #include <vector>
-#include "bn_test_util.h"
+#include "support/big_numbers.h"
 #include "modular/prng.h"
 #include "support/vectors.h"
 

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
+#include "support/engine.h"
 
 namespace {
 
@@ -33,17 +34,9 @@ std::vector<uint32_t> randomOdd(uint64_t& s, int bits)
     return v;
 }
 
-struct Engine {
-    std::vector<uint32_t> mem;
+struct Engine : qeltest::EngineMemory {
     gsModEngine* e;
-    Engine(const std::vector<uint32_t>& m, int bits)
-    {
-        int size = 0;
-        gsModEngineGetSize(bits, 2, &size);
-        mem.resize(size / 4 + 1);
-        e = (gsModEngine*)mem.data();
-        gsModEngineInit(e, m.data(), bits, 2, gsModArithRSA());
-    }
+    Engine(const std::vector<uint32_t>& m, int bits) : EngineMemory(m.data(), bits, 2, gsModArithRSA()), e(get()) {}
 };
 
 void engineCase(int bits)
@@ -239,5 +232,3 @@ QEL_CT_CASE(type2_set_and_decrypt)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

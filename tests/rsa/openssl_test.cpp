@@ -5,8 +5,8 @@
 #include <cctype>
 #include <random>
 #include <vector>
-#include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "support/big_numbers.h"
+#include "rsa/rsa_internal.h"
 /* after the library's headers: OpenSSL defines a macro of the name of one of their helpers */
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "support/big_numbers.h"
+#include "support/engine.h"
+#include "support/placed.h"
+#include "rsa/rsa_internal.h"
 #include "support/vectors.h"
 
 using bntest::BigNum;
@@ -15,18 +17,13 @@ using bntest::Words;
 
 namespace {
 
-/* A modular engine of the RSA kind in its own memory. */
-struct Engine {
-    std::vector<uint8_t> mem;
+/* A modular engine of the RSA kind in its own memory, over m's exact bit size. */
+struct Engine : qeltest::EngineMemory {
     gsModEngine* e;
     explicit Engine(const Words& m)
+        : EngineMemory(m.data(), 32 * (int)m.size() - cpNLZ_BNU(m.back()), 2, gsModArithRSA()), e(get())
     {
-        const int bits = 32 * (int)m.size() - cpNLZ_BNU(m.back());
-        int size = 0;
-        gsModEngineGetSize(bits, 2, &size);
-        mem.assign(size + 8, 0);
-        e = (gsModEngine*)(((uintptr_t)mem.data() + 3) & ~(uintptr_t)3);
-        EXPECT_EQ(gsModEngineInit(e, m.data(), bits, 2, gsModArithRSA()), qelStsNoErr);
+        EXPECT_EQ(status(), qelStsNoErr);
     }
 };
 
@@ -219,13 +216,8 @@ std::vector<Key> keys()
     return out;
 }
 
-/* A context in its own memory at a given misalignment. */
-struct Ctx {
-    std::vector<uint8_t> mem;
-    uint8_t* p;
-    Ctx(int size, int misalign = 1) : mem(size + 16, 0xCC), p(mem.data() + misalign) {}
-    template <typename T> T* as() { return (T*)p; }
-};
+/* A context in its own memory at a given misalignment (support/placed.h). */
+using Ctx = qeltest::Placed;
 
 int bitsHex(const std::string& h) { return bitsOf(W(h)); }
 
@@ -256,7 +248,7 @@ TEST(RsaKeys, SizeQueriesAndInitChecks)
     for (int mis = 0; mis < 4; mis++) {
         Ctx d(size, mis);
         EXPECT_EQ(qelsRSA_InitPublicKey(1024, 17, d.as<_cpRSAPublicKeyCtx>(), size), qelStsNoErr);
-        EXPECT_EQ(d.mem[mis + size], 0xCC) << "written past the size";
+        EXPECT_TRUE(d.guardIntact()) << "written past the size";
     }
 }
 

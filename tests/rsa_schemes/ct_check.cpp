@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "modular/rsa_scheme.h"
+#include "rsa/rsa_scheme.h"
 #include "qelcp.h"
 
 namespace {
@@ -209,5 +209,3 @@ QEL_CT_CASE(decryption_end_to_end)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

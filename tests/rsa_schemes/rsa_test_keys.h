@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "bn_test_util.h"
-#include "modular/rsa_internal.h"
+#include "support/big_numbers.h"
+#include "rsa/rsa_internal.h"
 #include "support/seeded_prng.h"
 #include "support/vectors.h"
 

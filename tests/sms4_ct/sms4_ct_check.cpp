@@ -90,5 +90,3 @@ QEL_CT_CASE(ccm_both_ciphers)
 }
 
 }  // namespace
-
-int main() { return qelct::runAll(); }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "bignum/bn_test_util.h"
+#include "support/big_numbers.h"
 #include "qelcp/prng.h"
 
 namespace qeltest {

@@ -30,5 +30,3 @@ QEL_CT_CASE(tdes_secret_key_and_data)
     qelct::release(data, sizeof data);
     QEL_CT_EXPECT(memcmp(back, data, sizeof data) == 0);
 }
-
-int main() { return qelct::runAll(); }

@@ -1,31 +1,26 @@
-/* Run under valgrind's memcheck: the key bytes and the data are marked undefined, so a branch or
- * a memory address that depends on them is reported as a use of an undefined value, and
- * `valgrind --error-exitcode=1` fails. Covers key set-up (Init, SetKey), the block functions in
- * both directions through ECB, CBC and CTR (one block and many), and the XTS functions, whose
- * direct form expands both keys on every call. Results are not inspected here (they derive
- * from the undefined key); the other AES tests check them. */
-#include <valgrind/memcheck.h>
+/* The key bytes and the data are marked secret, so a branch or a memory address that depends on
+ * them is reported by memcheck. Covers key set-up (Init, SetKey), the block functions in both
+ * directions through ECB, CBC and CTR (one block and many), and the XTS functions, whose direct
+ * form expands both keys on every call. Results are not inspected here (they derive from the
+ * secret key); the other AES tests check them. The control `branch_on_key` branches on a key
+ * byte, which must be reported. */
 #include <initializer_list>
-#include <stdint.h>
-#include <stdio.h>
-#include <string.h>
+#include <cstring>
 #include "qelcp.h"
+#include "support/ct/ct_check.h"
 
 namespace {
 
-int failures = 0;
-
 void expectOk(QelStatusCode sts, const char* what)
 {
-    if (sts != qelStsNoErr) {
+    if (sts != qelStsNoErr)
         fprintf(stderr, "%s: status %d\n", what, (int)sts);
-        failures++;
-    }
+    QEL_CT_EXPECT(sts == qelStsNoErr);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+QEL_CT_CASE(aes_secret_key)
 {
     qelcpSetNumThreads(1);
     alignas(16) static uint8_t ctx[2048], xts[4096];
@@ -34,12 +29,12 @@ int main(int argc, char** argv)
         key[i] = (uint8_t)(37 * i + 11);
     memset(data, 0x5A, sizeof data);
     memset(tweak, 0xA5, sizeof tweak);
-    VALGRIND_MAKE_MEM_UNDEFINED(key, sizeof key);
+    qelct::secret(key, sizeof key);
 
     uint8_t blocks[80], iv[16], ctr[16];
     memset(blocks, 0x3C, sizeof blocks);
     memset(iv, 0x1F, sizeof iv);
-    VALGRIND_MAKE_MEM_UNDEFINED(blocks, sizeof blocks);
+    qelct::secret(blocks, sizeof blocks);
     for (int keyLen : {16, 24, 32}) {
         expectOk(qelsAESInit(key, keyLen, (QelsAESSpec*)ctx, (int)sizeof ctx), "qelsAESInit");
         expectOk(qelsAESSetKey(key + 32, keyLen, (QelsAESSpec*)ctx), "qelsAESSetKey");
@@ -62,8 +57,14 @@ int main(int argc, char** argv)
         expectOk(qelsAESEncryptXTS_Direct(data, out, 797, 0, tweak, key, keyBits, 1024), "qelsAESEncryptXTS_Direct");
         expectOk(qelsAESDecryptXTS_Direct(out, out, 797, 0, tweak, key, keyBits, 1024), "qelsAESDecryptXTS_Direct");
     }
-    /* The check's own control: a branch on a key byte must be reported. */
-    if (argc > 1 && strcmp(argv[1], "branch-on-key") == 0 && key[0] == 11)
-        puts("key byte 11");
-    return failures ? 1 : 0;
+}
+
+QEL_CT_CONTROL(branch_on_key)
+{
+    uint8_t key[16];
+    for (int i = 0; i < 16; i++)
+        key[i] = (uint8_t)(37 * i + 11);
+    qelct::secret(key, sizeof key);
+    if (key[0] == 11)
+        fputs("key byte 11\n", stderr);
 }

@@ -7,8 +7,9 @@
  * secret-dependent branch or address. The marks are no-ops outside valgrind, so the program
  * still checks its results when run by hand.
  *
- * A check program is a plain main (no test framework: valgrind cannot run the sanitizer
- * builds of one) registered with qel_ct_test in CMake, which runs it under memcheck:
+ * A check program is a set of cases (no test framework: valgrind cannot run the sanitizer
+ * builds of one) registered with qel_ct_test in CMake, which gives it its main (ct_main.cpp)
+ * and runs it under memcheck:
  *
  *     #include "support/ct/ct_check.h"
  *     QEL_CT_CASE(select) {
@@ -16,14 +17,21 @@
  *         qelct::secret(&m, sizeof m);
  *         QEL_CT_EXPECT(qelct::reveal(cpCtSelect32(m, 5, 7)) == 5);
  *     }
- *     int main() { return qelct::runAll(); }
- */
+ *
+ * Controls. A check that reports nothing proves something only if memcheck would have seen a
+ * secret-dependent branch: every program carries the control case `secret_branch`, which
+ * branches on a byte marked secret, and qel_ct_test runs it as a test of its own that passes
+ * only when memcheck reports it. A program may add controls of its own (QEL_CT_CONTROL, named in
+ * qel_ct_test's CONTROLS), such as the variable-time form of the code under test. A control runs
+ * only when the program is given its name; the plain run skips it. */
 #ifndef QEL_TEST_CT_CHECK_H
 #define QEL_TEST_CT_CHECK_H
 
 #include <valgrind/memcheck.h>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace qelct {
@@ -47,6 +55,7 @@ inline bool underValgrind() { return RUNNING_ON_VALGRIND != 0; }
 struct Case {
     const char* name;
     void (*run)();
+    bool control;
 };
 inline std::vector<Case>& cases()
 {
@@ -59,7 +68,7 @@ inline int& failures()
     return n;
 }
 struct Register {
-    Register(const char* name, void (*run)()) { cases().push_back({name, run}); }
+    Register(const char* name, void (*run)(), bool control = false) { cases().push_back({name, run, control}); }
 };
 inline void expect(bool ok, const char* what, const char* file, int line)
 {
@@ -69,15 +78,25 @@ inline void expect(bool ok, const char* what, const char* file, int line)
     }
 }
 
-/* Runs every case; memcheck's own reports make valgrind fail the run (--error-exitcode). */
-inline int runAll()
+/* Without an argument runs every case that is not a control; with a control's name runs that
+ * control alone. memcheck's own reports make valgrind fail the run (--error-exitcode). */
+inline int runAll(int argc, char** argv)
 {
     if (!underValgrind())
         fprintf(stderr, "note: not under valgrind, only the results are checked\n");
+    const char* control = argc > 1 ? argv[1] : nullptr;
+    bool found = false;
     for (const Case& c : cases()) {
+        if (control ? !c.control || strcmp(c.name, control) != 0 : c.control)
+            continue;
+        found = true;
         int before = failures();
         c.run();
         fprintf(stderr, "[ct] %-28s %s\n", c.name, failures() == before ? "ok" : "FAILED");
+    }
+    if (control && !found) {
+        fprintf(stderr, "no control named %s\n", control);
+        return 2;
     }
     return failures() ? 2 : 0;
 }
@@ -87,6 +106,11 @@ inline int runAll()
 #define QEL_CT_CASE(name)                                            \
     static void qelct_case_##name();                                 \
     static qelct::Register qelct_reg_##name(#name, qelct_case_##name); \
+    static void qelct_case_##name()
+/* A control: code that must be reported, run only when the program is given its name. */
+#define QEL_CT_CONTROL(name)                                                 \
+    static void qelct_case_##name();                                         \
+    static qelct::Register qelct_reg_##name(#name, qelct_case_##name, true); \
     static void qelct_case_##name()
 #define QEL_CT_EXPECT(cond) qelct::expect((cond), #cond, __FILE__, __LINE__)
 

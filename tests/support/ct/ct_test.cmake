@@ -1,7 +1,10 @@
-# qel_ct_test(NAME [LIBRARY STATIC] [SOURCES ...] [LIBS ...])
-#   A constant-time check program (plain main over tests/support/ct/ct_check.h; SOURCES default
-#   to every .cpp of the calling folder) run under valgrind's memcheck, which fails the test on
-#   any branch or memory address depending on bytes the program marked secret. Host builds with
+# qel_ct_test(NAME [LIBRARY STATIC] [SOURCES ...] [LIBS ...] [CONTROLS ...])
+#   A constant-time check program (cases over tests/support/ct/ct_check.h, with the main of
+#   ct_main.cpp; SOURCES default to every .cpp of the calling folder) run under valgrind's
+#   memcheck, which fails the test on any branch or memory address depending on bytes the
+#   program marked secret. Each control case, the program's own secret_branch and those named
+#   in CONTROLS, is a test of its own (NAME_control_<case>) that passes only when memcheck
+#   reports it: the proof that the check sees what it is there to see. Host builds with
 #   valgrind and its headers only: absent in the i386 target and where valgrind is missing.
 #   Valgrind cannot run sanitized code, so in a sanitizer build the program, and an optimised
 #   copy of each library archive of LIBS (NAME_static, rebuilt from NAME_objs), are compiled
@@ -32,7 +35,7 @@ function(qel_ct_test name)
   if(CMAKE_CROSSCOMPILING OR NOT QEL_VALGRIND OR NOT QEL_VALGRIND_INCLUDE)
     return()
   endif()
-  cmake_parse_arguments(T "" "LIBRARY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LIBRARY" "SOURCES;LIBS;CONTROLS" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -43,7 +46,7 @@ function(qel_ct_test name)
     foreach(build ${QEL_LIBRARY_BUILDS})
       qel_build_names(${build} suffix level)
       set(test ${name}${suffix})
-      qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_static)
+      qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_static CONTROLS ${T_CONTROLS})
       target_compile_definitions(test_${test} PRIVATE QEL_TEST_BUILD_${level}=1)
     endforeach()
     return()
@@ -57,7 +60,7 @@ function(qel_ct_test name)
       list(APPEND libs ${lib})
     endif()
   endforeach()
-  add_executable(test_${name} ${T_SOURCES})
+  add_executable(test_${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ct/ct_main.cpp)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/include
                              ${CMAKE_SOURCE_DIR}/library ${QEL_VALGRIND_INCLUDE})
   target_compile_options(test_${name} PRIVATE -g)
@@ -66,6 +69,12 @@ function(qel_ct_test name)
     target_link_options(test_${name} PRIVATE -fno-sanitize=all)
   endif()
   target_link_libraries(test_${name} PRIVATE ${libs})
-  add_test(NAME ${name} COMMAND ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes -q
-           $<TARGET_FILE:test_${name}>)
+  set(memcheck ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes
+      --expensive-definedness-checks=yes -q)
+  add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:test_${name}>)
+  foreach(control secret_branch ${T_CONTROLS})
+    add_test(NAME ${name}_control_${control} COMMAND ${memcheck} $<TARGET_FILE:test_${name}> ${control})
+    set_tests_properties(${name}_control_${control} PROPERTIES
+      PASS_REGULAR_EXPRESSION "(Conditional jump or move depends|Use of uninitialised value)")
+  endforeach()
 endfunction()

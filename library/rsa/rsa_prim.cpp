@@ -2,18 +2,17 @@
  * full size of N) or a type 2 key (two half-size exponentiations and the Chinese remainder
  * recombination), and the scratch sizes they need. */
 #include <string.h>
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "bignum/bnu.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
 
 /* ---- scratch sizes ---- */
 
 static int publicBufferBytes(int bitsN)
 {
     const gsMethod_RSA* m = gsRSA_ChooseMethod(bitsN, false);
-    return 4 * (4 * wordsOf(bitsN) + 5 + m->bufferWords(bitsN));
+    return 4 * (4 * cpWordsOf(bitsN) + 5 + m->bufferWords(bitsN));
 }
 
 /* b: bitsN (type 1) or the larger factor size (type 2). The type 2 residues and the
@@ -21,7 +20,7 @@ static int publicBufferBytes(int bitsN)
 static int privateBufferWords(int b, bool crt)
 {
     const gsMethod_RSA* m = gsRSA_ChooseMethod(b, true);
-    const int c = crt ? wordsOf(2 * b) : wordsOf(b);
+    const int c = crt ? cpWordsOf(2 * b) : cpWordsOf(b);
     int words = m->bufferWords(b) + 4 * c + 5;
     if (crt && 6 * c + 6 > words)
         words = 6 * c + 6;
@@ -101,30 +100,31 @@ QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKey
 
 /* ---- internal ciphers ---- */
 
-/* Significant length (at least 1) of a secret result: every word is looked at. */
-static int ctTrimLen(const uint32_t* a, int n)
+/* Y = X^e modulo the engine's modulus of `bits` bits, by the record of the kind; e read over
+ * eBits bits. A private result's length is found in fixed time and the scratch and pool it
+ * went through are wiped. */
+static void exponentiate(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits, gsModEngine* engine,
+                         int bits, bool isPrivate, uint32_t* buffer)
 {
-    uint32_t len = 1;
-    for (int i = 1; i < n; i++)
-        len = cpCtSelect32(cpCtMaskNonZero32(a[i]), (uint32_t)i + 1, len);
-    return (int)len;
+    const gsMethod_RSA* m = gsRSA_ChooseMethod(bits, isPrivate);
+    const int n = m->exp(Y->number, X->number, X->size, e, eBits, engine, buffer);
+    Y->size = isPrivate ? cpCtTrimLen(Y->number, n) : cpTrimLen_BNU(Y->number, n);
+    Y->sign = qelBigNumPositive;
+    if (isPrivate) {
+        cpCtWipe(buffer, 4 * (size_t)m->bufferWords(bits));
+        gsPoolWipeFree(engine);
+    }
 }
 
-/* The engines' pools hold temporaries of the general-register engines. */
-static void wipePool(gsModEngine* e)
+void gsRSApub_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPublicKeyCtx* key, uint32_t* buffer)
 {
-    cpCtWipe(e->pPool, 4 * (size_t)e->poolLen * (size_t)e->peLen);
+    exponentiate(Y, X, key->pE, key->bitsE, key->pMontN, key->bitsN, false, buffer);
 }
 
 void gsRSAprv_cipher(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer)
 {
-    const gsMethod_RSA* m = gsRSA_ChooseMethod(key->bitsN, true);
     /* d over the full size of N: its area is zero above d */
-    const int n = m->exp(Y->number, X->number, X->size, key->pD, key->bitsN, key->pMontN, buffer);
-    Y->size = ctTrimLen(Y->number, n);
-    Y->sign = qelBigNumPositive;
-    cpCtWipe(buffer, 4 * (size_t)m->bufferWords(key->bitsN));
-    wipePool(key->pMontN);
+    exponentiate(Y, X, key->pD, key->bitsN, key->pMontN, key->bitsN, true, buffer);
 }
 
 /* r (n words) = x mod m for the engine's secret modulus m and x (xLen words) below
@@ -158,17 +158,16 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
     gsModEngine* eQ = key->pMontQ;
     const int nsP = eP->modLen, nsQ = eQ->modLen;
     const int b = key->bitsP > key->bitsQ ? key->bitsP : key->bitsQ;
-    const int c = wordsOf(2 * b);
+    const int c = cpWordsOf(2 * b);
     const int expWords = gsRSA_ChooseMethod(b, true)->bufferWords(b);
 
-    /* after the exponentiation's scratch: the reductions' double-length scratch (2 * wordsOf(b)
+    /* after the exponentiation's scratch: the reductions' double-length scratch (2 * cpWordsOf(b)
      * <= c + 1), a reduced value, then the residues */
     uint32_t* t = buffer + expWords;     /* c + 2 words */
-    uint32_t* xr = t + c + 2;            /* wordsOf(b) words */
-    uint32_t* mP = xr + wordsOf(b);      /* nsP words */
+    uint32_t* xr = t + c + 2;            /* cpWordsOf(b) words */
+    uint32_t* mP = xr + cpWordsOf(b);    /* nsP words */
     uint32_t* mQ = mP + nsP;             /* nsQ words */
-    uint32_t* extra = mQ + nsQ;          /* nsP words */
-    const int usedWords = expWords + c + 2 + wordsOf(b) + 2 * nsP + nsQ;
+    const int usedWords = expWords + c + 2 + cpWordsOf(b) + nsP + nsQ;
 
     /* X < N = P*Q: below Q * 2^bitsP and below P * 2^bitsQ */
     const gsMethod_RSA* mtQ = gsRSA_ChooseMethod(key->bitsQ, true);
@@ -183,10 +182,7 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
     reduceInto(xr, mQ, nsQ, key->bitsQ, eP, t);
 
     /* h = (mP - mQ) * qInv mod P: the difference, P added back by mask when it borrowed */
-    uint32_t borrow = cpSub_BNU(mP, mP, xr, nsP);
-    for (int i = 0; i < nsP; i++)
-        extra[i] = eP->pModulus[i] & cpCtMaskFromBit32(borrow);
-    cpAdd_BNU(mP, mP, extra, nsP);
+    cpCtAddIfMask(mP, cpCtMaskFromBit32(cpSub_BNU(mP, mP, xr, nsP)), eP->pModulus, nsP);
     eP->method->mul(t, mP, key->pQinv, eP);
 
     /* Y = h*Q + mQ, below N: no carry leaves the nsP + nsQ words */
@@ -194,12 +190,12 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
     cpMulAdc_BNU_school(product, t, nsP, eQ->pModulus, nsQ);
     const uint32_t carry = cpAdd_BNU(Y->number, product, mQ, nsQ);
     cpInc_BNU(Y->number + nsQ, product + nsQ, nsP, carry);
-    Y->size = ctTrimLen(Y->number, nsP + nsQ);
+    Y->size = cpCtTrimLen(Y->number, nsP + nsQ);
     Y->sign = qelBigNumPositive;
 
     cpCtWipe(buffer, 4 * (size_t)usedWords);
-    wipePool(eP);
-    wipePool(eQ);
+    gsPoolWipeFree(eP);
+    gsPoolWipeFree(eQ);
 }
 
 /* ---- exported ---- */
@@ -222,7 +218,7 @@ static QelStatusCode checkIO(const _cpBigNum* pX, const _cpBigNum* pY, const gsM
     const _cpBigNum* Y = BN_STATE(pY);
     if (!BN_VALID(Y))
         return qelStsContextMatchErr;
-    if (Y->room < wordsOf(bitsN))
+    if (Y->room < cpWordsOf(bitsN))
         return qelStsSizeErr;
     return qelStsNoErr;
 }

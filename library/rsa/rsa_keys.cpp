@@ -8,23 +8,15 @@
  *            P engine, Q engine, N engine (maxP + maxQ bits)
  * Number areas are zero above their value. qInv is held in P's Montgomery form. */
 #include <string.h>
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "bignum/bnu.h"
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
 
 void rsaMontExpGetSize(int len, int* pSize)
 {
     int size = 0;
     gsModEngineGetSize(32 * len, 2, &size);
     *pSize = size + 4;
-}
-
-static int engineBytes(int bits)
-{
-    int size = 0;
-    rsaMontExpGetSize(wordsOf(bits), &size);
-    return size;
 }
 
 /* ---- sizes ---- */
@@ -47,19 +39,73 @@ static QelStatusCode checkFactors(int maxP, int maxQ)
     return qelStsNoErr;
 }
 
-/* Header plus the slack of the pointer's rounding. */
-static int publicSize(int maxBitsN, int maxBitsE)
+/* Byte offsets of a key's parts from its record's 4-aligned start, and the size a caller gives:
+ * the record, the number areas (zeroed words), then the engines one after the other (each
+ * gsModEngineGetSize bytes, pool of 2, RSA methods). The size counts every engine with the 4
+ * bytes more of rsaMontExpGetSize and 6 bytes of slack besides (3 of them the start's
+ * alignment): the sizes callers have always been told. */
+typedef struct {
+    int areas, engines;
+    int areaWords[3], engineBits[3];
+    size_t area[3], engine[3];
+    size_t bytes;
+} RsaKeyLayout;
+
+static RsaKeyLayout layoutOf(size_t header, int areas, const int* areaWords, int engines, const int* engineBits)
 {
-    return (int)sizeof(_cpRSAPublicKeyCtx) + 6 + 4 * wordsOf(maxBitsE) + engineBytes(maxBitsN);
+    RsaKeyLayout at;
+    at.areas = areas;
+    at.engines = engines;
+    size_t p = header;
+    for (int i = 0; i < areas; i++) {
+        at.areaWords[i] = areaWords[i];
+        at.area[i] = p;
+        p += 4 * (size_t)areaWords[i];
+    }
+    at.bytes = p + 6;
+    for (int i = 0; i < engines; i++) {
+        int size = 0;
+        rsaMontExpGetSize(cpWordsOf(engineBits[i]), &size);
+        at.engineBits[i] = engineBits[i];
+        at.engine[i] = p;
+        p += (size_t)size - 4;
+        at.bytes += (size_t)size;
+    }
+    return at;
 }
-static int type1Size(int maxBitsN)
+
+static RsaKeyLayout publicLayout(int maxBitsN, int maxBitsE)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 4 * wordsOf(maxBitsN) + engineBytes(maxBitsN);
+    const int words[1] = {cpWordsOf(maxBitsE)}, bits[1] = {maxBitsN};
+    return layoutOf(sizeof(_cpRSAPublicKeyCtx), 1, words, 1, bits);
 }
-static int type2Size(int maxP, int maxQ)
+static RsaKeyLayout type1Layout(int maxBitsN)
 {
-    return (int)sizeof(_cpRSAPrivateKeyCtx) + 6 + 8 * wordsOf(maxP) + 4 * wordsOf(maxQ) + engineBytes(maxP)
-           + engineBytes(maxQ) + engineBytes(maxP + maxQ);
+    const int words[1] = {cpWordsOf(maxBitsN)}, bits[1] = {maxBitsN};
+    return layoutOf(sizeof(_cpRSAPrivateKeyCtx), 1, words, 1, bits);
+}
+/* dP, dQ, qInv; the P, Q and N engines */
+static RsaKeyLayout type2Layout(int maxP, int maxQ)
+{
+    const int words[3] = {cpWordsOf(maxP), cpWordsOf(maxQ), cpWordsOf(maxP)}, bits[3] = {maxP, maxQ, maxP + maxQ};
+    return layoutOf(sizeof(_cpRSAPrivateKeyCtx), 3, words, 3, bits);
+}
+
+/* Lays the parts out at the record at key: each area zeroed and its slot pointed at it, each
+ * engine laid out and its slot pointed at it. The slots are members of a 4-byte packed record. */
+static void placeParts(void* key, const RsaKeyLayout& at, uint32_t** areaSlots, gsModEngine** engineSlots)
+{
+    uint8_t* base = (uint8_t*)key;
+    for (int i = 0; i < at.areas; i++) {
+        uint32_t* area = (uint32_t*)(base + at.area[i]);
+        memcpy(&areaSlots[i], &area, sizeof area);
+        memset(area, 0, 4 * (size_t)at.areaWords[i]);
+    }
+    for (int i = 0; i < at.engines; i++) {
+        gsModEngine* e = (gsModEngine*)(base + at.engine[i]);
+        memcpy(&engineSlots[i], &e, sizeof e);
+        gsModEngineLayout(e, at.engineBits[i], cpWordsOf(at.engineBits[i]), 2, 0, gsModArithRSA());
+    }
 }
 
 QelStatusCode qelsRSA_GetSizePublicKey(int maxBitsN, int maxBitsE, int* pSize)
@@ -68,7 +114,7 @@ QelStatusCode qelsRSA_GetSizePublicKey(int maxBitsN, int maxBitsE, int* pSize)
         return qelStsNullPtrErr;
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
     if (sts == qelStsNoErr)
-        *pSize = publicSize(maxBitsN, maxBitsE);
+        *pSize = (int)publicLayout(maxBitsN, maxBitsE).bytes;
     return sts;
 }
 
@@ -78,7 +124,7 @@ QelStatusCode qelsRSA_GetSizePrivateKeyType1(int maxBitsN, int maxBitsD, int* pS
         return qelStsNullPtrErr;
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
     if (sts == qelStsNoErr)
-        *pSize = type1Size(maxBitsN);
+        *pSize = (int)type1Layout(maxBitsN).bytes;
     return sts;
 }
 
@@ -88,27 +134,11 @@ QelStatusCode qelsRSA_GetSizePrivateKeyType2(int maxP, int maxQ, int* pSize)
         return qelStsNullPtrErr;
     QelStatusCode sts = checkFactors(maxP, maxQ);
     if (sts == qelStsNoErr)
-        *pSize = type2Size(maxP, maxQ);
+        *pSize = (int)type2Layout(maxP, maxQ).bytes;
     return sts;
 }
 
 /* ---- layout ---- */
-
-/* Lays an engine out at p for `bits` bits; returns the place after it. */
-static uint8_t* layEngine(gsModEngine** slot, uint8_t* p, int bits)
-{
-    gsModEngine* e = (gsModEngine*)p;
-    memcpy(slot, &e, sizeof e); /* the slot is a member of a 4-byte packed record */
-    gsModEngineInit(e, NULL, bits, 2, gsModArithRSA());
-    return p + engineBytes(bits) - 4;
-}
-
-static uint32_t* layArea(uint32_t** slot, uint32_t* p, int words)
-{
-    memcpy(slot, &p, sizeof p); /* the slot is a member of a 4-byte packed record */
-    memset(p, 0, 4 * (size_t)words);
-    return p + words;
-}
 
 QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyCtx* pKey, int ctxSize)
 {
@@ -117,15 +147,15 @@ QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyC
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsE);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < publicSize(maxBitsN, maxBitsE))
+    const RsaKeyLayout at = publicLayout(maxBitsN, maxBitsE);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PUB_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsE = maxBitsE;
-    uint32_t* p = layArea(&key->pE, (uint32_t*)(key + 1), wordsOf(maxBitsE));
-    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    placeParts(key, at, &key->pE, &key->pMontN);
     return qelStsNoErr;
 }
 
@@ -136,15 +166,15 @@ QelStatusCode qelsRSA_InitPrivateKeyType1(int maxBitsN, int maxBitsD, _cpRSAPriv
     QelStatusCode sts = checkMaxima(maxBitsN, maxBitsD);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < type1Size(maxBitsN))
+    const RsaKeyLayout at = type1Layout(maxBitsN);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PRV1_ID;
     key->maxBitsN = maxBitsN;
     key->maxBitsD = maxBitsD;
-    uint32_t* p = layArea(&key->pD, (uint32_t*)(key + 1), wordsOf(maxBitsN));
-    layEngine(&key->pMontN, (uint8_t*)p, maxBitsN);
+    placeParts(key, at, &key->pD, &key->pMontN);
     return qelStsNoErr;
 }
 
@@ -155,19 +185,15 @@ QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCt
     QelStatusCode sts = checkFactors(maxP, maxQ);
     if (sts != qelStsNoErr)
         return sts;
-    if (ctxSize < type2Size(maxP, maxQ))
+    const RsaKeyLayout at = type2Layout(maxP, maxQ);
+    if ((size_t)ctxSize < at.bytes)
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);
     key->id = RSA_PRV2_ID;
     key->bitsP = maxP;
     key->bitsQ = maxQ;
-    uint32_t* p = layArea(&key->pDp, (uint32_t*)(key + 1), wordsOf(maxP));
-    p = layArea(&key->pDq, p, wordsOf(maxQ));
-    p = layArea(&key->pQinv, p, wordsOf(maxP));
-    uint8_t* q = layEngine(&key->pMontP, (uint8_t*)p, maxP);
-    q = layEngine(&key->pMontQ, q, maxQ);
-    layEngine(&key->pMontN, q, maxP + maxQ);
+    placeParts(key, at, &key->pDp, &key->pMontP);
     return qelStsNoErr;
 }
 
@@ -224,7 +250,7 @@ QelStatusCode qelsRSA_SetPublicKey(const _cpBigNum* pN, const _cpBigNum* pE, _cp
     _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     if (key->id != RSA_PUB_ID)
         return qelStsContextMatchErr;
-    return setModulusAndExponent(pN, pE, key->maxBitsN, key->maxBitsE, key->pE, wordsOf(key->maxBitsE),
+    return setModulusAndExponent(pN, pE, key->maxBitsN, key->maxBitsE, key->pE, cpWordsOf(key->maxBitsE),
                                  key->pMontN, &key->bitsN, &key->bitsE);
 }
 
@@ -235,7 +261,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType1(const _cpBigNum* pN, const _cpBigNum* p
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     if (key->id != RSA_PRV1_ID)
         return qelStsContextMatchErr;
-    return setModulusAndExponent(pN, pD, key->maxBitsN, key->maxBitsD, key->pD, wordsOf(key->maxBitsN),
+    return setModulusAndExponent(pN, pD, key->maxBitsN, key->maxBitsD, key->pD, cpWordsOf(key->maxBitsN),
                                  key->pMontN, &key->bitsN, &key->bitsD);
 }
 
@@ -277,7 +303,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
     gsModEngineInit_sscm(key->pMontQ, Q->number, bitsQ, 2, gsModArithRSA());
     key->bitsP = bitsP;
     key->bitsQ = bitsQ;
-    const int nsP = wordsOf(bitsP), nsQ = wordsOf(bitsQ);
+    const int nsP = cpWordsOf(bitsP), nsQ = cpWordsOf(bitsQ);
     copyArea(key->pDp, dP, nsP);
     copyArea(key->pDq, dQ, nsQ);
 
@@ -290,7 +316,7 @@ QelStatusCode qelsRSA_SetPrivateKeyType2(const _cpBigNum* pP, const _cpBigNum* p
      * over ceil((bitsP + bitsQ)/32) words. N is public, but until it leaves here it is made of
      * the secret factors: its engine and its size are found without looking at its value. It
      * has bitsP + bitsQ or one bit less. */
-    const int nN = wordsOf(bitsP + bitsQ);
+    const int nN = cpWordsOf(bitsP + bitsQ);
     const int top = bitsP + bitsQ - 1;
     uint32_t* product = tmp + 3 * nN;
     cpMulAdc_BNU_school(product, P->number, nsP, Q->number, nsQ);
@@ -328,9 +354,9 @@ static QelStatusCode putModulus(_cpBigNum* pOut, const gsModEngine* e, int bits,
         return qelStsContextMatchErr;
     if (bitsN < 1)
         return qelStsIncompleteContextErr;
-    if (out->room < wordsOf(bits))
+    if (out->room < cpWordsOf(bits))
         return qelStsSizeErr;
-    return putValue(pOut, e->pModulus, wordsOf(bits), true, bitsN);
+    return putValue(pOut, e->pModulus, cpWordsOf(bits), true, bitsN);
 }
 
 QelStatusCode qelsRSA_GetPublicKey(_cpBigNum* pN, _cpBigNum* pE, const _cpRSAPublicKeyCtx* pKey)
@@ -344,7 +370,7 @@ QelStatusCode qelsRSA_GetPublicKey(_cpBigNum* pN, _cpBigNum* pE, const _cpRSAPub
     if (pN)
         sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
     if (sts == qelStsNoErr && pE)
-        sts = putValue(pE, key->pE, wordsOf(key->bitsE), true, key->bitsN);
+        sts = putValue(pE, key->pE, cpWordsOf(key->bitsE), true, key->bitsN);
     return sts;
 }
 
@@ -359,7 +385,7 @@ QelStatusCode qelsRSA_GetPrivateKeyType1(_cpBigNum* pN, _cpBigNum* pD, const _cp
     if (pN)
         sts = putModulus(pN, key->pMontN, key->bitsN, key->bitsN);
     if (sts == qelStsNoErr && pD)
-        sts = putValue(pD, key->pD, wordsOf(key->bitsD), true, key->bitsN);
+        sts = putValue(pD, key->pD, cpWordsOf(key->bitsD), true, key->bitsN);
     return sts;
 }
 
@@ -377,9 +403,9 @@ QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum
     if (sts == qelStsNoErr && pQ)
         sts = putModulus(pQ, key->pMontQ, key->bitsQ, key->bitsN);
     if (sts == qelStsNoErr && pDp)
-        sts = putValue(pDp, key->pDp, wordsOf(key->bitsP), true, key->bitsN);
+        sts = putValue(pDp, key->pDp, cpWordsOf(key->bitsP), true, key->bitsN);
     if (sts == qelStsNoErr && pDq)
-        sts = putValue(pDq, key->pDq, wordsOf(key->bitsQ), true, key->bitsN);
+        sts = putValue(pDq, key->pDq, cpWordsOf(key->bitsQ), true, key->bitsN);
     if (sts == qelStsNoErr && pQinv) {
         _cpBigNum* out = BN_STATE(pQinv);
         if (!BN_VALID(out))

@@ -4,10 +4,10 @@
  *
  * Scratch layout of every scheme (words from the buffer rounded up to 4): the numbers the
  * scheme keeps first, each of nsN + 2 words, then the scratch of the RSA cipher it calls. */
-#ifndef QEL_MODULAR_RSA_SCHEME_H
-#define QEL_MODULAR_RSA_SCHEME_H
+#ifndef QEL_RSA_SCHEME_H
+#define QEL_RSA_SCHEME_H
 
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "hash/hash_internal.h"
 
 /* The largest digest of the library's hashes: the schemes keep digests and seeds on the stack. */

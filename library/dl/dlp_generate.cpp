@@ -5,7 +5,7 @@
  * the following seed values, then G = h^((P-1)/R) mod P for the first h that gives G != 1.
  * Domain parameters are public: the arithmetic here is variable time. */
 #include <string.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
 
@@ -19,13 +19,6 @@ enum {
     DH_GENERATORS = 4096,
 };
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
-static uint32_t topBitsMask(int nBits) { return 0xFFFFFFFFu >> ((32 - nBits % 32) % 32); }
-static int bitsOf(const uint32_t* a, int n)
-{
-    n = cpTrimLen_BNU(a, n);
-    return 32 * n - cpNLZ_BNU(a[n - 1]);
-}
 
 /* SHA-1 of the n-word v written as `octets` big-endian bytes in buf. */
 static void hashNumber(uint8_t* digest, const uint32_t* v, int n, int octets, uint8_t* buf)
@@ -36,7 +29,7 @@ static void hashNumber(uint8_t* digest, const uint32_t* v, int n, int octets, ui
 /* The same with the number's shortest string. */
 static void hashShortest(uint8_t* digest, const uint32_t* v, int n, uint8_t* buf)
 {
-    hashNumber(digest, v, n, (bitsOf(v, n) + 7) / 8, buf);
+    hashNumber(digest, v, n, (cpBitSize_BNU(v, n) + 7) / 8, buf);
 }
 
 /* The last `bytes` bytes of a digest (its low-order part) as words at w (at least
@@ -49,9 +42,9 @@ static void putBlock(uint32_t* w, const uint8_t* digest, int bytes)
 /* v = (v + 1) mod 2^bits over ceil(bits/32) words. */
 static void incModPow2(uint32_t* v, int bits)
 {
-    const int n = wordsOf(bits);
+    const int n = cpWordsOf(bits);
     cpInc_BNU32(v, v, n, 1);
-    v[n - 1] &= topBitsMask(bits);
+    v[n - 1] &= cpTopWordMask(bits);
 }
 
 /* v = v + d over n words (v has room for the carry). */
@@ -86,7 +79,7 @@ static int isPrime(const uint32_t* v, int n, int nTrials, _cpDLP* ctx, QelRandom
 static int tryPrimeP(uint32_t* p, uint32_t* w, int L, const uint32_t* r, int nR, uint32_t* twoR, int nTrials,
                      _cpDLP* ctx, QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pSts)
 {
-    const int nP = wordsOf(L);
+    const int nP = cpWordsOf(L);
     const uint32_t top = 1u << ((L - 1) % 32);
     w[nP - 1] |= top;
     primeCandidate(p, w, nP, r, nR, twoR);
@@ -102,7 +95,7 @@ static int setEngines(_cpDLP* ctx, const uint32_t* p, int pBits, const uint32_t*
 {
     dlpSetEngineR(ctx, r, rBits);
     dlpSetEnginesP(ctx, p, pBits);
-    const int nP = wordsOf(pBits), nR = wordsOf(rBits);
+    const int nP = cpWordsOf(pBits), nR = cpWordsOf(rBits);
     memcpy(work, p, 4 * (size_t)nP);
     work[0] -= 1; /* P odd */
     int nE = 0;
@@ -187,7 +180,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     _cpBigNum* T = cpBigNumListGet(&list);
     uint32_t* s = S->number;
     uint8_t* octets = (uint8_t*)S->buffer;
-    const int gw = wordsOf(g), gOctets = (g + 7) / 8;
+    const int gw = cpWordsOf(g), gOctets = (g + 7) / 8;
     uint32_t* r = Rq->number;
     uint8_t d1[SHA1_BYTES], d2[SHA1_BYTES];
 
@@ -197,7 +190,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     } else if ((sts = rndFunc(s, g, pRndParam)) != qelStsNoErr) {
         return dlpCallbackFailure(sts);
     }
-    s[gw - 1] &= topBitsMask(g);
+    s[gw - 1] &= cpTopWordMask(g);
 
     /* R from U = SHA-1(S) xor SHA-1(S + 1) */
     for (int seeds = 1;; seeds++) {
@@ -219,7 +212,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
             return qelStsInsufficientEntropy;
         if ((sts = rndFunc(s, g, pRndParam)) != qelStsNoErr)
             return dlpCallbackFailure(sts);
-        s[gw - 1] &= topBitsMask(g);
+        s[gw - 1] &= cpTopWordMask(g);
     }
 
     /* P from W = V_0 + V_1 2^160 + ... + (V_n mod 2^b) 2^(160n), X = W + 2^(L-1) */
@@ -302,7 +295,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
     uint32_t* t = Tn->number;
     uint8_t* octets = (uint8_t*)S->buffer;
     const int m = (bitsR + 159) / 160, l = (L + 159) / 160;
-    const int nR = wordsOf(bitsR), nP = wordsOf(L);
+    const int nR = cpWordsOf(bitsR), nP = cpWordsOf(L);
     uint32_t* r = Rq->number;
     uint8_t d1[SHA1_BYTES], d2[SHA1_BYTES];
 
@@ -315,7 +308,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
             memset(s, 0, 4 * (size_t)(room + 1));
             if ((sts = rndFunc(s, seedBits, pRndParam)) != qelStsNoErr)
                 return dlpCallbackFailure(sts);
-            s[wordsOf(seedBits) - 1] &= topBitsMask(seedBits);
+            s[cpWordsOf(seedBits) - 1] &= cpTopWordMask(seedBits);
         }
         draw = true;
         putSeed(seedOut, s, room);
@@ -334,7 +327,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
             addWord(t, room, 1);
         }
         memset(r + nR, 0, 4 * (size_t)(Rq->room + 1 - nR));
-        r[nR - 1] &= topBitsMask(bitsR);
+        r[nR - 1] &= cpTopWordMask(bitsR);
         r[nR - 1] |= 1u << ((bitsR - 1) % 32);
         r[0] |= 1;
         const int verdict = isPrime(r, nR, nTrials, ctx, rndFunc, pRndParam, &sts);
@@ -380,7 +373,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
         memset(h, 0, 4 * (size_t)(room + 1));
         if ((sts = rndFunc(h, L, pRndParam)) != qelStsNoErr)
             return dlpCallbackFailure(sts);
-        h[nP - 1] &= topBitsMask(L);
+        h[nP - 1] &= cpTopWordMask(L);
         const int hLen = cpDiv_BNU32(NULL, NULL, h, nP, p, nP);
         if (hLen == 1 && h[0] == 0)
             continue;

@@ -1,15 +1,16 @@
 /* DSA signatures over a DL context.
  *
  * Signing: r = (G^k mod P) mod R from the stored pair (k, G^k), s = k^-1 (H + x r) mod R. k and x
- * are secrets: arithmetic modulo R runs in the Montgomery domain of the R engine, k^-1 is
- * k^(R-2) by the constant-time binary exponentiation, and the range tests read every word.
+ * are secrets: the signing equation runs in fixed time on the R engine (mod_order.h) and the
+ * range tests read every word.
  * Verification handles public values only and runs its two exponentiations modulo P on up to
  * two threads, each with its own engine and window table. */
 #include <string.h>
 #include <omp.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
-#include "frame/constant_time.h"
+#include "modular/mod_order.h"
+#include "frame/constant_time_words.h"
 
 /* dst (n words) = the value of bn zero-extended, for a value of at most n words. */
 static void widen(uint32_t* dst, const _cpBigNum* bn, int n)
@@ -30,32 +31,6 @@ static void reduceDigest(uint32_t* h, const _cpBigNum* digest, _cpBigNum* H, con
 static void setR(_cpBigNum* bn, const gsModEngine* eR)
 {
     qelsSet_BN(qelBigNumPositive, eR->modLen, eR->pModulus, bn);
-}
-
-/* inv (Montgomery form) = a^-1 mod R for 0 < a < R, R prime, as a^(R-2); a is in Montgomery form.
- * work holds n words. */
-static void invertMont(uint32_t* inv, const uint32_t* a, gsModEngine* eR, uint32_t* work, bool secret)
-{
-    const int n = eR->modLen;
-    cpDec_BNU(work, eR->pModulus, n, 2);
-    if (secret)
-        cpMontExpBin_BNU_sscm(inv, a, n, work, n, eR);
-    else
-        cpMontExpBin_BNU(inv, a, n, work, n, eR);
-}
-
-void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
-                 uint32_t* work)
-{
-    /* s = (x r + H) k^-1: x r leaves the domain as it is formed, k^-1 enters it */
-    const gsModMethod* mt = eR->method;
-    uint32_t* kinv = work;
-    mt->encode(k, k, eR);
-    invertMont(kinv, k, eR, s, true);
-    mt->encode(x, x, eR);
-    mt->mul(s, x, r, eR);
-    gs_mont_add(s, s, h, eR);
-    mt->mul(s, s, kinv, eR);
 }
 
 /* r = (value of the Montgomery form m modulo P) mod R into rOut (n words of R); x is work of
@@ -111,7 +86,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     const bool xFits = x->size <= n;
     if (xFits)
         widen(xw, x, n);
-    const bool xOk = xFits && !BN_NEGATIVE(x) && (~dlpCtIsZero(xw, n) & dlpCtLess(xw, R, n));
+    const bool xOk = xFits && !BN_NEGATIVE(x) && (~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n));
     if (!xOk) {
         dlpWipeScratch(ctx);
         return qelStsIvalidPrivateKey;
@@ -132,7 +107,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         const bool kFits = k->size <= n;
         if (kFits)
             widen(kw, k, n);
-        const bool kOk = kFits && !BN_NEGATIVE(k) && (~dlpCtIsZero(kw, n) & dlpCtLess(kw, R, n));
+        const bool kOk = kFits && !BN_NEGATIVE(k) && (~cpCtIsZeroWords(kw, n) & cpCtLessWords(kw, R, n));
 
         /* r from the stored G^k */
         uint32_t* r = T3->buffer;
@@ -147,7 +122,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         reduceDigest(h, D, T5, T4, n);
 
         uint32_t* s = T2->number;
-        dlpSignCore(s, xw, kw, r, h, eR, T1->number);
+        gsModSignCore(s, kw, xw, r, h, eR, T1->number);
         if (gsIsZeroWords(s, n)) {
             sts = qelStsEphemeralKeyErr;
             goto wipe;
@@ -211,8 +186,7 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     setR(T1, eR);
     reduceDigest(h, D, U1, T1, n);
     widen(rw, sigS, n);
-    mt->encode(rw, rw, eR);
-    invertMont(w, rw, eR, T1->number, false);
+    gsModInvPrime(w, rw, eR);
     widen(rw, sigR, n);
     mt->mul(U1->number, h, w, eR);
     mt->mul(U2->number, rw, w, eR);

@@ -5,8 +5,8 @@
  * big numbers G (Montgomery form of engine P0), X (plain) and Y (Montgomery form), the prime
  * context, a reserved area aligned to 64, the list of 8 scratch big numbers of bitSizeP + 1 bits
  * and the two window tables (each rounded up to 64 by the exponentiation reading it). */
-#ifndef QEL_MODULAR_DLP_INTERNAL_H
-#define QEL_MODULAR_DLP_INTERNAL_H
+#ifndef QEL_DL_INTERNAL_H
+#define QEL_DL_INTERNAL_H
 
 #include "modular/mod_engine.h"
 #include "modular/prime.h"
@@ -41,8 +41,8 @@ struct _cpDLP {
 
 QEL_INLINE _cpDLP* DLP_STATE(_cpDLP* p) { return cpAlignPtr<_cpDLP>(p, 4); }
 QEL_INLINE const _cpDLP* DLP_STATE(const _cpDLP* p) { return cpAlignPtr<_cpDLP>(p, 4); }
-QEL_INLINE int DLP_NSP(const _cpDLP* c) { return (c->bitSizeP + 31) / 32; }
-QEL_INLINE int DLP_NSR(const _cpDLP* c) { return (c->bitSizeR + 31) / 32; }
+QEL_INLINE int DLP_NSP(const _cpDLP* c) { return cpWordsOf(c->bitSizeP); }
+QEL_INLINE int DLP_NSR(const _cpDLP* c) { return cpWordsOf(c->bitSizeR); }
 
 /* Checks every operation on complete parameters starts with: null, id, flags (of the caller's
  * pointer). */
@@ -99,16 +99,6 @@ QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);
 
 /* Stores G (gLen words, at most P's modLen) in Montgomery form. */
 void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen);
-
-/* s = k^-1 (H + x r) mod R over the R engine's modLen words, for 0 < k < R and x, r, H below R,
- * in fixed time; x and k are overwritten, work holds modLen words. */
-void dlpSignCore(uint32_t* s, uint32_t* x, uint32_t* k, const uint32_t* r, const uint32_t* h, gsModEngine* eR,
-                 uint32_t* work);
-
-/* Whether the n-word a is below the n-word b, and whether a is zero: all ones or zero, every
- * word read (for secrets). */
-uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n);
-uint32_t dlpCtIsZero(const uint32_t* a, int n);
 
 }
 

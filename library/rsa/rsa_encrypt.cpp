@@ -7,7 +7,7 @@
  * chosen from that mask without a branch. Encryption and decryption wipe the whole scratch afterwards: it held the
  * message. */
 #include <string.h>
-#include "modular/rsa_scheme.h"
+#include "rsa/rsa_scheme.h"
 #include "frame/constant_time.h"
 
 /* ---- OAEP ---- */

@@ -11,9 +11,9 @@
  * and only the caller's scratch (no pool, no method). */
 #include <emmintrin.h>
 #include <string.h>
-#include "modular/rsa_internal.h"
-#include "modular/mod_exp.h"
-#include "frame/constant_time.h"
+#include "rsa/rsa_internal.h"
+#include "modular/window_walk.h"
+#include "frame/constant_time_words.h"
 
 #define DIGIT_BITS 27
 #define DIGIT_MASK ((1u << DIGIT_BITS) - 1)
@@ -181,9 +181,21 @@ void leave(const Vectors& v, uint32_t* y, uint64_t* A, uint64_t* one, uint32_t* 
     powerOfTwo(one, 0, v.s.L);
     mul(v, A, A, one);
     fromDigits(y, v.s.len, A, v.s.J);
-    const uint32_t borrow = cpSub_BNU(W, y, e->pModulus, v.s.len);
-    cpCtSelectWords32(y, cpCtMaskFromBit32(borrow), y, W, v.s.len);
+    cpCtSubIfAtLeast(y, 0, e->pModulus, v.s.len, W);
 }
+
+/* Products of digit vectors on the accumulator acc; x: the binary method's multiplier and the
+ * table's base. Entries of a window table are the J digits of a vector (2J words). */
+struct VectorSteps {
+    const Vectors* v;
+    uint64_t* acc;
+    const uint64_t* x;
+    void square() { mul(*v, acc, acc, acc); }
+    void multiplyBase() { mul(*v, acc, acc, x); }
+    void multiply(const uint32_t* entry, uint32_t) { mul(*v, acc, acc, (const uint64_t*)entry); }
+    void assign(const uint32_t* entry, uint32_t) { memcpy(acc, entry, 8 * (size_t)v->s.J); }
+    void power(uint32_t* dst, const uint32_t* src) { mul(*v, (uint64_t*)dst, (const uint64_t*)src, x); }
+};
 
 }  // namespace
 
@@ -216,16 +228,8 @@ int gsMontExpBin_BNU_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32
     mul(v, r, r, s);
     memcpy(s, r, 8 * (size_t)L);
 
-    const int eLen = cpTrimLen_BNU(e, (eBits + 31) / 32);
-    int bit = 31 - cpNLZ_BNU(e[eLen - 1]);
-    for (int i = eLen - 1; i >= 0; i--, bit = 32) {
-        const uint32_t word = e[i];
-        while (bit-- > 0) {
-            mul(v, s, s, s);
-            if ((word >> bit) & 1)
-                mul(v, s, s, r);
-        }
-    }
+    VectorSteps steps = {&v, s, r};
+    gsBinaryWalk(steps, e, cpTrimLen_BNU(e, cpWordsOf(eBits)));
     leave(v, y, s, r, W, engine);
     return n;
 }
@@ -235,13 +239,11 @@ int gsMontExpWin_BNU_sscm_sse2(uint32_t* y, const uint32_t* x, int xLen, const u
 {
     const int n = engine->modLen;
     Vectors v = vectorsOf(engine);
-    const int J = v.s.J, L = v.s.L;
+    const int L = v.s.L;
     const int w = gsRSA_WinSize(eBits);
-    const int entries = 1 << w;
-    const int entryWords = 2 * J;
 
     uint32_t* table = cpAlignPtr<uint32_t>(buffer, 64);
-    v.M = (uint64_t*)(table + gsGetScrambleBufferSize(entryWords, w));
+    v.M = (uint64_t*)(table + gsGetScrambleBufferSize(2 * v.s.J, w));
     uint64_t* A = v.M + L;
     uint64_t* B = A + L;
     v.T = B + L;
@@ -251,36 +253,19 @@ int gsMontExpWin_BNU_sscm_sse2(uint32_t* y, const uint32_t* x, int xLen, const u
     radixSquare(v, B, A, engine);
 
     /* entry i = x^i R' (almost reduced), entry 0 the representation's one */
+    gsWindowStream s = {e, cpWordsOf(eBits), gsWindowTableOf(gsTableScrambled, table, 2 * v.s.J, w), (uint32_t*)B};
     powerOfTwo(A, 0, L);
     mul(v, A, A, B);
-    gsScramblePut(table, 0, (const uint32_t*)A, entryWords, w);
+    gsWindowTablePut(&s.table, 0, (const uint32_t*)A);
     toDigits(A, x, xLen, L);
     mul(v, A, A, B);
-    gsScramblePut(table, 1, (const uint32_t*)A, entryWords, w);
-    for (int i = 2; i < entries; i++) {
-        mul(v, B, i == 2 ? A : B, A);
-        gsScramblePut(table, i, (const uint32_t*)B, entryWords, w);
-    }
-
-    /* the exponent over eBits bits, zero-extended to n + 1 words */
-    const int eLen = (eBits + 31) / 32;
-    memcpy(W, e, 4 * (size_t)eLen);
-    memset(W + eLen, 0, 4 * (size_t)(n + 1 - eLen));
+    VectorSteps steps = {&v, A, A};
+    gsWindowPowers(steps, &s.table, (const uint32_t*)A, (uint32_t*)B);
 
     /* fixed windows, every one multiplied, every table entry read; lanes from J up stay zero */
     memset(A, 0, 8 * (size_t)L);
     memset(B, 0, 8 * (size_t)L);
-    int p = w * ((eBits + w - 1) / w - 1);
-    uint32_t win;
-    memcpy(&win, (const uint8_t*)W + 2 * (p / 16), 4);
-    gsScrambleGet_sscm((uint32_t*)A, entryWords, table, (int)((win >> (p % 16)) & (entries - 1)), w);
-    for (p -= w; p >= 0; p -= w) {
-        for (int k = 0; k < w; k++)
-            mul(v, A, A, A);
-        memcpy(&win, (const uint8_t*)W + 2 * (p / 16), 4);
-        gsScrambleGet_sscm((uint32_t*)B, entryWords, table, (int)((win >> (p % 16)) & (entries - 1)), w);
-        mul(v, A, A, B);
-    }
+    gsWindowWalk(steps, &s, 1, gsDigitsPlain, eBits, w);
     leave(v, y, A, B, W, engine);
     return n;
 }

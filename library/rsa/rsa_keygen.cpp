@@ -11,18 +11,12 @@
  *
  * Validation answers, for a public key and its private keys, whether they form one RSA key. */
 #include <string.h>
-#include "modular/rsa_internal.h"
+#include "rsa/rsa_internal.h"
 #include "modular/prng.h"
 #include "modular/prime.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time.h"
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
-static int bitsOf(const uint32_t* a, int len)
-{
-    len = cpTrimLen_BNU(a, len);
-    return 32 * len - cpNLZ_BNU(a[len - 1]);
-}
 
 /* The status of a failing random-bits callback: its own, unless positive (a warning would pass
  * for a result). */
@@ -104,13 +98,7 @@ static int probablePrime(gsModEngine* engine, int bits, int nRounds, QelRandomBi
 
     /* p - 1 = odd * 2^s */
     cpDec_BNU(T, engine->pModulus, n, 1);
-    int s = 0;
-    for (int i = 0; i < n; i++) {
-        s += cpNTZ_BNU(T[i]);
-        if (T[i])
-            break;
-    }
-    cpLSR_BNU(odd, T, n, s);
+    const int s = cpOddPartMinusOne(odd, engine->pModulus, n);
     cpSub_BNU(minusOne, engine->pModulus, engine->pMontR, n);
 
     static const uint32_t one = 1;
@@ -185,11 +173,11 @@ static bool acceptQ(const Factor* Q, const void* ctx)
             cpSub_BNU(diff, Q->cand, P->cand, P->n);
         if (gsIsZeroWords(diff, P->n))
             return false;
-        if (P->bits >= 512 && bitsOf(diff, P->n) < P->bits - 100)
+        if (P->bits >= 512 && cpBitSize_BNU(diff, P->n) < P->bits - 100)
             return false;
     }
     cpMulAdc_BNU_school(rule->product, P->cand, P->n, Q->cand, Q->n);
-    return bitsOf(rule->product, P->n + Q->n) == P->bits + Q->bits;
+    return cpBitSize_BNU(rule->product, P->n + Q->n) == P->bits + Q->bits;
 }
 
 /* An output number from n words (its room checked before). */
@@ -207,14 +195,14 @@ static void wipeEngine(gsModEngine* e)
     cpCtWipe(e->pModulus, 4 * (size_t)e->modLen);
     cpCtWipe(e->pMontR, 4 * (size_t)e->modLen);
     cpCtWipe(e->pMontR2, 4 * (size_t)e->modLen);
-    cpCtWipe(e->pPool, 4 * (size_t)e->poolLen * (size_t)e->peLen);
+    gsPoolWipeFree(e);
 }
 
 /* The key from its factors (in their engines' modulus areas); d into dOut when given. */
 static void finishKey(_cpRSAPrivateKeyCtx* key, const Factor* P, const Factor* Q, const uint32_t* e, int nsE,
                       _cpBigNum* pN, _cpBigNum* pD, uint32_t* work)
 {
-    const int nsP = P->n, nsQ = Q->n, nPQ = nsP + nsQ, bitsN = P->bits + Q->bits, nsN = wordsOf(bitsN);
+    const int nsP = P->n, nsQ = Q->n, nPQ = nsP + nsQ, bitsN = P->bits + Q->bits, nsN = cpWordsOf(bitsN);
     uint32_t* pm1 = work;           /* nsP */
     uint32_t* qm1 = pm1 + nsP;      /* nsQ */
     uint32_t* phi = qm1 + nsQ;      /* nPQ + 1 */
@@ -301,7 +289,7 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
 
     const int nRounds = nTrials > 0 ? nTrials : defaultRounds(key->bitsP);
     putNumber(eOut, E->number, E->size);
-    const int nsP = wordsOf(key->bitsP), nsQ = wordsOf(key->bitsQ), nsN = wordsOf(key->bitsP + key->bitsQ);
+    const int nsP = cpWordsOf(key->bitsP), nsQ = cpWordsOf(key->bitsQ), nsN = cpWordsOf(key->bitsP + key->bitsQ);
     if (N->room < nsN || (D && D->room < nsN))
         return qelStsSizeErr;
     /* an exponent longer than N fits no key (and would outgrow the scratch) */
@@ -334,8 +322,8 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
         wipeEngine(key->pMontQ);
         wipeEngine(key->pMontN);
     }
-    cpCtWipe(key->pMontP->pPool, 4 * (size_t)key->pMontP->poolLen * (size_t)key->pMontP->peLen);
-    cpCtWipe(key->pMontQ->pPool, 4 * (size_t)key->pMontQ->poolLen * (size_t)key->pMontQ->peLen);
+    gsPoolWipeFree(key->pMontP);
+    gsPoolWipeFree(key->pMontQ);
     wipeScratch(pBuffer, key);
     return sts;
 }
@@ -457,7 +445,7 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
 
     const _cpRSAPublicKeyCtx* pub = RSA_PUB(pPublicKey);
     const uint32_t* e = pub->pE;
-    const int nsE = wordsOf(pub->bitsE);
+    const int nsE = cpWordsOf(pub->bitsE);
     const gsModEngine* eN = pub->pMontN;
     const uint32_t* N = eN->pModulus;
     const int nsN = eN->modLen;

@@ -1,12 +1,11 @@
 /* DL context: size and layout, packed images, domain parameters in and out, result texts. */
 #include <string.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "frame/constant_time.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: sixteen 32-bit fields");
 
-static int wordsOf(int bits) { return (bits + 31) / 32; }
 static size_t round4(size_t n) { return (n + 3) & ~(size_t)3; }
 
 /* P of up to 16383 bits: the scratch list holds numbers of bitSizeP + 1 bits, and a big number
@@ -37,7 +36,7 @@ static int primeBytes(int bits)
 /* Bytes of one window table: the table and the slack of its rounding up to 64. */
 static int tableBytes(int bitSizeP, int bitSizeR)
 {
-    return 4 * wordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
+    return 4 * cpWordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
 }
 
 /* Byte offsets from the record's start, a stored format (the image carries them): each part
@@ -46,26 +45,32 @@ static int tableBytes(int bitSizeP, int bitSizeR)
  * context's end (`scratch`), whose address the area takes rounded up to 64. The 7 bytes the
  * roundings add beyond the sizes come out of table 1's 63 bytes of slack, which it does not
  * use: only DSA verification reads it, by the plain exponentiation, which does not round its
- * address up to 64. */
+ * address up to 64. `bytes`, the size a caller gives: the header, 3 bytes for the start's
+ * alignment and every part at its full size. */
 typedef struct {
-    size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1;
+    size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, bytes;
 } DlpLayout;
 
 static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
 {
-    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
+    const int nsP = cpWordsOf(bitSizeP), nsR = cpWordsOf(bitSizeR);
+    const size_t engP = (size_t)engineBytes(bitSizeP), engR = (size_t)engineBytes(bitSizeR);
+    const size_t bnP = (size_t)bnBytes(nsP), bnR = (size_t)bnBytes(nsR), prime = (size_t)primeBytes(bitSizeP);
+    const size_t list = (size_t)cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
+    const size_t reserved = 16 * (size_t)nsP + 63, table = (size_t)tableBytes(bitSizeP, bitSizeR);
     DlpLayout at;
     at.engP0 = sizeof(_cpDLP);
-    at.engP1 = round4(at.engP0 + (size_t)engineBytes(bitSizeP));
-    at.engR = round4(at.engP1 + (size_t)engineBytes(bitSizeP));
-    at.genc = round4(at.engR + (size_t)engineBytes(bitSizeR));
-    at.keyX = round4(at.genc + (size_t)bnBytes(nsP));
-    at.keyY = round4(at.keyX + (size_t)bnBytes(nsR));
-    at.prime = round4(at.keyY + (size_t)bnBytes(nsP));
-    at.scratch = at.prime + (size_t)primeBytes(bitSizeP);
-    at.list = round4(at.scratch + 16 * (size_t)nsP + 63);
-    at.win0 = round4(at.list + (size_t)cpBigNumListGetSize(bitSizeP + 1, DLP_LIST));
-    at.win1 = round4(at.win0 + (size_t)tableBytes(bitSizeP, bitSizeR));
+    at.engP1 = round4(at.engP0 + engP);
+    at.engR = round4(at.engP1 + engP);
+    at.genc = round4(at.engR + engR);
+    at.keyX = round4(at.genc + bnP);
+    at.keyY = round4(at.keyX + bnR);
+    at.prime = round4(at.keyY + bnP);
+    at.scratch = at.prime + prime;
+    at.list = round4(at.scratch + reserved);
+    at.win0 = round4(at.list + list);
+    at.win1 = round4(at.win0 + table);
+    at.bytes = sizeof(_cpDLP) + 3 + 2 * engP + engR + 2 * bnP + bnR + prime + reserved + 2 * table + list;
     return at;
 }
 
@@ -75,11 +80,14 @@ QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize)
         return qelStsNullPtrErr;
     if (!sizesValid(bitSizeP, bitSizeR))
         return qelStsSizeErr;
-    const int nsP = wordsOf(bitSizeP), nsR = wordsOf(bitSizeR);
-    *pSize = (int)sizeof(_cpDLP) + 3 + 2 * engineBytes(bitSizeP) + engineBytes(bitSizeR) + 2 * bnBytes(nsP) +
-             bnBytes(nsR) + primeBytes(bitSizeP) + (16 * nsP + 63) + 2 * tableBytes(bitSizeP, bitSizeR) +
-             cpBigNumListGetSize(bitSizeP + 1, DLP_LIST);
+    *pSize = (int)layoutOf(bitSizeP, bitSizeR).bytes;
     return qelStsNoErr;
+}
+
+/* An engine laid out without a modulus. */
+static void layEngine(gsModEngine* e, int bits)
+{
+    gsModEngineLayout(e, bits, cpWordsOf(bits), DLP_POOL, 0, gsModArithDLP());
 }
 
 /* Points the header's fields at the parts of the record at ctx. */
@@ -113,9 +121,9 @@ QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
     ctx->bitSizeR = bitSizeR;
     ctx->useWindow = cpMontExp_WinSize(bitSizeR) > 1;
     placeParts(ctx, at);
-    gsModEngineInit(ctx->pEngP0, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
-    gsModEngineInit(ctx->pEngP1, NULL, bitSizeP, DLP_POOL, gsModArithDLP());
-    gsModEngineInit(ctx->pEngR, NULL, bitSizeR, DLP_POOL, gsModArithDLP());
+    layEngine(ctx->pEngP0, bitSizeP);
+    layEngine(ctx->pEngP1, bitSizeP);
+    layEngine(ctx->pEngR, bitSizeR);
     qelsBigNumInit(DLP_NSP(ctx), ctx->pGenc);
     qelsBigNumInit(DLP_NSR(ctx), ctx->pKeyX);
     qelsBigNumInit(DLP_NSP(ctx), ctx->pKeyY);
@@ -147,9 +155,10 @@ static QelStatusCode unpackEngine(const uint8_t* src, gsModEngine* e, int bits)
 {
     gsModEngine hdr;
     memcpy(&hdr, src, sizeof hdr);
-    if (hdr.montFactor == 0)
-        return gsModEngineInit(e, NULL, bits, DLP_POOL, gsModArithDLP());
-    return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
+    if (hdr.montFactor != 0)
+        return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
+    layEngine(e, bits);
+    return qelStsNoErr;
 }
 
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
@@ -206,7 +215,7 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
         return qelStsContextMatchErr;
 
     uint8_t* base = (uint8_t*)ctx;
-    const int nsP = wordsOf(img.bitSizeP), nsR = wordsOf(img.bitSizeR);
+    const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
     _cpPrime primeHdr;
     memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
     if (primeHdr.maxBits != img.bitSizeP)
@@ -308,25 +317,8 @@ void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
     G->sign = qelBigNumPositive;
 }
 
-uint32_t dlpCtLess(const uint32_t* a, const uint32_t* b, int n)
-{
-    uint32_t borrow = 0;
-    for (int i = 0; i < n; i++)
-        borrow = (uint32_t)(((uint64_t)a[i] - b[i] - borrow) >> 63);
-    return cpCtMaskFromBit32(borrow);
-}
-
-uint32_t dlpCtIsZero(const uint32_t* a, int n)
-{
-    uint32_t any = 0;
-    for (int i = 0; i < n; i++)
-        any |= a[i];
-    return cpCtMaskZero32(any);
-}
-
 /* ---- domain parameters ---- */
 
-static int bitsOf(const _cpBigNum* bn) { return BN_BITS(bn); }
 
 /* P's word count (its value, trimmed). */
 static int lenOf(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
@@ -338,7 +330,7 @@ static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)
 /* R is read by windowed exponentiations whose tables are sized for bitSizeR bits. */
 static QelStatusCode checkSetR(const _cpDLP* ctx, const _cpBigNum* R)
 {
-    return bitsOf(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
+    return BN_BITS(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
 }
 
 QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx)
@@ -360,10 +352,10 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
 
     ctx->flags = 0;
     dlpClearKeyPair(ctx);
-    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, bitsOf(P));
+    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, BN_BITS(P));
     if (sts != qelStsNoErr)
         return sts;
-    sts = dlpSetEngineR(ctx, R->number, bitsOf(R));
+    sts = dlpSetEngineR(ctx, R->number, BN_BITS(R));
     if (sts != qelStsNoErr)
         return sts;
     /* G is encoded over P's words */
@@ -440,13 +432,13 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
         ctx->flags &= ~(uint32_t)(qelDLPPrimeP | qelDLPBaseG);
         ctx->pGenc->number[0] = 0;
         ctx->pGenc->size = 1;
-        sts = dlpSetEnginesP(ctx, D->number, bitsOf(D));
+        sts = dlpSetEnginesP(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeP;
         return sts;
     case qelDLPPrimeR:
         ctx->flags &= ~(uint32_t)qelDLPPrimeR;
-        sts = dlpSetEngineR(ctx, D->number, bitsOf(D));
+        sts = dlpSetEngineR(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeR;
         return sts;

@@ -2,7 +2,7 @@
  * Diffie-Hellman (odd primes P and R, R dividing P - 1, G of order R), then each scheme's size
  * ranges. The parameters are public: variable-time arithmetic. */
 #include <string.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
 

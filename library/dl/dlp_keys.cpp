@@ -4,9 +4,9 @@
  * outcomes in masks (the verdict is public), and every exponentiation by a private key is the
  * fixed-window one over bitSizeR bits with a table read in constant time. */
 #include <string.h>
-#include "modular/dlp_internal.h"
+#include "dl/dlp_internal.h"
 #include "modular/prng.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 /* R - 1 (or P - 1) over the modulus's words into r; returns its trimmed length. */
 static int modulusMinusOne(uint32_t* r, const gsModEngine* e)
@@ -23,8 +23,8 @@ static bool secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_
         return false; /* normalised: longer than hi means larger */
     memcpy(work, x->number, 4 * (size_t)x->size);
     memset(work + x->size, 0, 4 * (size_t)(n - x->size));
-    const uint32_t belowTwo = dlpCtIsZero(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
-    const uint32_t ok = ~belowTwo & dlpCtLess(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
+    const uint32_t belowTwo = cpCtIsZeroWords(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
+    const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
     cpCtWipe(work, 4 * (size_t)n);
     return ok != 0;
 }

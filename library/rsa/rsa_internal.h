@@ -10,8 +10,8 @@
  * base and the exponent over eBits bits; the public ones are variable time.
  *
  * Key records (caller memory rounded up to 4): see rsa_keys.cpp for the layout. */
-#ifndef QEL_MODULAR_RSA_INTERNAL_H
-#define QEL_MODULAR_RSA_INTERNAL_H
+#ifndef QEL_RSA_INTERNAL_H
+#define QEL_RSA_INTERNAL_H
 
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"

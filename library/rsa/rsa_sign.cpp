@@ -6,7 +6,7 @@
  * second number, a third for the check of a signature, each of nsN + 2 words, then the scratch
  * of the RSA cipher. */
 #include <string.h>
-#include "modular/rsa_scheme.h"
+#include "rsa/rsa_scheme.h"
 #include "frame/constant_time.h"
 
 /* DER prefixes of DigestInfo by algorithm id (RFC 8017, 9.2, note 1); SM3 has none. */

@@ -1,6 +1,7 @@
-/* Helpers of the big-number tests: hex <-> words and a big-number state in test-owned memory. */
-#ifndef QEL_TEST_BN_UTIL_H
-#define QEL_TEST_BN_UTIL_H
+/* Big numbers in tests: hex <-> words, a big-number state in test-owned memory (also a read-only
+ * one), and a word array with guards. */
+#ifndef QEL_TEST_SUPPORT_BIG_NUMBERS_H
+#define QEL_TEST_SUPPORT_BIG_NUMBERS_H
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

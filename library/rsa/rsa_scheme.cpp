@@ -1,7 +1,7 @@
 /* Helpers of the RSA encryption schemes and signatures: hash and mask by id or by record, and
  * numbers laid out in the caller's scratch. */
 #include <string.h>
-#include "modular/rsa_scheme.h"
+#include "rsa/rsa_scheme.h"
 #include "frame/constant_time.h"
 
 bool cpRSAHashById(cpRSAHash* h, int32_t hashAlg)
