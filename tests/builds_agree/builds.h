@@ -181,10 +181,23 @@ struct Register {
     static void name(const diff::Build& b, [[maybe_unused]] diff::Rng& rng, diff::Transcript& t)
 
 /* A caller buffer of the size a GetSize answered, its object `misalign` bytes in. */
+/* Caller memory for a record: `size` bytes at `misalign` past a 64-byte boundary, so that both
+ * builds see their records at the same address modulo 64 (records round parts up to 64, and
+ * their images carry the offsets that gives). */
 struct Area {
     Bytes mem;
     size_t at;
-    Area(int size, size_t misalign) : mem((size_t)(size > 0 ? size : 0) + misalign, 0xA5), at(misalign) {}
+    size_t size;
+    Area(int bytes, size_t misalign)
+        : mem((size_t)(bytes > 0 ? bytes : 0) + misalign + 64, 0xA5),
+          at((64 - (uintptr_t)mem.data() % 64) % 64 + misalign),
+          size((size_t)(bytes > 0 ? bytes : 0))
+    {
+    }
+    Area(Area&&) = default;
+    Area& operator=(Area&&) = default;
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
     template <class T>
     T* as() { return reinterpret_cast<T*>(mem.data() + at); }
 };

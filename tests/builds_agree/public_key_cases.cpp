@@ -555,7 +555,7 @@ DIFF_CASE(DlpParameters)
         }
 
         /* packed and unpacked elsewhere */
-        Bytes image((size_t)d.area.mem.size() - d.area.at, 0);
+        Bytes image(d.area.size, 0);
         t.ok("DLPPack", QEL(b, qelsDLPPack)(d.p(), image.data()));
         t.out("image", image);
         Dlp copy{Area((int)image.size(), (size_t)rng.range(0, 3))};
