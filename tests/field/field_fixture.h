@@ -106,7 +106,7 @@ private:
 /* A big number holding a hex value (room: the value's words plus one). */
 inline std::unique_ptr<bntest::BigNum> bigNum(const std::string& hex, int room = 0)
 {
-    const int words = (int)W(hex).size();
+    const int words = (int)W(hex[0] == '-' ? hex.substr(1) : hex).size();
     return std::unique_ptr<bntest::BigNum>(new bntest::BigNum(room ? room : words + 1, hex));
 }
 
