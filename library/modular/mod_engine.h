@@ -159,7 +159,9 @@ int gsModEngineImageSize(int modBits);
  * qelStsContextMatchErr and nothing is written. */
 QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen);
 
-/* The four method tables. */
+/* The four method tables. The prime-field table is also reachable as an object, for records that
+ * are constant-initialised with its address. */
+extern const gsModMethod gsArithGFpTable;
 const gsModMethod* gsArithGFp(void);
 const gsModMethod* gsModArithMont(void);
 const gsModMethod* gsModArithRSA(void);

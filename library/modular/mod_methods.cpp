@@ -112,9 +112,9 @@ uint32_t* gs_mont_div2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 
 /* ---- tables ---- */
 
-static const gsModMethod arithGFp = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, NULL,
-                                     gs_mont_add, gs_mont_sub, gs_mont_neg, gs_mont_div2, gs_mont_mul2,
-                                     gs_mont_mul3};
+extern const gsModMethod gsArithGFpTable = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, NULL,
+                                            gs_mont_add, gs_mont_sub, gs_mont_neg, gs_mont_div2, gs_mont_mul2,
+                                            gs_mont_mul3};
 static const gsModMethod arithMont = {gs_mont_encode, NULL, gs_mont_mul, gs_mont_sqr, NULL,
                                       NULL, NULL, NULL, NULL, NULL, NULL};
 static const gsModMethod arithRSA = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, gs_mont_red,
@@ -122,7 +122,7 @@ static const gsModMethod arithRSA = {gs_mont_encode, gs_mont_decode, gs_mont_mul
 static const gsModMethod arithDLP = {gs_mont_encode, gs_mont_decode, gs_mont_mul, gs_mont_sqr, gs_mont_red,
                                      NULL, NULL, NULL, NULL, NULL, NULL};
 
-const gsModMethod* gsArithGFp(void) { return &arithGFp; }
+const gsModMethod* gsArithGFp(void) { return &gsArithGFpTable; }
 const gsModMethod* gsModArithMont(void) { return &arithMont; }
 const gsModMethod* gsModArithRSA(void) { return &arithRSA; }
 const gsModMethod* gsModArithDLP(void) { return &arithDLP; }

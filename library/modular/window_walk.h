@@ -13,6 +13,9 @@
  *           0 .. 2^(w-1) and a mask, all ones for a negative digit; windows at
  *           bits - (bits mod w) down to 0 in steps of w, so the top window's sign is 0 for an
  *           e below 2^bits. Sign and magnitude come from masks, without a branch.
+ *   joint   one bit of every stream at p, stream i giving bit i of the index (w = 1): the
+ *           walk of a multi-exponentiation over one table of the products of all subsets of
+ *           the bases, the first stream's; windows at bits - 1 down to 0.
  * Three table reads:
  *   plain       the entry itself, for public digits (a zero digit, whose entry is the identity,
  *               is then skipped instead of multiplied);
@@ -39,7 +42,7 @@ typedef struct {
     uint32_t negative;
 } gsWindowDigit;
 
-typedef enum { gsDigitsPlain, gsDigitsBooth } gsDigitKind;
+typedef enum { gsDigitsPlain, gsDigitsBooth, gsDigitsJoint } gsDigitKind;
 typedef enum { gsTablePlain, gsTableScrambled, gsTableScan } gsTableKind;
 
 /* count (<= 32) bits of e (eLen words) from bit p up, for p >= -1; bits below 0 or at and above
@@ -71,10 +74,11 @@ QEL_INLINE gsWindowDigit gsWindowDigitAt(gsDigitKind kind, const uint32_t* e, in
     return d;
 }
 
-/* Position of the top window for an exponent of `bits` bits (bits >= 1 for plain digits). */
+/* Position of the top window for an exponent of `bits` bits (bits >= 1 for plain and joint
+ * digits). */
 QEL_INLINE int gsWindowTop(gsDigitKind kind, int bits, int w)
 {
-    return kind == gsDigitsPlain ? w * ((bits + w - 1) / w - 1) : bits - bits % w;
+    return kind == gsDigitsBooth ? bits - bits % w : w * ((bits + w - 1) / w - 1);
 }
 
 /* A window table: `indexBits` index bits (2^indexBits entries; a scanned table may have fewer,
@@ -143,17 +147,30 @@ typedef struct {
     uint32_t* entry;
 } gsWindowStream;
 
+/* The digit of stream i at p; joint digits gather one bit of each of the `count` streams. */
+QEL_INLINE gsWindowDigit gsStreamDigitAt(gsDigitKind kind, const gsWindowStream* s, int count, int i, int p, int w)
+{
+    if (kind != gsDigitsJoint)
+        return gsWindowDigitAt(kind, s[i].e, s[i].eLen, p, w);
+    gsWindowDigit d = {0, 0};
+    for (int j = 0; j < count; j++)
+        d.index |= gsWindowBits(s[j].e, s[j].eLen, p, 1) << j;
+    return d;
+}
+
 /* The fixed-window walk over `count` streams sharing one chain of squarings (count 2: the joint
  * walk of u1*G + u2*Q): at the top window the accumulator is set to the first stream's entry
  * (ops.assign(entry, negative)) and every other stream's entry is multiplied in; every lower
  * window squares w times (ops.square()) and then multiplies in each stream's entry
- * (ops.multiply(entry, negative)), in stream order. */
+ * (ops.multiply(entry, negative)), in stream order. Joint digits (w = 1) read one entry per
+ * window, of the first stream's table. */
 template <class Ops>
 QEL_INLINE void gsWindowWalk(Ops& ops, const gsWindowStream* s, int count, gsDigitKind kind, int bits, int w)
 {
+    const int tables = kind == gsDigitsJoint ? 1 : count;
     int p = gsWindowTop(kind, bits, w);
-    for (int i = 0; i < count; i++) {
-        const gsWindowDigit d = gsWindowDigitAt(kind, s[i].e, s[i].eLen, p, w);
+    for (int i = 0; i < tables; i++) {
+        const gsWindowDigit d = gsStreamDigitAt(kind, s, count, i, p, w);
         const uint32_t* entry = gsWindowTableRead(&s[i].table, s[i].entry, d);
         if (i == 0)
             ops.assign(entry, d.negative);
@@ -163,8 +180,8 @@ QEL_INLINE void gsWindowWalk(Ops& ops, const gsWindowStream* s, int count, gsDig
     for (p -= w; p >= 0; p -= w) {
         for (int k = 0; k < w; k++)
             ops.square();
-        for (int i = 0; i < count; i++) {
-            const gsWindowDigit d = gsWindowDigitAt(kind, s[i].e, s[i].eLen, p, w);
+        for (int i = 0; i < tables; i++) {
+            const gsWindowDigit d = gsStreamDigitAt(kind, s, count, i, p, w);
             if (s[i].table.kind == gsTablePlain && d.index == 0)
                 continue; /* public digits: the identity is not multiplied */
             ops.multiply(gsWindowTableRead(&s[i].table, s[i].entry, d), d.negative);

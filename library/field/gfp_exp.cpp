@@ -1,0 +1,103 @@
+/* Exponentiation of field elements, prime or extension, through the engine's method table: one
+ * base in fixed windows, several in one joint pass, both over scrambled tables read in constant
+ * time and both on the library's one window walk. */
+#include <string.h>
+#include "field/gfp.h"
+#include "modular/window_walk.h"
+
+int cpGFpGetOptimalWinSize(int bits)
+{
+    int w = 1;
+    int cost = bits + 1;
+    for (int i = 2; i <= 6; i++) {
+        const int c = (bits + i - 1) / i + (1 << i) - 1;
+        if (c >= cost)
+            break;
+        w = i;
+        cost = c;
+    }
+    return w;
+}
+
+/* The window only rises with the bit count, except at a few single counts that fall back
+ * (28 after 27, 101 after 100...): the largest window of any count up to bits is that of the
+ * last rise, reached by bits or by a count a little below it. */
+int cpGFpMaxWinSize(int bits)
+{
+    int w = 1;
+    for (int b = bits > 64 ? bits - 64 : 1; b <= bits; b++) {
+        const int v = cpGFpGetOptimalWinSize(b);
+        w = v > w ? v : w;
+    }
+    return w;
+}
+
+/* Bit length of the nsE-word e (leading zero words dropped); 0 for zero. */
+static int bitsOf(const uint32_t* pE, int nsE) { return nsE > 0 ? cpBitSize_BNU(pE, nsE) : 0; }
+
+/* The scrambled table's start: the area rounded up to 64 bytes. */
+static uint32_t* tableAt(void* area) { return cpAlignPtr<uint32_t>(area, 64); }
+
+uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e, uint8_t* pScratch)
+{
+    const int n = e->modLen;
+    const int bits = bitsOf(pE, nsE);
+    if (bits == 0)
+        return gfpSetOne(pR, e);
+    const int w = pScratch ? cpGFpGetOptimalWinSize(bits) : 1;
+
+    uint32_t* t = gsPoolTake(e, 1);
+    /* Without scratch: a two-entry table and its alignment slack from the pool. */
+    const int c = pScratch ? 0 : (4 * e->peLen + 63) / (4 * e->peLen) + 2;
+    void* area = pScratch ? (void*)pScratch : (void*)gsPoolTake(e, c);
+    const gsWindowTable table = gsWindowTableOf(gsTableScrambled, tableAt(area), n, w);
+
+    gsEngineSteps steps = {e, pR, pA};
+    gsWindowTablePut(&table, 0, gfpSetOne(t, e));
+    gsWindowPowers(steps, &table, pA, t);
+
+    const gsWindowStream s = {pE, nsE, table, t};
+    gsWindowWalk(steps, &s, 1, gsDigitsPlain, bits, w);
+    gsPoolRelease(e, c + 1);
+    return pR;
+}
+
+uint32_t* cpGFpxMultiExp(uint32_t* pR, const uint32_t* const ppA[], const uint32_t* const ppE[], const int nsE[],
+                         int n, gsModEngine* e, uint8_t* pScratch)
+{
+    const int len = e->modLen;
+    const gsModMethod* m = e->method;
+    uint32_t* tbl = tableAt(pScratch);
+    uint32_t* t = gsPoolTake(e, 1);
+
+    /* entry k: the product of the bases A_i whose bit i is set in k; each new entry is an
+     * earlier one times one base. */
+    gsScramblePut(tbl, 0, gfpSetOne(t, e), len, n);
+    for (int i = 0; i < n; i++) {
+        gsScramblePut(tbl, 1 << i, ppA[i], len, n);
+        for (int k = 1; k < (1 << i); k++) {
+            gsScrambleGet(t, len, tbl, k, n);
+            m->mul(t, t, ppA[i], e);
+            gsScramblePut(tbl, (1 << i) + k, t, len, n);
+        }
+    }
+
+    int bits = 0;
+    gsWindowStream s[6];
+    for (int i = 0; i < n; i++) {
+        const int b = bitsOf(ppE[i], nsE[i]);
+        bits = b > bits ? b : bits;
+        s[i].e = ppE[i];
+        s[i].eLen = nsE[i];
+        s[i].table = gsWindowTableOf(gsTableScrambled, tbl, len, n);
+        s[i].entry = t;
+    }
+    if (bits == 0) {
+        gfpSetOne(pR, e);
+    } else {
+        gsEngineSteps steps = {e, pR, NULL};
+        gsWindowWalk(steps, s, n, gsDigitsJoint, bits, 1);
+    }
+    gsPoolRelease(e, 1);
+    return pR;
+}
