@@ -3,6 +3,7 @@
  * time and both on the library's one window walk. */
 #include <string.h>
 #include "field/gfp.h"
+#include "field/gfpx.h"
 #include "modular/window_walk.h"
 
 int cpGFpGetOptimalWinSize(int bits)
@@ -47,10 +48,22 @@ uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int ns
     const int w = pScratch ? cpGFpGetOptimalWinSize(bits) : 1;
 
     uint32_t* t = gsPoolTake(e, 1);
-    /* Without scratch: a two-entry table and its alignment slack from the pool. */
-    const int c = pScratch ? 0 : (4 * e->peLen + 63) / (4 * e->peLen) + 2;
-    void* area = pScratch ? (void*)pScratch : (void*)gsPoolTake(e, c);
-    const gsWindowTable table = gsWindowTableOf(gsTableScrambled, tableAt(area), n, w);
+    /* Without scratch: a two-entry table from the pool, with the slack that aligns it to 64
+     * bytes when the pool can spare that beside what the multiplication kernels take (an
+     * extension over a one-word prime could not); else the table lies at the pool element
+     * itself, which the constant-time read serves as well (it reads every word anyway). */
+    int c = 0;
+    uint32_t* tbl = NULL;
+    if (pScratch) {
+        tbl = tableAt(pScratch);
+    } else {
+        const int padded = (4 * e->peLen + 63) / (4 * e->peLen) + 2;
+        const bool spare = e->poolUsed + padded + cpGFpxKernelPool(e) <= e->poolLen;
+        c = spare ? padded : (2 * n + e->peLen - 1) / e->peLen;
+        uint32_t* area = gsPoolTake(e, c);
+        tbl = spare ? tableAt(area) : area;
+    }
+    const gsWindowTable table = gsWindowTableOf(gsTableScrambled, tbl, n, w);
 
     gsEngineSteps steps = {e, pR, pA};
     gsWindowTablePut(&table, 0, gfpSetOne(t, e));
