@@ -18,11 +18,17 @@ static QelStatusCode binary(const _cpGFpElement* pA, const _cpGFpElement* pB, _c
     return qelStsNoErr;
 }
 
-static QelStatusCode unary(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF, gsModUnary gsModMethod::*slot)
+/* The standard checks of an operation on A into R. */
+static QelStatusCode checkPair(const _cpGFpElement* pA, const _cpGFpElement* pR, const _cpGFp* pGF, gsModEngine** pE)
 {
     const _cpGFpElement* el[2] = {pA, pR};
+    return gfpCheckElements(pGF, el, 2, pE);
+}
+
+static QelStatusCode unary(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF, gsModUnary gsModMethod::*slot)
+{
     gsModEngine* e;
-    QelStatusCode sts = gfpCheckElements(pGF, el, 2, &e);
+    QelStatusCode sts = checkPair(pA, pR, pGF, &e);
     if (sts != qelStsNoErr)
         return sts;
     (e->method->*slot)(pR->pData, pA->pData, e);
@@ -54,9 +60,8 @@ QelStatusCode qelsGFpNeg(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF
 
 QelStatusCode qelsGFpInv(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF)
 {
-    const _cpGFpElement* el[2] = {pA, pR};
     gsModEngine* e;
-    QelStatusCode sts = gfpCheckElements(pGF, el, 2, &e);
+    QelStatusCode sts = checkPair(pA, pR, pGF, &e);
     if (sts != qelStsNoErr)
         return sts;
     if (gsIsZeroWords(pA->pData, e->modLen))
@@ -80,9 +85,8 @@ QelStatusCode qelsGFpSqrt(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pG
 
 QelStatusCode qelsGFpConj(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF)
 {
-    const _cpGFpElement* el[2] = {pA, pR};
     gsModEngine* e;
-    QelStatusCode sts = gfpCheckElements(pGF, el, 2, &e);
+    QelStatusCode sts = checkPair(pA, pR, pGF, &e);
     if (sts != qelStsNoErr)
         return sts;
     if (e->extDegree != 2)

@@ -26,7 +26,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "field_vectors.txt")
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from gen_curve_data import CURVE, is_probable_prime  # noqa: E402  (the curve data's primes and test)
+from generated_table import write_or_check  # noqa: E402  (the shared writing and --check step)
 
 FIXED = ["secp192r1", "secp224r1", "secp256r1", "secp384r1", "secp521r1", "tpmSM2_p256", "tpmBN_p256p"]
 SMALL = [3, 5, 7, 13, 17, 97]
@@ -136,18 +138,5 @@ def build():
     return "\n".join(out)
 
 
-def main():
-    text = build()
-    if sys.argv[1:] == ["--check"]:
-        with open(OUT) as f:
-            if f.read() != text:
-                print(f"{OUT} is out of date: run {os.path.basename(__file__)}")
-                return 1
-        return 0
-    with open(OUT, "w") as f:
-        f.write(text)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(write_or_check(build(), OUT, __file__))

@@ -21,6 +21,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "exp_vectors.txt")
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from generated_table import write_or_check  # noqa: E402  (the shared writing and --check step)
+
 FULL = {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 24, 31, 32, 33, 48, 64}
 # bit lengths w*k and w*k + 1 for the window widths 2 to 5
 WINDOW_BITS = [10, 11, 26, 27, 72, 73, 198, 201]
@@ -59,18 +63,5 @@ def build():
     return "\n".join(out)
 
 
-def main():
-    text = build()
-    if sys.argv[1:] == ["--check"]:
-        with open(OUT) as f:
-            if f.read() != text:
-                print(f"{OUT} is out of date: run {os.path.basename(__file__)}")
-                return 1
-        return 0
-    with open(OUT, "w") as f:
-        f.write(text)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(write_or_check(build(), OUT, __file__))

@@ -17,3 +17,16 @@ def emit(lines, generator):
     with open(committed) as f:
         if f.read() != text:
             sys.exit(f"{committed} differs from its generator: run python3 gen_vectors.py > vectors.inc")
+
+
+def write_or_check(text, path, generator):
+    """Writes `text` to `path`, or with --check exits 1 when the committed file differs."""
+    if sys.argv[1:] == ["--check"]:
+        with open(path) as f:
+            if f.read() != text:
+                print(f"{path} is out of date: run {os.path.basename(generator)}")
+                return 1
+        return 0
+    with open(path, "w") as f:
+        f.write(text)
+    return 0
