@@ -222,4 +222,157 @@ DIFF_CASE(PrimeFields)
     }
 }
 
+/* Extension fields: every record, binomial and general moduli of random degree over 1-, 2- and
+ * 8-word primes (irreducible or not: both builds must agree either way), a degree-2 tower, and
+ * the pairing tower over the BN prime; element arithmetic, inverses and exponentiations. */
+struct ExtMethod {
+    const char* name;
+    const _cpGFpMethod* (*get)(const Build&);
+    int degree; /* 0: any */
+};
+#define QEL_GFPX_METHOD(NAME, D) {#NAME, [](const Build& b) { return QEL(b, qelsGFpxMethod_##NAME)(); }, D}
+const std::vector<ExtMethod> kExtMethods = {
+    QEL_GFPX_METHOD(binom2, 2), QEL_GFPX_METHOD(binom3, 3), QEL_GFPX_METHOD(binom, 0),
+    QEL_GFPX_METHOD(binom2_nysa2, 2), QEL_GFPX_METHOD(binom3_nysa2, 3), QEL_GFPX_METHOD(com, 0),
+};
+
+/* An extension of the given degree over f with random low coefficients (one for a binomial
+ * record); false when the build refuses it. */
+bool makeExtension(const Build& b, Transcript& t, Rng& rng, Field& f, int degree, const ExtMethod& m, Area& gen,
+                   Field& out)
+{
+    int size = 0;
+    t.ok(fmt("GFpxGetSize %d", degree), QEL(b, qelsGFpxGetSize)(f.p(), degree, &size));
+    Area area(size, (size_t)rng.range(0, 3));
+    std::vector<Elem> coeffs;
+    std::vector<const _cpGFpElement*> list;
+    const bool binomial = std::string(m.name) != "com";
+    const int count = binomial ? 1 : rng.range(1, degree);
+    for (int i = 0; i < count; i++) {
+        coeffs.push_back(drawElem(b, t, rng, f, gen));
+        list.push_back(coeffs.back().p());
+    }
+    const QelStatusCode st =
+        binomial ? t.sts(fmt("GFpxInitBinomial %s", m.name),
+                         QEL(b, qelsGFpxInitBinomial)(f.p(), degree, list[0], m.get(b), area.as<_cpGFp>()))
+                 : t.sts("GFpxInit com", QEL(b, qelsGFpxInit)(f.p(), degree, list.data(), count, m.get(b),
+                                                              area.as<_cpGFp>()));
+    if (st != qelStsNoErr)
+        return false;
+    out = Field{std::move(area), degree * f.words};
+    return true;
+}
+
+/* The element exports over an extension field. */
+void extensionArithmetic(const Build& b, Transcript& t, Rng& rng, Field& e, Area& gen)
+{
+    Elem x = drawElem(b, t, rng, e, gen), y = drawElem(b, t, rng, e, gen), r = newElem(b, t, rng, e);
+    const Words w = rng.words((size_t)e.words);
+    t.sts("SetElement", QEL(b, qelsGFpSetElement)(w.data(), rng.range(0, e.words), r.p(), e.p()));
+    record(b, t, "set", e, r);
+    t.ok("Add", QEL(b, qelsGFpAdd)(x.p(), y.p(), r.p(), e.p()));
+    record(b, t, "add", e, r);
+    t.ok("Sub", QEL(b, qelsGFpSub)(x.p(), y.p(), r.p(), e.p()));
+    record(b, t, "sub", e, r);
+    t.ok("Neg", QEL(b, qelsGFpNeg)(x.p(), r.p(), e.p()));
+    record(b, t, "neg", e, r);
+    t.ok("Mul", QEL(b, qelsGFpMul)(x.p(), y.p(), r.p(), e.p()));
+    record(b, t, "mul", e, r);
+    t.ok("Mul in place", QEL(b, qelsGFpMul)(r.p(), r.p(), r.p(), e.p()));
+    record(b, t, "mul in place", e, r);
+    t.ok("Sqr", QEL(b, qelsGFpSqr)(x.p(), r.p(), e.p()));
+    record(b, t, "sqr", e, r);
+    t.sts("Inv", QEL(b, qelsGFpInv)(x.p(), r.p(), e.p()));
+    record(b, t, "inv", e, r);
+    t.sts("Conj", QEL(b, qelsGFpConj)(x.p(), r.p(), e.p()));
+    record(b, t, "conj", e, r);
+    Num e1 = drawNum(b, t, rng, rng.range(1, 8), true);
+    int size = 0;
+    t.ok("ScratchBufferSize 1", QEL(b, qelsGFpScratchBufferSize)(1, 256, e.p(), &size));
+    Area scratch(size, (size_t)rng.range(0, 63));
+    t.ok("Exp", QEL(b, qelsGFpExp)(x.p(), e1.p(), r.p(), e.p(), rng.coin() ? scratch.as<uint8_t>() : nullptr));
+    record(b, t, "exp", e, r);
+    const _cpGFpElement* bases[] = {x.p(), y.p()};
+    Num e2 = drawNum(b, t, rng, rng.range(1, 4), false);
+    const _cpBigNum* exps[] = {e1.p(), e2.p()};
+    t.ok("ScratchBufferSize 2", QEL(b, qelsGFpScratchBufferSize)(2, 256, e.p(), &size));
+    Area mscratch(size, (size_t)rng.range(0, 63));
+    t.ok("MultiExp", QEL(b, qelsGFpMultiExp)(bases, exps, 2, r.p(), e.p(), rng.coin() ? mscratch.as<uint8_t>() : nullptr));
+    record(b, t, "multi-exp", e, r);
+    Bytes s(4 * (size_t)e.words + 2, 0x77);
+    t.ok("GetElementOctString", QEL(b, qelsGFpGetElementOctString)(x.p(), s.data(), 4 * e.words, e.p()));
+    t.out("octets", s);
+    int res = -1;
+    t.ok("CmpElement", QEL(b, qelsGFpCmpElement)(x.p(), y.p(), &res, e.p()));
+    t.val("cmp", res);
+    t.ok("IsUnityElement", QEL(b, qelsGFpIsUnityElement)(r.p(), &res, e.p()));
+    t.val("unity", res);
+}
+
+DIFF_CASE(ExtensionFields)
+{
+    for (const ExtMethod& m : kExtMethods) {
+        const _cpGFpMethod* rec = m.get(b);
+        t.expect(rec != nullptr && rec == m.get(b), fmt("%s: one record", m.name));
+        t.out(fmt("%s record head", m.name), rec, 8);
+    }
+    const std::vector<Words> grounds = {
+        {0xFFFFF871},
+        {0xFFFFFB05, 0xFFFFFFFF},
+        {0xAED33013, 0xD3292DDB, 0x12980A82, 0x0CDC65FB, 0xEE71A49F, 0x46E5F25E, 0xFFFCF0CD, 0xFFFFFFFF},
+    };
+    for (int round = 0; round < 6; round++) {
+        const Words& p = rng.pick(grounds);
+        const int bits = 32 * (int)p.size() - __builtin_clz(p.back());
+        t.where = fmt("GF(%d-bit prime)^k: ", bits);
+        Num prime = numOf(b, t, rng, p, false);
+        int size = 0;
+        t.ok("GFpGetSize", QEL(b, qelsGFpGetSize)(bits, &size));
+        Field f{Area(size, (size_t)rng.range(0, 3)), (int)p.size()};
+        t.ok("GFpInitArbitrary", QEL(b, qelsGFpInitArbitrary)(prime.p(), bits, f.p()));
+        Area gen = newGenerator(b, t, rng);
+        const ExtMethod& m = rng.pick(kExtMethods);
+        const int degree = m.degree ? m.degree : rng.range(2, 8);
+        Field e{Area(0, 0), 0};
+        if (!makeExtension(b, t, rng, f, degree, m, gen, e))
+            continue;
+        extensionArithmetic(b, t, rng, e, gen);
+        Field e2{Area(0, 0), 0};
+        if (p.size() < 8 && degree == 2 && makeExtension(b, t, rng, e, 2, kExtMethods[(size_t)(rng.coin() ? 0 : 2)], gen, e2))
+            extensionArithmetic(b, t, rng, e2, gen);
+    }
+
+    /* the pairing tower over the BN prime with the stored 1, -xi, -v */
+    t.where = "tower: ";
+    const Words q = grounds[2];
+    Num prime = numOf(b, t, rng, q, false);
+    int size = 0;
+    t.ok("GFpGetSize", QEL(b, qelsGFpGetSize)(256, &size));
+    Field f{Area(size, 1), 8};
+    t.ok("GFpInitArbitrary", QEL(b, qelsGFpInitArbitrary)(prime.p(), 256, f.p()));
+    Area gen = newGenerator(b, t, rng);
+    Field* ground = &f;
+    std::vector<Field> levels;
+    levels.reserve(3); /* the contexts point at one another: no reallocation */
+    const Words g0[3] = {
+        {1},
+        {0xAED33011, 0xD3292DDB, 0x12980A82, 0x0CDC65FB, 0xEE71A49F, 0x46E5F25E, 0xFFFCF0CD, 0xFFFFFFFF,
+         0xAED33012, 0xD3292DDB, 0x12980A82, 0x0CDC65FB, 0xEE71A49F, 0x46E5F25E, 0xFFFCF0CD, 0xFFFFFFFF},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         0xAED33012, 0xD3292DDB, 0x12980A82, 0x0CDC65FB, 0xEE71A49F, 0x46E5F25E, 0xFFFCF0CD, 0xFFFFFFFF},
+    };
+    const int degrees[3] = {2, 3, 2};
+    for (int level = 0; level < 3; level++) {
+        Elem g = newElem(b, t, rng, *ground);
+        t.ok("SetElement g0", QEL(b, qelsGFpSetElement)(g0[level].data(), (int)g0[level].size(), g.p(), ground->p()));
+        t.ok("GFpxGetSize", QEL(b, qelsGFpxGetSize)(ground->p(), degrees[level], &size));
+        Area area(size, (size_t)rng.range(0, 3));
+        const _cpGFpMethod* m = degrees[level] == 2 ? QEL(b, qelsGFpxMethod_binom2_nysa2)() : QEL(b, qelsGFpxMethod_binom3_nysa2)();
+        t.ok("GFpxInitBinomial", QEL(b, qelsGFpxInitBinomial)(ground->p(), degrees[level], g.p(), m, area.as<_cpGFp>()));
+        levels.push_back(Field{std::move(area), degrees[level] * ground->words});
+        ground = &levels.back();
+        extensionArithmetic(b, t, rng, *ground, gen);
+    }
+}
+
 }  // namespace
