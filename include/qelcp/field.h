@@ -132,7 +132,8 @@ QelStatusCode qelsGFpSub(const _cpGFpElement* pA, const _cpGFpElement* pB, _cpGF
 QelStatusCode qelsGFpMul(const _cpGFpElement* pA, const _cpGFpElement* pB, _cpGFpElement* pR, _cpGFp* pGF);
 QelStatusCode qelsGFpSqr(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF);
 QelStatusCode qelsGFpNeg(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF);
-/* A zero A gives qelStsDivByZeroErr; an extension element without an inverse qelStsBadArgErr. */
+/* A zero A gives qelStsDivByZeroErr; an extension element without an inverse qelStsBadArgErr.
+ * Variable time in A (a Euclidean algorithm over an extension field). */
 QelStatusCode qelsGFpInv(const _cpGFpElement* pA, _cpGFpElement* pR, _cpGFp* pGF);
 /* Prime fields only (else qelStsBadArgErr): the root of the pair +-r that is at most (p-1)/2; a
  * non-residue gives qelStsQuadraticNonResidueErr. Not constant-time. */
