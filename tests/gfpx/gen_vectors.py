@@ -19,8 +19,11 @@ import random
 import sys
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from generated_table import emit  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from gen_curve_data import is_probable_prime  # noqa: E402  (the curve data's primality test)
+from generated_table import emit  # noqa: E402  (the shared output step, --check included)
 
 rng = random.Random(20261217)
 
@@ -188,31 +191,12 @@ def add_cases(index, E, muls=3, exps=(), invs=2, extra_a=()):
         cases.append((index, "exp", hexs(E, a), format(e, "x"), hexs(E, E.pow(a, e))))
 
 
-def is_prime(n):
-    if n < 2 or n % 2 == 0:
-        return n == 2
-    d, s = n - 1, 0
-    while d % 2 == 0:
-        d, s = d // 2, s + 1
-    for a in (2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41):
-        x = pow(a, d, n)
-        if x in (1, n - 1) or a % n == 0:
-            continue
-        for _ in range(s - 1):
-            x = x * x % n
-            if x == n - 1:
-                break
-        else:
-            return False
-    return True
-
-
 def binomial_prime(bits):
     """The largest prime below 2^bits that is 1 mod 420: then x^d + g0 is irreducible for
     suitable g0 at every degree 2 to 8 (each prime factor of d divides p - 1, and 4 | p - 1)."""
     p = (1 << bits) - 1
     p -= (p - 1) % 420
-    while not is_prime(p):
+    while not is_probable_prime(p):
         p -= 420
     return p
 
