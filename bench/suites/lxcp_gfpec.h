@@ -13,8 +13,9 @@
 #include "qelcp/ecc.h"
 #include "suites/lxcp_gfp.h"
 
-// The fixed curves, in the order of the parameter's values and of EC_Fq_DataBase.
-enum fixECoPrimeType {
+// The fixed curves, in the order of the parameter's values and of EC_Fq_DataBase; every int is a
+// value of the type, so one outside the curves can be told apart and refused.
+enum fixECoPrimeType : int {
     fixECP112r1,    // secp112r1 over the 112-bit prime
     fixECP112r2,    // secp112r2 over the same prime, cofactor 4
     fixECP128r1,    // secp128r1 over 2^128 - 2^97 - 1

@@ -7,6 +7,8 @@
 // the field tests' generator, so a curve's points follow from those of the curves before it)
 // held as general projective points, R the result, E = r - 1 for the order r. The measured
 // calls write only R or the result code, so each repeats one operation on the same inputs.
+#include <initializer_list>
+
 #include "suites/gfp_arith_common.h"
 #include "suites/lxcp_gfpec.h"
 #include "suites/lxcp_gfpparams.h"
