@@ -291,16 +291,7 @@ TEST_F(GFpEC, Points)
 
 // ---- result rows ----
 
-// A line of the results table: the function cells, six parameter cells and the results of
-// 1000 clocks per call.
-std::string line(const std::string& function, std::vector<std::string> cells, const std::string& results)
-{
-    cells.resize(6, "-");
-    std::string text = function + ",-,-";
-    for (const std::string& cell : cells)
-        text += "," + cell;
-    return text + "," + results + "\n";
-}
+const auto line = benchTableLine;
 
 // Fourteen rows per test, one per curve in type order; the multiplication adds the bits of
 // r - 1, the subgroup test those of r.
