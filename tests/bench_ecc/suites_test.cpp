@@ -13,16 +13,7 @@ const std::vector<std::string> kCurves = {"ECCP112r1", "ECCP112r2", "ECCP128r1",
 const std::vector<int> kCurveBits = {112, 112, 128, 128, 160, 160, 192, 224, 256, 384, 521, 256, 256};
 const std::vector<int> kSizes = {112, 128, 160, 192, 224, 256, 384, 521};
 
-// One line of the results table: the function cells, six parameter cells ("-" where a test
-// writes fewer) and the result cells of 1000 clocks per call.
-std::string line(const std::string& function, std::vector<std::string> cells, const std::string& results)
-{
-    cells.resize(6, "-");
-    std::string text = function + ",-,-";
-    for (const std::string& cell : cells)
-        text += "," + cell;
-    return text + "," + results + "\n";
-}
+const auto line = benchTableLine;
 
 TEST_F(Suites, ResultRows)
 {

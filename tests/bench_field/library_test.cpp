@@ -3,32 +3,17 @@
 // field, the root squared is A, A times its inverse is 1 in every prime field and in GF(q^2),
 // GF(q^6) and GF(q^12)) and the tower's element lengths. A case whose exports still reach the
 // library's placeholder prints "SKIPPED: <export> still reaches the placeholder" and is skipped.
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "support/placeholders.h"
 #include "suites/lxcp_gfpparams.h"
 
 using namespace fieldtest;
 
 namespace {
-
-// The exports that still reach the placeholder, one name a line in the build's list.
-const std::set<std::string>& unbuilt()
-{
-    static const std::set<std::string> names = [] {
-        std::set<std::string> s;
-        std::ifstream list(QEL_PLACEHOLDERS);
-        for (std::string line; std::getline(list, line);)
-            s.insert(line);
-        return s;
-    }();
-    return names;
-}
 
 const std::vector<std::string> kPrimeSetUp = {
     "qelsGFpGetSize",       "qelsGFpInit",          "qelsGFpMethod_p192r1",  "qelsGFpMethod_p224r1",
@@ -37,25 +22,6 @@ const std::vector<std::string> kPrimeSetUp = {
     "qelsGFpSetElementRandom", "qelsGFpSqr",        "qelsGFpScratchBufferSize"};
 const std::vector<std::string> kTowerSetUp = {"qelsGFpxGetSize", "qelsGFpxInitBinomial", "qelsGFpxMethod_binom2_nysa2",
                                               "qelsGFpxMethod_binom3_nysa2"};
-
-// The first of the exports that is not built yet; empty when all are.
-std::string missing(std::initializer_list<std::vector<std::string>> lists)
-{
-    for (const std::vector<std::string>& list : lists)
-        for (const std::string& name : list)
-            if (unbuilt().count(name))
-                return name;
-    return "";
-}
-
-#define REQUIRE_BUILT(...)                                                          \
-    do {                                                                            \
-        const std::string missing_ = missing({__VA_ARGS__});                        \
-        if (!missing_.empty()) {                                                    \
-            std::printf("SKIPPED: %s still reaches the placeholder\n", missing_.c_str()); \
-            GTEST_SKIP();                                                           \
-        }                                                                           \
-    } while (0)
 
 class Library : public FieldTest {
 protected:

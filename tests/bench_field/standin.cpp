@@ -131,6 +131,21 @@ int modelWords(const _cpGFpElement* e)
     return element(e)->words;
 }
 
+std::vector<uint32_t> numberWords(const _cpBigNum* bn)
+{
+    return wordsOf(bn);
+}
+
+std::vector<uint32_t> modelValue(const _cpGFpElement* e)
+{
+    return valueOf(e);
+}
+
+int modelFieldWords(const _cpGFp* gf)
+{
+    return gf != nullptr && field(gf)->id == kFieldId ? field(gf)->words : -1;
+}
+
 }  // namespace standin
 
 using probe::Operands;

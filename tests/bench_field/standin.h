@@ -44,5 +44,12 @@ extern probe::Operands exp, multiExp, sqrt, sqr, inv, random;
 std::string methodName(const _cpGFpMethod* method);
 // Words of an element of the model.
 int modelWords(const _cpGFpElement* e);
+// The value of an element of the model; none for another record.
+std::vector<uint32_t> modelValue(const _cpGFpElement* e);
+// The words of a big number (trimmed), read from the library without being recorded; none
+// for a null pointer or another record.
+std::vector<uint32_t> numberWords(const _cpBigNum* bn);
+// Words of an element of a field of the model; -1 for another record.
+int modelFieldWords(const _cpGFp* gf);
 
 }  // namespace standin
