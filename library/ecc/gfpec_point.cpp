@@ -37,10 +37,15 @@ static void invertZ(uint32_t* r, const uint32_t* z, gsModEngine* e)
         return;
     }
     const int n = e->modLen;
+    /* the window table on the stack: room for the widest window of the longest prime */
+    uint8_t table[4 * ((GFP_MAX_BITS + 31) / 32) * (1 << 6) + 63];
+    const size_t used = 4 * (size_t)n * ((size_t)1 << cpGFpMaxWinSize(e->modBitLen)) + 63;
+    assert(used <= sizeof(table));
     uint32_t* pm2 = gsPoolTake(e, 1);
     cpDec_BNU(pm2, e->pModulus, n, 2);
-    cpGFpxExp(r, z, pm2, n, e, NULL);
+    cpGFpxExp(r, z, pm2, n, e, table);
     gsPoolRelease(e, 1);
+    cpCtWipe(table, used);
 }
 
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC)

@@ -46,18 +46,18 @@ TEST(EcContext, InitLaysOutEveryCurveWithinItsSize)
             _cpGFpEC* ec = c.ec();
             const int n = cf.f().n();
             EXPECT_EQ(ec->id, GFPEC_ID);
-            EXPECT_EQ(ec->pGF, GFP_STATE(cf.f().ctx()));
+            EXPECT_EQ((const void*)ec->pGF, (const void*)GFP_STATE(cf.f().ctx()));
             EXPECT_EQ(ec->subgroup, 0);
             EXPECT_EQ(ec->pointLen, 3 * n);
             EXPECT_EQ(ec->orderBits, gfecFieldBits(cf.f().engine()) + 1);
-            EXPECT_EQ(ec->pBaseTable, nullptr);
-            EXPECT_EQ(ec->pScratch, nullptr);
+            EXPECT_EQ((const void*)ec->pBaseTable, nullptr);
+            EXPECT_EQ((const void*)ec->pScratch, nullptr);
             EXPECT_EQ((uintptr_t)ec % 4, 0u);
             /* the parts follow one another, the pool last and up to the record's end */
-            EXPECT_EQ(ec->pB, ec->pA + n);
-            EXPECT_EQ(ec->pG, ec->pB + n);
+            EXPECT_EQ((const void*)ec->pB, (const void*)(ec->pA + n));
+            EXPECT_EQ((const void*)ec->pG, (const void*)(ec->pB + n));
             EXPECT_EQ((uint32_t*)ec->pOrderEngine, ec->pG + 3 * n);
-            EXPECT_EQ(ec->pPool, gfecPoolBase(ec));
+            EXPECT_EQ((const void*)ec->pPool, (const void*)gfecPoolBase(ec));
             EXPECT_EQ(ec->pOrderEngine->modBitLen, ec->orderBits);
             EXPECT_LE((uint8_t*)(ec->pOrderEngine->pPool + 4 * ec->pOrderEngine->peLen), (uint8_t*)ec->pCofactor);
             int size = 0;

@@ -88,7 +88,7 @@ TEST(EcSubgroup, ReadBackOnEveryCurve)
         gsModEngine* oe = ec->pOrderEngine;
         const int orderLen = (orderBits + 31) / 32;
         EXPECT_EQ(oe->modLen, orderLen);
-        EXPECT_EQ(oe->method, gsModArithMont());
+        EXPECT_EQ((const void*)oe->method, (const void*)gsModArithMont());
         EXPECT_EQ(oe->poolLen, 4);
         EXPECT_EQ(oe->montFactor * oe->pModulus[0], 0xFFFFFFFFu);
         /* room for scalar buffers of orderLen + 1 words where the area holds it */
