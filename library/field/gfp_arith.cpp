@@ -227,12 +227,16 @@ QelStatusCode qelsGFpCmpElement(const _cpGFpElement* pA, const _cpGFpElement* pB
     return qelStsNoErr;
 }
 
+/* The checks of a test of one element: the result pointer with the others. */
+static QelStatusCode checkTest(const _cpGFpElement* pA, const int* pResult, const _cpGFp* pGF, gsModEngine** pE)
+{
+    return pResult ? gfpCheckElements(pGF, &pA, 1, pE) : qelStsNullPtrErr;
+}
+
 QelStatusCode qelsGFpIsZeroElement(const _cpGFpElement* pA, int* pResult, const _cpGFp* pGF)
 {
-    if (!pResult)
-        return qelStsNullPtrErr;
     gsModEngine* e;
-    QelStatusCode sts = gfpCheckElements(pGF, &pA, 1, &e);
+    QelStatusCode sts = checkTest(pA, pResult, pGF, &e);
     if (sts != qelStsNoErr)
         return sts;
     *pResult = gsIsZeroWords(pA->pData, e->modLen) ? qelGFpCompare_Equal : qelGFpCompare_NotEqual;
@@ -241,10 +245,8 @@ QelStatusCode qelsGFpIsZeroElement(const _cpGFpElement* pA, int* pResult, const 
 
 QelStatusCode qelsGFpIsUnityElement(const _cpGFpElement* pA, int* pResult, const _cpGFp* pGF)
 {
-    if (!pResult)
-        return qelStsNullPtrErr;
     gsModEngine* e;
-    QelStatusCode sts = gfpCheckElements(pGF, &pA, 1, &e);
+    QelStatusCode sts = checkTest(pA, pResult, pGF, &e);
     if (sts != qelStsNoErr)
         return sts;
     const gsModEngine* root = gfpRootEngine(e);
