@@ -21,10 +21,12 @@ TEST(EcContext, SizesOfThe32BitBuild)
         ASSERT_EQ(gsModEngineGetSize(r.degree * r.groundBits + 1, GFEC_ORDER_POOL, &engine), qelStsNoErr);
         const int expected = (int)sizeof(_cpGFpEC) + 168 * L + 8 * L1 + engine;
         EXPECT_EQ(cpGFpECGetSize(r.degree, r.groundBits), expected);
-        if (sizeof(void*) == 4)
+        if (sizeof(void*) == 4) {
             EXPECT_EQ(expected, r.bytes) << r.degree << " x " << r.groundBits;
+        }
     }
     if (sizeof(void*) == 4) {
+        EXPECT_EQ(sizeof(_cpGFpECPoint), 16u) << "a point record is 16 + 12 n bytes";
         for (auto [name, bytes] : {std::pair<const char*, int>{"secp256r1", 1812}, {"secp521r1", 3612}}) {
             CurveField cf(name);
             int size = 0;

@@ -99,10 +99,8 @@ TEST(EcPoint, InfinityEncodings)
         Point P(n);
         std::memset(P->pData, 0x5A, 12 * (size_t)n);
         EXPECT_EQ(gfec_SetPoint(P->pData, zero.data(), r.y->data(), c.ec()), r.finite);
-        if (r.finite)
-            EXPECT_EQ(P.raw(), one.raw() + r.y->raw() + zero.raw());
-        else
-            EXPECT_EQ(P.raw(), H(Words(3 * n, 0)));
+        const std::string expected = r.finite ? one.raw() + r.y->raw() + zero.raw() : H(Words(3 * n, 0));
+        EXPECT_EQ(P.raw(), expected);
         EXPECT_TRUE(c.poolsAtRest());
     }
 }
