@@ -188,9 +188,10 @@ QelStatusCode qelsGFpECSetPointHash(uint32_t hdr, const uint8_t* pMsg, int msgLe
 QelStatusCode qelsGFpECSetPointHash_rmf(uint32_t hdr, const uint8_t* pMsg, int msgLen, _cpGFpECPoint* pPoint,
                                         _cpGFpEC* pEC, const _cpHashMethodRecord* pMethod, uint8_t* pScratch);
 /* Affine coordinates, as elements or as big numbers (each output when given); the point at
- * infinity reads as (0, 0). The conversion inverts Z with the field's inverse, which runs in
- * variable time (over an extension field a Euclidean algorithm whose steps follow Z's value): do
- * not read a point whose coordinates are secret this way. */
+ * infinity reads as (0, 0). Over a prime field the conversion inverts Z as Z^(p-2) in constant
+ * time; over an extension field it uses the field's inverse, a Euclidean algorithm whose steps
+ * follow Z's value: do not read a point over an extension field whose coordinates are secret
+ * this way. */
 QelStatusCode qelsGFpECGetPoint(const _cpGFpECPoint* pPoint, _cpGFpElement* pX, _cpGFpElement* pY,
                                 const _cpGFpEC* pEC);
 QelStatusCode qelsGFpECGetPointRegular(const _cpGFpECPoint* pPoint, _cpBigNum* pX, _cpBigNum* pY,
