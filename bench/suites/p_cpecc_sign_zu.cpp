@@ -1,0 +1,17 @@
+// ECDSA and Nyberg-Rueppel signing and verification on the 13 standard prime curves, then on
+// the curves of the eight field sizes set through the arbitrary-parameter path
+// (suites/ecc_sign_suite.h).
+#include "suites/ecc_sign_suite.h"
+
+static cpECCSignStatics s;
+
+class TimcpECCSign : public cpECCSignTest {
+public:
+    TimcpECCSign(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName,
+                 tbString srcPath, tbString tag)
+        : cpECCSignTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, false)
+    {
+    }
+};
+
+ECC_SIGN_TESTS(TimcpECCSign, s)
