@@ -152,7 +152,8 @@ TEST_F(Keys, PreparedKeys)
 {
     for (const char* source : {kKeyZu, kKeyPrecom}) {
         const bool precom = source == kKeyPrecom;
-        const std::vector<int> curves = precom ? kPrecomputed : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const std::vector<int>& curves = precom ? kPrecomputed : all;
         cpECCKeyStatics& s = keys(source);
         for (size_t i = 0; i < curves.size(); ++i) {
             const int curve = curves[i];
@@ -240,9 +241,8 @@ TEST_F(Keys, DiffieHellmanAlternates)
         EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 1}), sets());
 
         for (int size : {3, 4}) {
-            ASSERT_TRUE(t->initData());  // back to set 0
             t->flushData();
-            ASSERT_TRUE(t->initData());
+            ASSERT_TRUE(t->initData());  // back to set 0
             probe::reset();
             int calls = 2 * size;
             EXPECT_EQ(TB_RES_OK, t->m_funcStat(&calls, &clocks, size));
@@ -283,7 +283,8 @@ TEST_F(Keys, DiffieHellmanOperands)
         std::vector<uint32_t> shares[2];
         for (int dhc = 0; dhc < 2; ++dhc) {
             *d.idx = 0;
-            EXPECT_EQ(qelStsNoErr, registered(dhc ? "qelsECCPSharedSecretDHC" : "qelsECCPSharedSecretDH")->m_funcCall());
+            const char* function = dhc ? "qelsECCPSharedSecretDHC" : "qelsECCPSharedSecretDH";
+            EXPECT_EQ(qelStsNoErr, registered(std::string(function) + " " + kDH)->m_funcCall());
             shares[dhc] = standin::words(*d.share);
         }
         const bool cofactor4 = curve == 1 || curve == 3;
@@ -306,6 +307,7 @@ TEST_F(Keys, FailedSetUpLeavesNothing)
                  {"qelsECCPSharedSecretDHC", kDH, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
+        probe::reset();
         cp_eccTest* t = prepared(c.function, c.source, c.index);
         const std::vector<void*> level = blocks();
         const int calls = failEachCall(t, [&](bool ok, const std::string& failed) {

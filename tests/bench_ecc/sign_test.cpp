@@ -137,18 +137,18 @@ TEST_F(Signs, PreparedSignatures)
                 EXPECT_EQ(verify ? standin::point(s.pDevPublic).multiple : 0, c.regPublic);
                 EXPECT_EQ(verify ? 1 : 0, probe::count("qelsECCPSignDSA") + probe::count("qelsECCPSignNR"));
                 EXPECT_EQ(verify ? 1 : 0, probe::count(signer));
-                const std::vector<uint32_t> r = standin::words(s.pSignC), sig = standin::words(s.pSignD);
+                std::vector<uint32_t> signature[2];
                 for (int call = 0; call < 2; ++call) {
                     s.verifyResult = qelECCResult_InvalidSignature;
                     EXPECT_EQ(qelStsNoErr, t->m_funcCall());
                     if (verify) {
                         EXPECT_EQ(qelECCResult_Valid, s.verifyResult);
-                        EXPECT_EQ(r, standin::words(s.pSignC));
-                    } else if (call == 1) {
-                        EXPECT_EQ(r, standin::words(s.pSignC)) << "the same signature";
-                        EXPECT_EQ(sig, standin::words(s.pSignD));
                     }
+                    signature[call] = standin::words(s.pSignC);
+                    const std::vector<uint32_t> d = standin::words(s.pSignD);
+                    signature[call].insert(signature[call].end(), d.begin(), d.end());
                 }
+                EXPECT_EQ(signature[0], signature[1]) << "the same signature at every call";
                 t->flushData();
                 if (!t->canContinue())
                     break;
@@ -238,6 +238,7 @@ TEST_F(Signs, SM2FlushClearsStatics)
     ConsoleCapture console(MSG_ERROR);
     for (const char* source : {kSM2Zu, kSM2Precom}) {
         SCOPED_TRACE(source);
+        probe::reset();
         cpECCSM2Statics& s = sm2(source);
         lxcpTest* t = started("qelsECCPVerifySM2", source);
         auto cleared = [&] {
@@ -269,6 +270,7 @@ TEST_F(Signs, SM2FlushClearsStatics)
     }
     for (const char* source : {kSignZu, kSignPrecom}) {
         SCOPED_TRACE(source);
+        probe::reset();
         cpECCSignStatics& s = signs(source);
         lxcpTest* t = started("qelsECCPVerifyNR", source, 4);  // ECCP160r1, or ECCP521r1
         const std::vector<void*> before = blocks();

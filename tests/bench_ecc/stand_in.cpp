@@ -176,7 +176,7 @@ QEL_STAND_IN(qelsECCPInit, (int feBits, _cpGFpEC* ecc), {
         return qelStsNullPtrErr;
     if (badBits(feBits))
         return qelStsSizeErr;
-    *(Curve*)ecc = Curve{kCurveId, feBits, 0, 0, 0};
+    *(Curve*)ecc = Curve{kCurveId, feBits, 0, 0, 0, 0, 0, 0, 0, 0};
     return qelStsNoErr;
 })
 
@@ -351,7 +351,7 @@ QEL_STAND_IN(qelsECCPGenKeyPair,
             return qelStsErr;
     } while (!validScalar(d, c->orderBits));
     setWords(d, privateKey);
-    generatedKeys.push_back(d);
+    generatedKeys.push_back(words(privateKey));
     q->multiple = to64(d);
     q->affine = false;
     return qelStsNoErr;
