@@ -13,8 +13,7 @@
 //
 // A source holds its statics in one cpECCKeyStatics and instantiates the tests:
 //     static cpECCKeyStatics s;
-//     class TimcpECCKey : public cpECCKeyTest { ... passes s and its table mode ... };
-//     ECC_KEY_TESTS(TimcpECCKey, s)
+//     ECC_KEY_TESTS(TimcpECCKey, s, false)
 #pragma once
 
 #include "layer/lxbench.h"
@@ -56,12 +55,21 @@ private:
     bool m_precomputed;
 };
 
-// The three timed functions of a key-pair source on its statics S, and its three tests.
-#define ECC_KEY_TESTS(CLASS, S)                                                                               \
-    LX_TIMING_I(qelsECCPGenKeyPair, qelsPRNGSetSeed(S.pSeed, cpPRNGState),                                    \
-                qelsECCPGenKeyPair(S.pK, S.pP, S.pECC, qelsPRNGen, cpPRNGState))                              \
-    LX_TIMING(qelsECCPPublicKey, qelsECCPPublicKey(S.pL, S.pP, S.pECC))                                       \
-    LX_TIMING(qelsECCPValidateKeyPair, qelsECCPValidateKeyPair(S.pK, S.pP, &S.result, S.pECC))                \
-    LX_REG_I(CLASS, qelsECCPGenKeyPair);                                                                      \
-    LX_REG(CLASS, qelsECCPPublicKey);                                                                         \
+// The test class CLASS of a key-pair source on its statics S (PRECOMPUTED: the six curves with a
+// table, bound), its three timed functions and its three tests.
+#define ECC_KEY_TESTS(CLASS, S, PRECOMPUTED)                                                                         \
+    class CLASS : public cpECCKeyTest {                                                                              \
+    public:                                                                                                          \
+        CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
+              tbString srcPath, tbString tag)                                                                        \
+            : cpECCKeyTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, S, PRECOMPUTED)           \
+        {                                                                                                            \
+        }                                                                                                            \
+    };                                                                                                               \
+    LX_TIMING_I(qelsECCPGenKeyPair, qelsPRNGSetSeed(S.pSeed, cpPRNGState),                                           \
+                qelsECCPGenKeyPair(S.pK, S.pP, S.pECC, qelsPRNGen, cpPRNGState))                                     \
+    LX_TIMING(qelsECCPPublicKey, qelsECCPPublicKey(S.pL, S.pP, S.pECC))                                              \
+    LX_TIMING(qelsECCPValidateKeyPair, qelsECCPValidateKeyPair(S.pK, S.pP, &S.result, S.pECC))                       \
+    LX_REG_I(CLASS, qelsECCPGenKeyPair);                                                                             \
+    LX_REG(CLASS, qelsECCPPublicKey);                                                                                \
     LX_REG(CLASS, qelsECCPValidateKeyPair);

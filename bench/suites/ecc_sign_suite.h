@@ -15,8 +15,7 @@
 //
 // A source holds its statics in one cpECCSignStatics and instantiates the tests:
 //     static cpECCSignStatics s;
-//     class TimcpECCSign : public cpECCSignTest { ... passes s and its table mode ... };
-//     ECC_SIGN_TESTS(TimcpECCSign, s)
+//     ECC_SIGN_TESTS(TimcpECCSign, s, false)
 #pragma once
 
 #include "layer/lxbench.h"
@@ -70,13 +69,22 @@ private:
     bool m_stdPass;  // over the standard curves ("ECCType"), else over the sizes
 };
 
-// The four timed functions of a signature source on its statics S, and its four tests.
-#define ECC_SIGN_TESTS(CLASS, S)                                                                          \
-    LX_TIMING(qelsECCPSignDSA, qelsECCPSignDSA(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))  \
-    LX_TIMING(qelsECCPSignNR, qelsECCPSignNR(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))    \
-    LX_TIMING(qelsECCPVerifyDSA, qelsECCPVerifyDSA(S.pMsgDigest, S.pSignC, S.pSignD, &S.verifyResult, S.pECC)) \
-    LX_TIMING(qelsECCPVerifyNR, qelsECCPVerifyNR(S.pMsgDigest, S.pSignC, S.pSignD, &S.verifyResult, S.pECC))   \
-    LX_REG(CLASS, qelsECCPSignDSA);                                                                       \
-    LX_REG(CLASS, qelsECCPSignNR);                                                                        \
-    LX_REG(CLASS, qelsECCPVerifyDSA);                                                                     \
+// The test class CLASS of a signature source on its statics S (PRECOMPUTED: the six curves with
+// a table, bound, in one pass), its four timed functions and its four tests.
+#define ECC_SIGN_TESTS(CLASS, S, PRECOMPUTED)                                                                        \
+    class CLASS : public cpECCSignTest {                                                                             \
+    public:                                                                                                          \
+        CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
+              tbString srcPath, tbString tag)                                                                        \
+            : cpECCSignTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, S, PRECOMPUTED)          \
+        {                                                                                                            \
+        }                                                                                                            \
+    };                                                                                                               \
+    LX_TIMING(qelsECCPSignDSA, qelsECCPSignDSA(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))             \
+    LX_TIMING(qelsECCPSignNR, qelsECCPSignNR(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))               \
+    LX_TIMING(qelsECCPVerifyDSA, qelsECCPVerifyDSA(S.pMsgDigest, S.pSignC, S.pSignD, &S.verifyResult, S.pECC))       \
+    LX_TIMING(qelsECCPVerifyNR, qelsECCPVerifyNR(S.pMsgDigest, S.pSignC, S.pSignD, &S.verifyResult, S.pECC))         \
+    LX_REG(CLASS, qelsECCPSignDSA);                                                                                  \
+    LX_REG(CLASS, qelsECCPSignNR);                                                                                   \
+    LX_REG(CLASS, qelsECCPVerifyDSA);                                                                                \
     LX_REG(CLASS, qelsECCPVerifyNR);

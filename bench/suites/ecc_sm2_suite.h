@@ -11,8 +11,7 @@
 //
 // A source holds its statics in one cpECCSM2Statics and instantiates the tests:
 //     static cpECCSM2Statics s;
-//     class TimcpECCSM2 : public cpECCSM2Test { ... passes s and its table mode ... };
-//     ECC_SM2_TESTS(TimcpECCSM2, s)
+//     ECC_SM2_TESTS(TimcpECCSM2, s, false)
 #pragma once
 
 #include "layer/lxbench.h"
@@ -65,10 +64,19 @@ private:
     bool m_precomputed;
 };
 
-// The two timed functions of an SM2 source on its statics S, and its two tests.
-#define ECC_SM2_TESTS(CLASS, S)                                                                          \
-    LX_TIMING(qelsECCPSignSM2,                                                                           \
-              qelsECCPSignSM2(S.pMsgDigest, S.pRegPrivate, S.pEphPrivate, S.pSignR, S.pSignS, S.pECC))   \
-    LX_TIMING(qelsECCPVerifySM2, qelsECCPVerifySM2(S.pMsgDigest, S.pRegPublic, S.pSignR, S.pSignS, &S.vfy, S.pECC)) \
-    LX_REG(CLASS, qelsECCPSignSM2);                                                                      \
+// The test class CLASS of an SM2 source on its statics S (PRECOMPUTED: the SM2 table bound), its
+// two timed functions and its two tests.
+#define ECC_SM2_TESTS(CLASS, S, PRECOMPUTED)                                                                         \
+    class CLASS : public cpECCSM2Test {                                                                              \
+    public:                                                                                                          \
+        CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
+              tbString srcPath, tbString tag)                                                                        \
+            : cpECCSM2Test(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, S, PRECOMPUTED)           \
+        {                                                                                                            \
+        }                                                                                                            \
+    };                                                                                                               \
+    LX_TIMING(qelsECCPSignSM2,                                                                                       \
+              qelsECCPSignSM2(S.pMsgDigest, S.pRegPrivate, S.pEphPrivate, S.pSignR, S.pSignS, S.pECC))               \
+    LX_TIMING(qelsECCPVerifySM2, qelsECCPVerifySM2(S.pMsgDigest, S.pRegPublic, S.pSignR, S.pSignS, &S.vfy, S.pECC))  \
+    LX_REG(CLASS, qelsECCPSignSM2);                                                                                  \
     LX_REG(CLASS, qelsECCPVerifySM2);

@@ -4,13 +4,4 @@
 
 static cpECCKeyStatics s;
 
-class TimcpECCKeyPrecom : public cpECCKeyTest {
-public:
-    TimcpECCKeyPrecom(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat,
-                      tbString funcName, tbString srcPath, tbString tag)
-        : cpECCKeyTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, true)
-    {
-    }
-};
-
-ECC_KEY_TESTS(TimcpECCKeyPrecom, s)
+ECC_KEY_TESTS(TimcpECCKeyPrecom, s, true)

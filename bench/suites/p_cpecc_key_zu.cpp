@@ -4,13 +4,4 @@
 
 static cpECCKeyStatics s;
 
-class TimcpECCKey : public cpECCKeyTest {
-public:
-    TimcpECCKey(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName,
-                tbString srcPath, tbString tag)
-        : cpECCKeyTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, false)
-    {
-    }
-};
-
-ECC_KEY_TESTS(TimcpECCKey, s)
+ECC_KEY_TESTS(TimcpECCKey, s, false)

@@ -4,13 +4,4 @@
 
 static cpECCSignStatics s;
 
-class TimcpECCSignPrecom : public cpECCSignTest {
-public:
-    TimcpECCSignPrecom(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat,
-                       tbString funcName, tbString srcPath, tbString tag)
-        : cpECCSignTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, true)
-    {
-    }
-};
-
-ECC_SIGN_TESTS(TimcpECCSignPrecom, s)
+ECC_SIGN_TESTS(TimcpECCSignPrecom, s, true)

@@ -5,13 +5,4 @@
 
 static cpECCSignStatics s;
 
-class TimcpECCSign : public cpECCSignTest {
-public:
-    TimcpECCSign(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName,
-                 tbString srcPath, tbString tag)
-        : cpECCSignTest(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, false)
-    {
-    }
-};
-
-ECC_SIGN_TESTS(TimcpECCSign, s)
+ECC_SIGN_TESTS(TimcpECCSign, s, false)

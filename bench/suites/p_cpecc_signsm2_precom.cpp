@@ -4,13 +4,4 @@
 
 static cpECCSM2Statics s;
 
-class TimcpECCSM2Precom : public cpECCSM2Test {
-public:
-    TimcpECCSM2Precom(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat,
-                      tbString funcName, tbString srcPath, tbString tag)
-        : cpECCSM2Test(funcCall, funcInit, funcLoop, funcStat, funcName, srcPath, tag, s, true)
-    {
-    }
-};
-
-ECC_SM2_TESTS(TimcpECCSM2Precom, s)
+ECC_SM2_TESTS(TimcpECCSM2Precom, s, true)

@@ -85,6 +85,12 @@ struct SeededPair {
 };
 std::map<const void*, SeededPair> seededPairs;
 
+// The status of a checking call that must have found its input valid.
+QelStatusCode foundValid(QelStatusCode status, const QelECCResult* result, const char* function, const char* what)
+{
+    return status == qelStsNoErr && *result != qelECCResult_Valid ? wrong(function, what) : status;
+}
+
 }  // namespace
 
 extern "C" QelStatusCode qelsECCPCheckPoint(const _cpGFpECPoint* p, QelECCResult* result, _cpGFpEC* ecc)
@@ -164,10 +170,8 @@ extern "C" QelStatusCode qelsECCPValidateKeyPair(const _cpBigNum* privateKey, co
                                                   QelECCResult* result, _cpGFpEC* ecc)
 {
     static const auto real = probe::next<decltype(&qelsECCPValidateKeyPair)>("qelsECCPValidateKeyPair");
-    const QelStatusCode status = real(privateKey, publicKey, result, ecc);
-    if (status == qelStsNoErr && *result != qelECCResult_Valid)
-        return wrong("qelsECCPValidateKeyPair", "did not find the key pair valid");
-    return status;
+    return foundValid(real(privateKey, publicKey, result, ecc), result, "qelsECCPValidateKeyPair",
+                      "did not find the key pair valid");
 }
 
 extern "C" QelStatusCode qelsECCPSharedSecretDHC(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey,
@@ -192,20 +196,14 @@ extern "C" QelStatusCode qelsECCPVerifyDSA(const _cpBigNum* digest, const _cpBig
                                             QelECCResult* result, _cpGFpEC* ecc)
 {
     static const auto real = probe::next<decltype(&qelsECCPVerifyDSA)>("qelsECCPVerifyDSA");
-    const QelStatusCode status = real(digest, r, s, result, ecc);
-    if (status == qelStsNoErr && *result != qelECCResult_Valid)
-        return wrong("qelsECCPVerifyDSA", "did not find the signature valid");
-    return status;
+    return foundValid(real(digest, r, s, result, ecc), result, "qelsECCPVerifyDSA", "did not find the signature valid");
 }
 
 extern "C" QelStatusCode qelsECCPVerifyNR(const _cpBigNum* digest, const _cpBigNum* r, const _cpBigNum* s,
                                            QelECCResult* result, _cpGFpEC* ecc)
 {
     static const auto real = probe::next<decltype(&qelsECCPVerifyNR)>("qelsECCPVerifyNR");
-    const QelStatusCode status = real(digest, r, s, result, ecc);
-    if (status == qelStsNoErr && *result != qelECCResult_Valid)
-        return wrong("qelsECCPVerifyNR", "did not find the signature valid");
-    return status;
+    return foundValid(real(digest, r, s, result, ecc), result, "qelsECCPVerifyNR", "did not find the signature valid");
 }
 
 extern "C" QelStatusCode qelsECCPVerifySM2(const _cpBigNum* digest, const _cpGFpECPoint* regPublic,
@@ -213,8 +211,6 @@ extern "C" QelStatusCode qelsECCPVerifySM2(const _cpBigNum* digest, const _cpGFp
                                             _cpGFpEC* ecc)
 {
     static const auto real = probe::next<decltype(&qelsECCPVerifySM2)>("qelsECCPVerifySM2");
-    const QelStatusCode status = real(digest, regPublic, r, s, result, ecc);
-    if (status == qelStsNoErr && *result != qelECCResult_Valid)
-        return wrong("qelsECCPVerifySM2", "did not find the signature valid");
-    return status;
+    return foundValid(real(digest, regPublic, r, s, result, ecc), result, "qelsECCPVerifySM2",
+                      "did not find the signature valid");
 }
