@@ -20,13 +20,13 @@
 #include "suites/lxcp_ecc.h"
 
 struct cpECCKeyStatics {
-    cpECCTypeItr flag;          // "ECCType"
-    int feBitSize = 0;          // field bits of the current curve
-    _cpGFpEC* pECC = nullptr;   // the curve
-    _cpGFpECPoint* pP = nullptr;  // the public key
-    _cpBigNum* pK = nullptr;    // the generated private key, read by the check
-    _cpBigNum* pL = nullptr;    // the private key of the public-key test, below the order
-    _cpBigNum* pSeed = nullptr; // the generator's fixed seed, one word
+    cpECCTypeItr flag;              // "ECCType"
+    int feBitSize = 0;              // field bits of the current curve
+    _cpGFpEC* pECC = nullptr;       // the curve
+    _cpGFpECPoint* pP = nullptr;    // the public key
+    _cpBigNum* pK = nullptr;        // the generated private key, read by the check
+    _cpBigNum* pL = nullptr;        // the private key of the public-key test, below the order
+    _cpBigNum* pSeed = nullptr;     // the generator's fixed seed, one word
     QelECCResult result = qelECCResult_Valid;  // the check's verdict, not read
 };
 
