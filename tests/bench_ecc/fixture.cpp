@@ -38,15 +38,6 @@ const std::vector<int> kPrecomputed = {6, 7, 8, 9, 10, 12};
 const std::string kMeasured = "nLps=10,1000, ,1,-";
 const std::string kNames = "parmNames,-,-,-,-";
 
-std::string line(const std::string& function, std::vector<std::string> cells, const std::string& results)
-{
-    cells.resize(6, "-");
-    std::string text = function + ",-,-";
-    for (const std::string& cell : cells)
-        text += "," + cell;
-    return text + "," + results + "\n";
-}
-
 void EccTest::recordClockReads()
 {
     qel_StartCpuClocks = qel_StopCpuClocks = [] {

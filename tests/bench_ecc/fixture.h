@@ -46,9 +46,6 @@ extern const std::vector<int> kSizes;
 // The indexes in kCurves of the six curves with a precomputed base-point table.
 extern const std::vector<int> kPrecomputed;
 
-// One line of the results table: the function cells, six parameter cells ("-" where a test
-// writes fewer) and the result cells.
-std::string line(const std::string& function, std::vector<std::string> cells, const std::string& results);
 // The result cells of a measurement of 1000 clocks per call, and of the parameter-name line.
 extern const std::string kMeasured;
 extern const std::string kNames;

@@ -6,6 +6,8 @@
 
 namespace {
 
+const auto line = benchTableLine;
+
 using Keys = EccTest;
 
 const char* const kKeyZu = "p_cpecc_key_zu.cpp";

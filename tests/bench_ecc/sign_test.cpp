@@ -6,6 +6,8 @@
 
 namespace {
 
+const auto line = benchTableLine;
+
 class Signs : public EccTest {
 protected:
     // The test of `function` from `source` started and stepped to its combination `index`.

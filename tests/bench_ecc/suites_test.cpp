@@ -7,10 +7,18 @@ namespace {
 
 using Suites = EccTest;
 
+const std::vector<std::string> kCurves = {"ECCP112r1", "ECCP112r2", "ECCP128r1", "ECCP128r2", "ECCP160r1",
+                                          "ECCP160r2", "ECCP192r1", "ECCP224r1", "ECCP256r1", "ECCP384r1",
+                                          "ECCP521r1", "TPM_BN_P256", "SM2"};
+const std::vector<int> kCurveBits = {112, 112, 128, 128, 160, 160, 192, 224, 256, 384, 521, 256, 256};
+const std::vector<int> kSizes = {112, 128, 160, 192, 224, 256, 384, 521};
+
+const auto line = benchTableLine;
+
 TEST_F(Suites, ResultRows)
 {
-    const std::string& measured = kMeasured;
-    const std::string& names = kNames;
+    const std::string measured = "nLps=10,1000, ,1,-";
+    const std::string names = "parmNames,-,-,-,-";
     const struct {
         const char* function;
         const char* source;

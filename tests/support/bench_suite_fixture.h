@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench_vectors/fixture.h"
 #include "foundation/cpu_ticker.h"
@@ -20,6 +21,19 @@
 #include "session/tb_run_settings.h"
 #include "session/tb_test_list.h"
 #include "support/export_probe.h"
+
+// One line of a results table as a run writes it: the function cells, six parameter cells ("-"
+// where a test writes fewer) and the result cells, e.g. "nLps=10,1000, ,1,-" for 1000 clocks
+// per call, or "parmNames,-,-,-,-" on the parameter-name line.
+inline std::string benchTableLine(const std::string& function, std::vector<std::string> cells,
+                                  const std::string& results)
+{
+    cells.resize(6, "-");
+    std::string text = function + ",-,-";
+    for (const std::string& cell : cells)
+        text += "," + cell;
+    return text + "," + results + "\n";
+}
 
 class BenchSuiteTest : public testing::Test {
 protected:
