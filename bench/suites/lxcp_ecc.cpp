@@ -30,6 +30,20 @@ struct ScratchBNs {
     }
 };
 
+// The standard curves with a precomputed base-point table, each with its binding function.
+const struct {
+    QelsECType type;
+    QelStatusCode (*bind)(_cpGFpEC*);
+    const char* name;
+} kPrecomputed[] = {
+    {ECCP192r1, qelsECCPBindGxyTblStd192r1, "qelsECCPBindGxyTblStd192r1"},
+    {ECCP224r1, qelsECCPBindGxyTblStd224r1, "qelsECCPBindGxyTblStd224r1"},
+    {ECCP256r1, qelsECCPBindGxyTblStd256r1, "qelsECCPBindGxyTblStd256r1"},
+    {ECCP384r1, qelsECCPBindGxyTblStd384r1, "qelsECCPBindGxyTblStd384r1"},
+    {ECCP521r1, qelsECCPBindGxyTblStd521r1, "qelsECCPBindGxyTblStd521r1"},
+    {SM2, qelsECCPBindGxyTblStdSM2, "qelsECCPBindGxyTblStdSM2"},
+};
+
 }  // namespace
 
 void cp_eccTest::funcToCstrm()
@@ -194,6 +208,22 @@ bool cp_eccTest::setPointPair(int words, _cpGFpECPoint* p1, _cpGFpECPoint* p2, _
     std::vector<unsigned> next(value, value + words);
     next[(size_t)words / 2] += 1u;
     return setBN(changed, next.data(), qelBigNumPositive) && callSetPoint(xy.bn[0], xy.bn[1], p2, ecc);
+}
+
+void cp_eccTest::addPrecomputedCurveParameter(cpECCTypeItr& parm)
+{
+    m_parms.push_back(&parm);
+    parm.init(funcName());
+    for (const auto& curve : kPrecomputed)
+        parm.add(curve.type);
+}
+
+bool cp_eccTest::bindGxyTable(QelsECType type, _cpGFpEC* ecc)
+{
+    for (const auto& curve : kPrecomputed)
+        if (curve.type == type)
+            return isPrimeFamily() && passes(curve.bind(ecc), curve.name);
+    return true;
 }
 
 void cp_eccTest::bitSizeCell(int feBits)

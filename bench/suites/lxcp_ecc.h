@@ -68,7 +68,16 @@ public:
                         void* rndParam);
     bool callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, int regular, _cpGFpEC* ecc);
 
+    // Binds the library's precomputed base-point table of the standard curve `type` to the
+    // context, by the binding function named after that curve; a curve without a table binds
+    // nothing and passes.
+    bool bindGxyTable(QelsECType type, _cpGFpEC* ecc);
+
 protected:
+    // Appends "ECCType" to the test's parameters, filled with the curves for which the library
+    // holds a precomputed base-point table: ECCP192r1, ECCP224r1, ECCP256r1, ECCP384r1,
+    // ECCP521r1 and SM2.
+    void addPrecomputedCurveParameter(cpECCTypeItr& parm);
     // Appends the curve parameter ("ECCType" or "feBitSize") to the test's parameters and
     // fills it for the test's function name.
     template <class CurveParameter>

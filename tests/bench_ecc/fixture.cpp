@@ -29,6 +29,24 @@ int count(const std::string& text, const std::string& piece)
     return n;
 }
 
+const std::vector<std::string> kCurves = {"ECCP112r1", "ECCP112r2", "ECCP128r1", "ECCP128r2", "ECCP160r1",
+                                          "ECCP160r2", "ECCP192r1", "ECCP224r1", "ECCP256r1", "ECCP384r1",
+                                          "ECCP521r1", "TPM_BN_P256", "SM2"};
+const std::vector<int> kCurveBits = {112, 112, 128, 128, 160, 160, 192, 224, 256, 384, 521, 256, 256};
+const std::vector<int> kSizes = {112, 128, 160, 192, 224, 256, 384, 521};
+const std::vector<int> kPrecomputed = {6, 7, 8, 9, 10, 12};
+const std::string kMeasured = "nLps=10,1000, ,1,-";
+const std::string kNames = "parmNames,-,-,-,-";
+
+void EccTest::recordClockReads()
+{
+    qel_StartCpuClocks = qel_StopCpuClocks = [] {
+        static uint64_t now = 0;
+        probe::calls.push_back("clock");
+        return now += 1000;
+    };
+}
+
 void EccTest::SetUp()
 {
     BenchSuiteTest::SetUp();

@@ -29,9 +29,23 @@ protected:
     // A whole run; the results table (parameter-name line first) and the console at `mask`.
     static tbResult run(const std::string& function, const std::string& source, std::string* table,
                         std::string* console, OutputLevel mask = (OutputLevel)MSG_ERROR);
+    // From now on every clock read is also recorded in probe::calls, as "clock".
+    static void recordClockReads();
 
 private:
     std::vector<void*> m_blocks;
 };
 
 int count(const std::string& text, const std::string& piece);
+
+// The 13 standard prime curves in the order the tests run them, their field sizes, and the
+// eight field sizes.
+extern const std::vector<std::string> kCurves;
+extern const std::vector<int> kCurveBits;
+extern const std::vector<int> kSizes;
+// The indexes in kCurves of the six curves with a precomputed base-point table.
+extern const std::vector<int> kPrecomputed;
+
+// The result cells of a measurement of 1000 clocks per call, and of the parameter-name line.
+extern const std::string kMeasured;
+extern const std::string kNames;

@@ -3,10 +3,14 @@
 namespace standin {
 
 std::vector<Addition> additions;
+std::vector<SharedSecret> sharedSecrets;
+std::vector<std::vector<uint32_t>> generatedKeys;
 std::vector<std::vector<uint32_t>> setPointX, setPointY;
 
 static const bool s_resets = probe::onReset([] {
     additions.clear();
+    sharedSecrets.clear();
+    generatedKeys.clear();
     setPointX.clear();
     setPointY.clear();
 });
@@ -68,10 +72,27 @@ std::vector<uint32_t> from64(uint64_t v)
     return {(uint32_t)v, (uint32_t)(v >> 32)};
 }
 
-uint64_t to64(const _cpBigNum* bn)
+uint64_t to64(const std::vector<uint32_t>& w)
 {
-    const std::vector<uint32_t> w = words(bn);
     return (w.size() > 0 ? w[0] : 0) | (w.size() > 1 ? (uint64_t)w[1] << 32 : 0);
+}
+
+// Whether the value of `w` lies in 1 .. order - 1 for an order of 2^orderBits - 1.
+bool validScalar(std::vector<uint32_t> w, int orderBits)
+{
+    while (!w.empty() && w.back() == 0)
+        w.pop_back();
+    if (w.empty())
+        return false;
+    const int bits = 32 * (int)w.size() - __builtin_clz(w.back());
+    return bits < orderBits || (bits == orderBits && w != ones(orderBits));
+}
+
+int roomBits(const _cpBigNum* bn)
+{
+    static const auto room = library<decltype(&qelsGetSize_BN)>("qelsGetSize_BN");
+    int words = 0;
+    return room(bn, &words) == qelStsNoErr ? 32 * words : 0;
 }
 
 Curve* curveAt(const _cpGFpEC* ecc)
@@ -126,6 +147,17 @@ int orderBitsOf(int type)
     return s ? s->orderBits : 0;
 }
 
+int cofactorOf(int type)
+{
+    const Standard* s = standard(type);
+    return s ? s->cofactor : 0;
+}
+
+uint64_t to64(const _cpBigNum* bn)
+{
+    return to64(words(bn));
+}
+
 }  // namespace standin
 
 using namespace standin;
@@ -144,7 +176,7 @@ QEL_STAND_IN(qelsECCPInit, (int feBits, _cpGFpEC* ecc), {
         return qelStsNullPtrErr;
     if (badBits(feBits))
         return qelStsSizeErr;
-    *(Curve*)ecc = Curve{kCurveId, feBits, 0, 0, 0};
+    *(Curve*)ecc = Curve{kCurveId, feBits, 0, 0, 0, 0, 0, 0, 0, 0};
     return qelStsNoErr;
 })
 
@@ -223,8 +255,11 @@ QEL_STAND_IN(qelsECCPPointInit, (int feBits, _cpGFpECPoint* p), {
 
 QEL_STAND_IN(qelsECCPPublicKey, (const _cpBigNum* k, _cpGFpECPoint* p, _cpGFpEC* ecc), {
     Point* r = pointAt(p);
-    if (curveAt(ecc) == nullptr || r == nullptr)
+    const Curve* c = curveAt(ecc);
+    if (c == nullptr || c->type == 0 || r == nullptr)
         return qelStsContextMatchErr;
+    if (!validScalar(words(k), c->orderBits))
+        return qelStsIvalidPrivateKey;
     r->multiple = to64(k);
     r->affine = false;
     return qelStsNoErr;
@@ -302,6 +337,170 @@ QEL_STAND_IN(qelsECCPComparePoint,
     return qelStsNoErr;
 })
 
+QEL_STAND_IN(qelsECCPGenKeyPair,
+             (_cpBigNum * privateKey, _cpGFpECPoint* publicKey, _cpGFpEC* ecc, QelRandomBitsFunc rnd, void* param), {
+    const Curve* c = curveAt(ecc);
+    Point* q = pointAt(publicKey);
+    if (c == nullptr || c->type == 0 || q == nullptr)
+        return qelStsContextMatchErr;
+    if (roomBits(privateKey) < c->orderBits)
+        return qelStsSizeErr;
+    std::vector<uint32_t> d((size_t)(c->orderBits + 31) / 32);
+    do {
+        if (rnd(d.data(), c->orderBits, param) != qelStsNoErr)
+            return qelStsErr;
+    } while (!validScalar(d, c->orderBits));
+    setWords(d, privateKey);
+    generatedKeys.push_back(words(privateKey));
+    q->multiple = to64(d);
+    q->affine = false;
+    return qelStsNoErr;
+})
+
+QEL_STAND_IN(qelsECCPValidateKeyPair,
+             (const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, QelECCResult* result, _cpGFpEC* ecc), {
+    const Curve* c = curveAt(ecc);
+    const Point* q = pointAt(publicKey);
+    if (c == nullptr || c->type == 0 || q == nullptr)
+        return qelStsContextMatchErr;
+    *result = qelECCResult_Valid;
+    if (!validScalar(words(privateKey), c->orderBits))
+        *result = qelECCResult_InvalidPrivateKey;
+    else if (q->multiple == 0)
+        *result = qelECCResult_PointAtInfinity;
+    else if (q->multiple != to64(privateKey))
+        *result = qelECCResult_InvalidKeyPair;
+    return qelStsNoErr;
+})
+
+QEL_STAND_IN(qelsECCPSetKeyPair,
+             (const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, int regular, _cpGFpEC* ecc), {
+    Curve* c = curveAt(ecc);
+    if (c == nullptr || (publicKey != nullptr && pointAt(publicKey) == nullptr))
+        return qelStsContextMatchErr;
+    if (privateKey != nullptr)
+        (regular ? c->regPrivate : c->ephPrivate) = to64(privateKey);
+    if (publicKey != nullptr)
+        (regular ? c->regPublic : c->ephPublic) = pointAt(publicKey)->multiple;
+    return qelStsNoErr;
+})
+
+namespace {
+
+QelStatusCode sharedSecret(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, _cpBigNum* share,
+                           _cpGFpEC* ecc, bool withCofactor)
+{
+    const Curve* c = curveAt(ecc);
+    const Point* q = pointAt(publicKey);
+    if (c == nullptr || c->type == 0 || q == nullptr)
+        return qelStsContextMatchErr;
+    sharedSecrets.push_back(SharedSecret{privateKey, publicKey, withCofactor});
+    const uint64_t x = q->multiple * to64(privateKey) * (uint64_t)(withCofactor ? cofactorOf(c->type) : 1);
+    if (x == 0)
+        return qelStsShareKeyErr;
+    return setWords(from64(x), share) == qelStsNoErr ? qelStsNoErr : qelStsRangeErr;
+}
+
+// DSA (factor 1) and NR (factor 2) in the model: r = k, s = r + e + factor * d, checked
+// against the stored regular public key as s = r + e + factor * Q.
+QelStatusCode sign(const _cpBigNum* digest, const _cpBigNum* regPrivate, _cpBigNum* r, _cpBigNum* s, _cpGFpEC* ecc,
+                   uint64_t factor)
+{
+    const Curve* c = curveAt(ecc);
+    if (c == nullptr || c->type == 0)
+        return qelStsContextMatchErr;
+    if (roomBits(r) < c->orderBits || roomBits(s) < c->orderBits)
+        return qelStsRangeErr;
+    if (!validScalar(words(digest), c->orderBits))
+        return qelStsMessageErr;
+    if (c->ephPrivate == 0)
+        return qelStsEphemeralKeyErr;
+    const uint64_t signR = c->ephPublic;
+    setWords(from64(signR), r);
+    setWords(from64(signR + to64(digest) + factor * to64(regPrivate)), s);
+    return qelStsNoErr;
+}
+
+QelStatusCode verify(const _cpBigNum* digest, const _cpBigNum* r, const _cpBigNum* s, QelECCResult* result,
+                     _cpGFpEC* ecc, uint64_t factor)
+{
+    const Curve* c = curveAt(ecc);
+    if (c == nullptr || c->type == 0)
+        return qelStsContextMatchErr;
+    if (!validScalar(words(digest), c->orderBits))
+        return qelStsMessageErr;
+    const bool valid = to64(s) == to64(r) + to64(digest) + factor * c->regPublic;
+    *result = valid ? qelECCResult_Valid : qelECCResult_InvalidSignature;
+    return qelStsNoErr;
+}
+
+QelStatusCode bind(_cpGFpEC* ecc, int type)
+{
+    Curve* c = curveAt(ecc);
+    if (c == nullptr)
+        return qelStsContextMatchErr;
+    c->table = type;
+    return qelStsNoErr;
+}
+
+}  // namespace
+
+QEL_STAND_IN(qelsECCPSharedSecretDH,
+             (const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, _cpBigNum* share, _cpGFpEC* ecc),
+             { return sharedSecret(privateKey, publicKey, share, ecc, false); })
+QEL_STAND_IN(qelsECCPSharedSecretDHC,
+             (const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, _cpBigNum* share, _cpGFpEC* ecc),
+             { return sharedSecret(privateKey, publicKey, share, ecc, true); })
+
+QEL_STAND_IN(qelsECCPSignDSA,
+             (const _cpBigNum* digest, const _cpBigNum* regPrivate, _cpBigNum* r, _cpBigNum* s, _cpGFpEC* ecc),
+             { return sign(digest, regPrivate, r, s, ecc, 1); })
+QEL_STAND_IN(qelsECCPSignNR,
+             (const _cpBigNum* digest, const _cpBigNum* regPrivate, _cpBigNum* r, _cpBigNum* s, _cpGFpEC* ecc),
+             { return sign(digest, regPrivate, r, s, ecc, 2); })
+QEL_STAND_IN(qelsECCPVerifyDSA,
+             (const _cpBigNum* digest, const _cpBigNum* r, const _cpBigNum* s, QelECCResult* result, _cpGFpEC* ecc),
+             { return verify(digest, r, s, result, ecc, 1); })
+QEL_STAND_IN(qelsECCPVerifyNR,
+             (const _cpBigNum* digest, const _cpBigNum* r, const _cpBigNum* s, QelECCResult* result, _cpGFpEC* ecc),
+             { return verify(digest, r, s, result, ecc, 2); })
+
+// SM2 in the model: r = e + k, s = k + 3d (any digest length: its low words count), checked as
+// r = e + (s - 3Q).
+QEL_STAND_IN(qelsECCPSignSM2,
+             (const _cpBigNum* digest, const _cpBigNum* regPrivate, const _cpBigNum* ephPrivate, _cpBigNum* r,
+              _cpBigNum* s, _cpGFpEC* ecc),
+             {
+                 const Curve* c = curveAt(ecc);
+                 if (c == nullptr || c->type == 0)
+                     return qelStsContextMatchErr;
+                 if (roomBits(r) < c->orderBits || roomBits(s) < c->orderBits)
+                     return qelStsRangeErr;
+                 const uint64_t k = to64(ephPrivate);
+                 setWords(from64(to64(digest) + k), r);
+                 setWords(from64(k + 3 * to64(regPrivate)), s);
+                 return qelStsNoErr;
+             })
+QEL_STAND_IN(qelsECCPVerifySM2,
+             (const _cpBigNum* digest, const _cpGFpECPoint* regPublic, const _cpBigNum* r, const _cpBigNum* s,
+              QelECCResult* result, _cpGFpEC* ecc),
+             {
+                 const Curve* c = curveAt(ecc);
+                 const Point* q = pointAt(regPublic);
+                 if (c == nullptr || c->type == 0 || q == nullptr)
+                     return qelStsContextMatchErr;
+                 const bool valid = to64(r) == to64(digest) + to64(s) - 3 * q->multiple;
+                 *result = valid ? qelECCResult_Valid : qelECCResult_InvalidSignature;
+                 return qelStsNoErr;
+             })
+
+QEL_STAND_IN(qelsECCPBindGxyTblStd192r1, (_cpGFpEC * ecc), { return bind(ecc, ECCP192r1); })
+QEL_STAND_IN(qelsECCPBindGxyTblStd224r1, (_cpGFpEC * ecc), { return bind(ecc, ECCP224r1); })
+QEL_STAND_IN(qelsECCPBindGxyTblStd256r1, (_cpGFpEC * ecc), { return bind(ecc, ECCP256r1); })
+QEL_STAND_IN(qelsECCPBindGxyTblStd384r1, (_cpGFpEC * ecc), { return bind(ecc, ECCP384r1); })
+QEL_STAND_IN(qelsECCPBindGxyTblStd521r1, (_cpGFpEC * ecc), { return bind(ecc, ECCP521r1); })
+QEL_STAND_IN(qelsECCPBindGxyTblStdSM2, (_cpGFpEC * ecc), { return bind(ecc, SM2); })
+
 // The library's big numbers, generator and reduction, recorded on their way.
 QEL_PROBE(qelsBigNumGetSize, (int len, int* size), (len, size), )
 QEL_PROBE(qelsBigNumInit, (int len, _cpBigNum* bn), (len, bn), )
@@ -311,3 +510,4 @@ QEL_PROBE(qelsRef_BN, (QelsBigNumSGN * sgn, int* bits, uint32_t** w, const _cpBi
 QEL_PROBE(qelsMod_BN, (const _cpBigNum* a, const _cpBigNum* m, _cpBigNum* r), (a, m, r), )
 QEL_PROBE(qelsPRNGGetSize, (int* size), (size), )
 QEL_PROBE(qelsPRNGInit, (int bits, _cpPRNG* prng), (bits, prng), )
+QEL_PROBE(qelsPRNGSetSeed, (const _cpBigNum* seed, _cpPRNG* prng), (seed, prng), )

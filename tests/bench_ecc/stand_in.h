@@ -2,7 +2,10 @@
 // call passes through the export probe (recorded, can be failed or scripted), and the curve
 // functions then act on a small model instead of the library. A point holds the multiple of
 // the base point it stands for, so sums, negations and products are plain arithmetic; a curve
-// holds its type, sizes and how often it was set again from its own parameters. Big numbers,
+// holds its type, sizes, how often it was set again from its own parameters, its bound table
+// and its stored key pairs. The order of a curve of b order bits is 2^b - 1. Keys are drawn
+// from the caller's random source as the library draws them; a signature is a pair of sums of
+// multiples that the matching verification recomputes from the stored or given public key. Big numbers,
 // the generator and the reduction are the library's own, recorded on their way.
 #pragma once
 
@@ -21,6 +24,9 @@ struct Curve {
     int type;       // 0 until a standard curve is set
     int orderBits;
     int arbitrary;  // qelsECCPSet calls with the curve's own parameters
+    int table;      // the curve type whose base-point table is bound; 0 for none
+    // The key pairs stored by qelsECCPSetKeyPair, as multiples of the base point.
+    uint64_t regPrivate, regPublic, ephPrivate, ephPublic;
 };
 
 struct Point {
@@ -36,6 +42,15 @@ struct Addition {
     bool sameObject;
 };
 extern std::vector<Addition> additions;
+// The operands of every shared-secret call, in order.
+struct SharedSecret {
+    const _cpBigNum* privateKey;
+    const _cpGFpECPoint* publicKey;
+    bool cofactor;  // qelsECCPSharedSecretDHC
+};
+extern std::vector<SharedSecret> sharedSecrets;
+// The private key of every key generation, in order.
+extern std::vector<std::vector<uint32_t>> generatedKeys;
 // The coordinates of every qelsECCPSetPoint, in order: x's words, then y's.
 extern std::vector<std::vector<uint32_t>> setPointX, setPointY;
 
@@ -50,5 +65,9 @@ bool less(const _cpBigNum* a, const _cpBigNum* b);
 
 // The bit length of the order of a standard curve; 0 for another value.
 int orderBitsOf(int type);
+// The cofactor of a standard curve; 0 for another value.
+int cofactorOf(int type);
+// The low 64 bits of a big number.
+uint64_t to64(const _cpBigNum* bn);
 
 }  // namespace standin
