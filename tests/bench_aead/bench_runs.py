@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs qelcpbench on the AES-CCM, AES-GCM, AES-CMAC and AES-XTS tests and checks what it shows.
 
-    bench_runs.py --program P [--emulator E] --placeholders F --workdir D short FUNC
-        one short combination of FUNC ends OK with no failure line and one row
+    bench_runs.py --program P [--emulator E] --placeholders F --workdir D short FUNC...
+        one run over the FUNCs, each on its short combination: each ends OK with no failure
+        line and one row
     bench_runs.py ... golden DIR [--write]
         a short run of the nine tests: its text and CSV rows, clock figures and dates masked,
         equal DIR/golden_text.txt and DIR/golden_rows.csv (--write rewrites them)
@@ -128,16 +129,19 @@ def parm_cells(row):
     return ",".join(cells[:cells.index("-")] if "-" in cells else cells)
 
 
-def short(runner, function):
-    names = {"wrap_qelsAES": ["len", "keyLen"], "wrap_AES_GCM": ["len", "keyLen"],
-             "qelsAES_CMAC": ["length", "keyLen"]}
-    parms = next((v for k, v in names.items() if function.startswith(k)), ["aesKeyLen", "dataLen"])
-    out, rows = runner.run([function], [SHORT[p] for p in parms])
-    runner.skip_if_unfinished(function, out)
-    if "FAIL. " in out or end_label(out, function) != "OK":
-        fail(f"{function} did not end OK:\n{out}")
-    if len(rows) != 1:
-        fail(f"{len(rows)} rows of {function}, expected 1:\n" + "\n".join(rows))
+def short(runner, functions):
+    """One run over the functions, each on its short combination (their -d names differ)."""
+    out, rows = runner.run(functions, list(SHORT.values()))
+    for function in functions:
+        runner.skip_if_unfinished(function, out)
+    if "FAIL. " in out:
+        fail(f"a FAIL line in the run:\n{out}")
+    for function in functions:
+        if end_label(out, function) != "OK":
+            fail(f"{function} did not end OK:\n{out}")
+        own = [r for r in rows if r.split(",")[0] == function]
+        if len(own) != 1:
+            fail(f"{len(own)} rows of {function}, expected 1:\n" + "\n".join(rows))
 
 
 def golden(runner, folder, write):
@@ -175,14 +179,14 @@ def main():
     p.add_argument("--placeholders", required=True)
     p.add_argument("--workdir", required=True)
     p.add_argument("mode", choices=["short", "golden", "edge"])
-    p.add_argument("arg", nargs="?")
+    p.add_argument("arg", nargs="*")
     p.add_argument("--write", action="store_true")
     args = p.parse_args()
     runner = Runner(args)
     if args.mode == "short":
         short(runner, args.arg)
     elif args.mode == "golden":
-        golden(runner, args.arg, args.write)
+        golden(runner, args.arg[0], args.write)
     else:
         edge(runner)
 

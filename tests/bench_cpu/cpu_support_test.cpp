@@ -302,8 +302,9 @@ TEST(CpuCache, DescriptorTableRunsFromLargestToSmallest)
 {
     int rows = 0;
     for (const qelCacheDescriptor* r = tableCache; r->code || r->size; r++, rows++) {
-        if (rows > 0)
+        if (rows > 0) {
             EXPECT_LE(r->size, r[-1].size);
+        }
     }
     EXPECT_EQ(rows, 55);
 }

@@ -1,30 +1,60 @@
-# Runs one benchmark of the program in batch mode over the lengths given and checks that it ends
-# OK, prints no FAIL line and writes ROWS results rows (default 1) per length. SOURCE, when
-# given, picks the source file (-m) where several measure the function.
-#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DFUNC=<function> -DLENGTHS=<name>=<l1;l2...>
-#   [-DSOURCE=<file pattern>] [-DROWS=<n>] -DWORKDIR=<dir>
-string(REPLACE "\\" "" LENGTHS "${LENGTHS}")
+# Runs benchmarks of the program in one batch process over the lengths given and checks that
+# each ends OK, that no FAIL line shows and that each writes its rows (default 1) per length.
+# SOURCE, when given, picks the source file (-m) where several measure a function.
+#   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DTESTS=<test|test...> [-DSOURCE=<file pattern>]
+#   -DWORKDIR=<dir>, each test "function:name=l1,l2[:rows]"; tests that share a -d name give it
+#   the same values.
 set(select "")
 if(SOURCE)
   set(select "-m+${SOURCE}")
 endif()
-if(NOT ROWS)
-  set(ROWS 1)
-endif()
+string(REPLACE "|" ";" tests "${TESTS}")
+set(definitions "")
+foreach(t IN LISTS tests)
+  string(REPLACE ":" ";" parts "${t}")
+  list(GET parts 0 func)
+  list(GET parts 1 lengths)
+  list(APPEND select -f=${func})
+  string(REPLACE "," "\\;" definition "-d${lengths}")  # one argument, ';' between the values
+  string(FIND "${definitions}" " ${definition} " seen)
+  if(seen EQUAL -1)
+    string(APPEND definitions " ${definition} ")
+  endif()
+endforeach()
+separate_arguments(definitions UNIX_COMMAND "${definitions}")
 file(MAKE_DIRECTORY ${WORKDIR})
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B -f${FUNC} ${select} -dMethod=Manual -dNumLoops=2 "-d${LENGTHS}"
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B ${select} -dMethod=Manual -dNumLoops=2 ${definitions}
                         -r${WORKDIR}/rows.csv
                 WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE rc)
 string(APPEND out "${err}")
-if(NOT rc EQUAL 0 OR out MATCHES "FAIL\\. " OR NOT out MATCHES "\\| -OK +${FUNC} ")
-  message(FATAL_ERROR "${FUNC} did not end OK (exit ${rc}):\n${out}")
+if(NOT rc EQUAL 0 OR out MATCHES "FAIL\\. ")
+  message(FATAL_ERROR "exit ${rc} or a FAIL line:\n${out}")
 endif()
-string(REGEX REPLACE "^[^=]*=" "" values "${LENGTHS}")
-list(LENGTH values expected)
-math(EXPR expected "${expected} * ${ROWS}")
-file(STRINGS ${WORKDIR}/rows.csv rows REGEX "^${FUNC},")
-list(LENGTH rows n)
-if(NOT n EQUAL expected)
-  message(FATAL_ERROR "${n} rows of ${FUNC}, expected ${expected}:\n${out}")
-endif()
+file(STRINGS ${WORKDIR}/rows.csv all_rows)
+foreach(t IN LISTS tests)
+  string(REPLACE ":" ";" parts "${t}")
+  list(GET parts 0 func)
+  list(GET parts 1 lengths)
+  set(rows 1)
+  list(LENGTH parts fields)
+  if(fields GREATER 2)
+    list(GET parts 2 rows)
+  endif()
+  if(NOT out MATCHES "\\| -OK +${func} ")
+    message(FATAL_ERROR "${func} did not end OK:\n${out}")
+  endif()
+  string(REGEX REPLACE "^[^=]*=" "" values "${lengths}")
+  string(REPLACE "," ";" values "${values}")
+  list(LENGTH values expected)
+  math(EXPR expected "${expected} * ${rows}")
+  set(n 0)
+  foreach(row IN LISTS all_rows)
+    if(row MATCHES "^${func},")
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  if(NOT n EQUAL expected)
+    message(FATAL_ERROR "${n} rows of ${func}, expected ${expected}:\n${out}")
+  endif()
+endforeach()

@@ -103,7 +103,7 @@ TEST(DlpGenerate, FailingSource)
     EXPECT_EQ(qelsDLPGenerateDH(nullptr, 5, d.ptr(), nullptr, nullptr, failingRng, &fails), qelStsNotSupportedModeErr);
 }
 
-#ifdef DLP_LARGE_SIZES
+#ifdef QEL_TEST_LARGE_SIZES
 /* CAVP parameter generation: the seed gives Q, the counter P, and h = 2 gives G. */
 TEST(DlpGenerate, PQGGenVectors)
 {

@@ -183,6 +183,10 @@ TEST(Mgf, MasksUpToIntMaxEndExactlyAtTheirLength)
 {
     if (sizeof(void*) < 8)
         GTEST_SKIP() << "needs 2 GiB of address space";
+#if !QEL_TEST_BUILD_SSSE3
+    /* MGF and the test hash have no per-level code: the SSSE3 build's run covers this one. */
+    GTEST_SKIP() << "the lengths up to INT_MAX run in the SSSE3 build";
+#endif
     GuardedRegion region((size_t)INT_MAX + 1);
     if (!region.end())
         GTEST_SKIP() << "2 GiB of address space not available";

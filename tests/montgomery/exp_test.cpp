@@ -34,6 +34,8 @@ TEST(Exponentiation, AllRoutinesAgainstReference)
     ASSERT_EQ(moduli().size(), 64u);
     for (const Modulus& mod : moduli()) {
         const int n = mod.n;
+        if (!sweepWords(n))
+            continue;
         const Words m = fit(mod.m, n);
         Engine mont(m, gsModArithMont());
         Engine dlp(m, gsModArithDLP());
@@ -84,6 +86,8 @@ TEST(Exponentiation, ExportAgainstReference)
 {
     for (const Modulus& mod : moduli()) {
         const int n = mod.n;
+        if (!sweepWords(n))
+            continue;
         const Words m = fit(mod.m, n);
         int size = 0;
         ASSERT_EQ(qelsMontGetSize(qelsBinaryMethod, n, &size), qelStsNoErr);

@@ -138,7 +138,7 @@ TEST(Methods, Inverse)
     int small = 0, large = 0, shared = 0;
     for (const Modulus& mod : moduli()) {
         const int n = mod.n;
-        if (mod.m == "1")
+        if (mod.m == "1" || !sweepWords(n))
             continue;
         const Words m = fit(mod.m, n);
         Engine e(m, gsModArithMont());

@@ -57,6 +57,19 @@ inline const std::vector<Modulus>& moduli()
     return all;
 }
 
+/* The sweeps over the reference moduli run every word count in the host builds; under the
+ * emulator, the counts up to 20 and those around the word-count boundaries beyond (31 to 33,
+ * 63 and 64). */
+inline bool sweepWords(int n)
+{
+#ifdef QEL_TEST_LARGE_SIZES
+    (void)n;
+    return true;
+#else
+    return n <= 20 || (n >= 31 && n <= 33) || n >= 63;
+#endif
+}
+
 /* An engine in its own memory (support/engine.h), set up with the modulus m over all its words,
  * or only laid out for `bits`. */
 class Engine : public qeltest::EngineMemory {

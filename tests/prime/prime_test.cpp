@@ -127,7 +127,7 @@ TEST(Prime, Verdicts)
     EXPECT_TRUE(ctx.tailIntact());
 }
 
-#ifdef PRIME_LARGE_SIZES
+#ifdef QEL_TEST_LARGE_SIZES
 TEST(Prime, LargeVerdicts)
 {
     PrimeCtx ctx(2203);
@@ -238,7 +238,7 @@ TEST(Prime, SeededGenerationIsReproducible)
     }
 }
 
-#ifdef PRIME_LARGE_SIZES
+#ifdef QEL_TEST_LARGE_SIZES
 TEST(Prime, LargeGeneration)
 {
     for (int bits : {1024, 2048}) {

@@ -60,6 +60,20 @@ Words fit(const Words& v, size_t n)
 }
 
 /* A random odd number of exactly `bits` bits. */
+/* The sweeps over modulus sizes run in full in the host builds. Under the emulator they keep
+ * every size up to 1056 bits (33 words, an odd count past the 1024-bit thresholds) and, above,
+ * one of each word-boundary class: a bit under a word (2047), whole words (2048), a bit over
+ * (4097). */
+bool sweepSize(int bits)
+{
+#ifdef QEL_TEST_LARGE_SIZES
+    (void)bits;
+    return true;
+#else
+    return bits <= 1056 || bits == 2047 || bits == 2048 || bits == 4097;
+#endif
+}
+
 Words randomOdd(std::mt19937& rng, int bits)
 {
     const int n = (bits + 31) / 32;
@@ -96,6 +110,8 @@ TEST(RsaEngines, EveryEngineAgainstOfflineValues)
             continue;
         SCOPED_TRACE(rec.where());
         const int bits = (int)rec.number("BITS");
+        if (!sweepSize(bits))
+            continue;
         const Words m = W(rec.text("M"));
         ASSERT_EQ(bitsOf(m), bits);
         const Words x = W(rec.text("X")), e = W(rec.text("E"));
@@ -119,7 +135,7 @@ TEST(RsaEngines, EveryEngineAgainstOfflineValues)
         }
         records++;
     }
-    EXPECT_GT(records, 100);
+    EXPECT_GT(records, 70);
 }
 
 /* Random moduli of every odd word count and the sizes around the switch; short exponents keep
@@ -134,6 +150,8 @@ TEST(RsaEngines, EnginesAgreeWithEachOther)
         SCOPED_TRACE(bits);
         const int n = (bits + 31) / 32;
         const Words m = randomOdd(rng, bits);
+        if (!sweepSize(bits))
+            continue;
         Words x(n), e(2);
         for (auto& v : x) v = rng();
         x[n - 1] = m[n - 1] - 1;
@@ -309,6 +327,8 @@ TEST(RsaPrimitives, EncryptDecryptAgainstOfflineValues)
         const int nBits = bitsHex(k.v.at("N"));
         const int room = (nBits + 31) / 32;
         SCOPED_TRACE(nBits);
+        if (!sweepSize(nBits))
+            continue;
 #if defined(__i386__)
         if (nBits == 1024) {
             EXPECT_EQ(ks.bufPub, 2900);

@@ -9,7 +9,7 @@ TEST(Sms4, StandardExamples)
 {
     for (const auto& r : published("SM4")) {
         const long long iterations = r.number("Iterations");
-#if !defined(QEL_LONG_KNOWN_ANSWERS)
+#if !defined(QEL_TEST_LARGE_SIZES)
         if (iterations > 1000)
             continue;
 #endif
