@@ -41,7 +41,7 @@ TEST(EcContext, InitLaysOutEveryCurveWithinItsSize)
     for (const char* name : kCurves) {
         SCOPED_TRACE(name);
         CurveField cf(name);
-        const CurveSpec s = spec(name);
+        const CurveSpec s = curveByName(name);
         for (int misalign : {0, 1, 3}) {
             Curve c(cf.f(), s.a, s.b, misalign);
             ASSERT_EQ(c.status(), qelStsNoErr);

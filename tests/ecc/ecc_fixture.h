@@ -75,7 +75,7 @@ private:
     std::unique_ptr<Field> ground_, ext_;
 };
 
-inline CurveSpec spec(const std::string& name) { return name == "bnTwist" ? bnTwist() : standard(name); }
+inline CurveSpec curveByName(const std::string& name) { return name == "bnTwist" ? bnTwist() : standard(name); }
 
 /* A curve context in its own memory, `misalign` bytes past a 64-byte boundary. */
 class Curve {
@@ -158,7 +158,7 @@ struct CurveWithG {
     Curve c;
     Elem gx, gy;
     explicit CurveWithG(const std::string& name)
-        : cf(name), s(spec(name)), c(cf.f(), s.a, s.b), gx(cf.f(), s.gx), gy(cf.f(), s.gy)
+        : cf(name), s(curveByName(name)), c(cf.f(), s.a, s.b), gx(cf.f(), s.gx), gy(cf.f(), s.gy)
     {
         EXPECT_EQ(c.status(), qelStsNoErr);
     }
