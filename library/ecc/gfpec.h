@@ -30,7 +30,19 @@
 #define GFEC_A_MINUS3 1
 #define GFEC_A_ZERO 2
 
-struct cpPrecompBaseTable;
+/* A selector of a precomputed base-point table: out (2*elemLen words, x then y) := entry idx - 1
+ * of the slot at `slot`, or all zeros (the affine point at infinity) when idx is 0 or above the
+ * slot's entry count; every word of the slot is read whatever idx is. out must not overlap the
+ * slot. */
+typedef void (*cpSelectAffinePoint)(uint32_t* out, const uint32_t* slot, int32_t idx);
+
+/* A precomputed base-point table: window width w, its selector and its first word. Slot i holds
+ * the 2^(w-1) affine points j * 2^(w*i) * G, j = 1 .. 2^(w-1), Montgomery form. */
+struct cpPrecompBaseTable {
+    int32_t w;
+    cpSelectAffinePoint select;
+    const uint32_t* table;
+};
 
 #pragma pack(push, 4)
 struct _cpGFpEC {
@@ -134,6 +146,65 @@ _cpGFpECPoint* gfec_NegPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, _cpGFpE
 int gfec_ComparePoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
 /* 1 when the finite point P satisfies the curve equation. */
 int gfec_IsPointOnCurve(const _cpGFpECPoint* pP, _cpGFpEC* pEC);
+
+/* ---- point formulas on coordinate arrays (X|Y|Z, Jacobian, Montgomery form) ----
+ * Their field temporaries are the elemLen-word slots at the top of the point pool, used without
+ * taking them. An output may be an input. */
+
+/* R = 2*P; a point with Z = 0 stays there. */
+void gfec_point_double(uint32_t* pR, const uint32_t* pP, _cpGFpEC* pEC);
+/* R = P + Q, complete: infinity, equal and opposite operands handled. */
+void gfec_point_add(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC* pEC);
+/* R = P + A for an affine A = x|y ((0, 0) is infinity); P counts as infinity when X = Y = 0.
+ * Equal or opposite operands give Z = 0. */
+void gfec_affine_point_add(uint32_t* pR, const uint32_t* pP, const uint32_t* pA, _cpGFpEC* pEC);
+
+/* ---- doubling and addition of point records; flags set from Z ---- */
+_cpGFpECPoint* gfec_DblPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
+_cpGFpECPoint* gfec_AddPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
+
+/* ---- scalar multiplication ----
+ * A scalar buffer holds orderLen + 1 words, least significant first, the words above the value
+ * zero; the walks run over scalarBitSize = the order's bit length whatever the value, in
+ * constant time. A scratch is the caller's buffer of n * 64 * pointLen + 64 bytes for n tables
+ * (qelsGFpECScratchBufferSize). */
+
+/* Scrambled table (64-byte aligned) := P, 2P, ..., 16P. */
+void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC);
+/* R = k*P, signed windows of 5 bits over a table of P in the scratch. */
+void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
+                    uint8_t* pScratch);
+/* R = k*G over the bound precomputed table (pEC->pBaseTable set). */
+void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC);
+/* R = kP*P + kQ*Q over two tables in the scratch and one chain of doublings. */
+void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP, const uint32_t* pQ,
+                     const uint32_t* pScalarQ, int scalarBitSize, _cpGFpEC* pEC, uint8_t* pScratch);
+
+/* Entry points on point records, for scalars of at most orderLen + 1 words below 2^orderBits
+ * (scalarLen words, words above orderLen + 1 zero); the result's flags are 2 or 0 (never affine).
+ * The subgroup must be set. */
+_cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const uint32_t* pScalar, int scalarLen,
+                             _cpGFpEC* pEC, uint8_t* pScratch);
+/* R = k*G; the scratch is used only without a bound table. */
+_cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int scalarLen, _cpGFpEC* pEC,
+                                 uint8_t* pScratch);
+/* R = kG*G + kP*P (scratch of two tables). */
+_cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG, int lenG, const _cpGFpECPoint* pP,
+                                     const uint32_t* pScalarP, int lenP, _cpGFpEC* pEC, uint8_t* pScratch);
+
+/* ---- precomputed base-point tables of six standard curves ---- */
+void p192r1_select_ap_w7(uint32_t* pOut, const uint32_t* pSlot, int32_t idx);
+void p224r1_select_ap_w7(uint32_t* pOut, const uint32_t* pSlot, int32_t idx);
+void p256r1_select_ap_w7(uint32_t* pOut, const uint32_t* pSlot, int32_t idx);
+void p384r1_select_ap_w5(uint32_t* pOut, const uint32_t* pSlot, int32_t idx);
+void p521r1_select_ap_w5(uint32_t* pOut, const uint32_t* pSlot, int32_t idx);
+
+const cpPrecompBaseTable* gfpec_precom_nistP192r1_fun(void);
+const cpPrecompBaseTable* gfpec_precom_nistP224r1_fun(void);
+const cpPrecompBaseTable* gfpec_precom_nistP256r1_fun(void);
+const cpPrecompBaseTable* gfpec_precom_nistP384r1_fun(void);
+const cpPrecompBaseTable* gfpec_precom_nistP521r1_fun(void);
+const cpPrecompBaseTable* gfpec_precom_sm2_fun(void);
 
 }
 
