@@ -305,16 +305,22 @@ TEST(EcVerify, FindingsInPrecedence)
             ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, r->ptr(), h->ptr(), c.ctx()), qelStsNoErr);
         }
         std::vector<uint8_t> scratch = scratchFor(c.ctx());
-        /* everything but the point pool's scratch contents */
-        const size_t kept = (size_t)((uint8_t*)gfecPoolBase(c.ec()) - (uint8_t*)c.ctx());
-        std::vector<uint8_t> before = c.bytes();
-        before.resize(kept);
+        /* the record but the scratch contents of its two pools */
+        auto state = [&] {
+            std::vector<uint8_t> all = c.bytes();
+            uint8_t* base = (uint8_t*)c.ctx();
+            const size_t enginePool = (size_t)((uint8_t*)c.ec()->pOrderEngine->pPool - base);
+            const size_t cofactor = (size_t)((uint8_t*)c.ec()->pCofactor - base);
+            const size_t pool = (size_t)((uint8_t*)gfecPoolBase(c.ec()) - base);
+            std::vector<uint8_t> kept(all.begin(), all.begin() + enginePool);
+            kept.insert(kept.end(), all.begin() + cofactor, all.begin() + pool);
+            return kept;
+        };
+        const std::vector<uint8_t> before = state();
         QelECCResult verdict = qelECCResult_InvalidSignature;
         EXPECT_EQ(qelsGFpECVerify(&verdict, c.ctx(), scratch.data()), qelStsNoErr);
         EXPECT_EQ(verdict, row.verdict);
-        std::vector<uint8_t> after = c.bytes();
-        after.resize(kept);
-        EXPECT_TRUE(after == before) << "the context changed";
+        EXPECT_TRUE(state() == before) << "the context changed";
         EXPECT_TRUE(c.poolsAtRest());
     }
 
