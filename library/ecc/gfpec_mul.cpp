@@ -16,9 +16,10 @@
  * additions skip the case. With another cofactor a point of small order can meet it anywhere:
  * every addition then computes the doubling beside the sum and keeps it by mask. In the last
  * window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for k = n - 2|sd| (equal
- * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's mixed addition meets equal operands for no scalar
- * up to n (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at
- * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
+ * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's
+ * mixed addition meets equal operands for no scalar up to n (library/ecc/fixed_base_model.py
+ * shows it for the six tables); opposite ones only at k = n, whose result, infinity, is right.
+ * The joint walk serves public scalars and branches. */
 #include <string.h>
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
@@ -107,7 +108,10 @@ struct gfecPointSteps {
 };
 
 /* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
-static int lowerWindows(int bits, int streams) { return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW); }
+static int lowerWindows(int bits, int streams)
+{
+    return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW);
+}
 
 static bool cofactorIsOne(const _cpGFpEC* ec)
 {
