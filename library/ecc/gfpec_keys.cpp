@@ -28,13 +28,6 @@ QelStatusCode curveOf(const _cpGFpEC* pEC, _cpGFpEC** pec)
     return qelStsNoErr;
 }
 
-QelStatusCode checkNumber(const _cpBigNum* p)
-{
-    if (!p)
-        return qelStsNullPtrErr;
-    return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
-}
-
 QelStatusCode checkPoint(const _cpGFpECPoint* p)
 {
     if (!p)
@@ -56,8 +49,8 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
     if (!pEC || !pScratch)
         return qelStsNullPtrErr;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, pec)) != qelStsNoErr || (sts = checkNumber(pD)) != qelStsNoErr ||
-        (sts = checkPoint(pQ)) != qelStsNoErr || (sts = checkNumber(pShare)) != qelStsNoErr)
+    if ((sts = curveOf(pEC, pec)) != qelStsNoErr || (sts = gfecCheckNumber(pD)) != qelStsNoErr ||
+        (sts = checkPoint(pQ)) != qelStsNoErr || (sts = gfecCheckNumber(pShare)) != qelStsNoErr)
         return sts;
     _cpGFpEC* ec = *pec;
     const int n = gfecElemLen(ec);
@@ -74,17 +67,36 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
     return qelStsNoErr;
 }
 
-/* share := x(s*Q) where that point is finite; the status without a branch. s is wiped. */
-QelStatusCode share(uint32_t* s, const _cpGFpECPoint* pQ, _cpBigNum* pShare, _cpGFpEC* ec, uint8_t* pScratch)
+/* share := x(s*Q) with s = d mod n, times the cofactor h mod n when asked (and h is not 1),
+ * where that point is finite; the status without a branch. */
+QelStatusCode sharedSecret(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigNum* pShare, _cpGFpEC* pEC,
+                           uint8_t* pScratch, bool withCofactor)
 {
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkSharing(pD, pQ, pShare, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpBigNum* d = BN_STATE(pD);
+    gsModEngine* oe = ec->pOrderEngine;
     gsModEngine* fe = gfecEngine(ec);
     const int n = fe->modLen;
+    /* d mod n: the walk reads only the order's bits */
+    uint32_t* s = gsPoolTake(oe, 1);
+    gfec_ReduceOrder(s, d->number, d->size, 32 * d->size, ec);
+    if (withCofactor && !(cpTrimLen_BNU(ec->pCofactor, n) == 1 && ec->pCofactor[0] == 1)) {
+        uint32_t* h = gsPoolTake(oe, 1);
+        gfec_ReduceOrder(h, ec->pCofactor, n, 32 * n, ec);
+        gs_mont_encode(s, s, oe);
+        gs_mont_mul(s, s, h, oe);
+        gsPoolRelease(oe, 1);
+    }
     uint32_t* x = gsPoolTake(fe, 1);
     const uint32_t finite = gfec_SharedAbscissa(x, s, pQ, ec, pScratch);
     gfec_PutNumberMasked(BN_STATE(pShare), x, n, finite);
     cpCtWipe(x, 4 * (size_t)n);
     gsPoolRelease(fe, 1);
-    cpCtWipe(s, 4 * (size_t)ec->pOrderEngine->modLen);
+    cpCtWipe(s, 4 * (size_t)oe->modLen);
+    releaseScalars(oe, 1);
     return (QelStatusCode)cpCtSelect32(finite, (uint32_t)qelStsNoErr, (uint32_t)qelStsShareKeyErr);
 }
 
@@ -111,6 +123,7 @@ int publicKeyVerdict(const uint32_t* dw, const _cpGFpECPoint* Q, _cpGFpEC* ec, u
     }
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
+    gfec_WipeFreePools(ec);
     return result;
 }
 
@@ -122,7 +135,7 @@ QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelR
         return qelStsNullPtrErr;
     _cpGFpEC* ec = NULL;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = checkNumber(pPrivate)) != qelStsNoErr)
+    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr)
         return sts;
     _cpBigNum* d = BN_STATE(pPrivate);
     const int bits = ec->orderBits;
@@ -161,7 +174,7 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
         return qelStsNullPtrErr;
     _cpGFpEC* ec = NULL;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = checkNumber(pPrivate)) != qelStsNoErr ||
+    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr ||
         (sts = checkPoint(pPublic)) != qelStsNoErr)
         return sts;
     const int n = gfecElemLen(ec);
@@ -186,6 +199,7 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
     pPublic->flags = (int32_t)cpCtSelect32(valid, (uint32_t)t.flags, (uint32_t)pPublic->flags);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
+    gfec_WipeFreePools(ec);
     cpCtWipe(dw, 4 * (size_t)orderLen);
     releaseScalars(oe, 1);
     return (QelStatusCode)cpCtSelect32(valid, (uint32_t)qelStsNoErr, (uint32_t)qelStsIvalidPrivateKey);
@@ -239,41 +253,11 @@ QelStatusCode qelsGFpECTstKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint
 QelStatusCode qelsGFpECSharedSecretDH(const _cpBigNum* pPrivate, const _cpGFpECPoint* pPublic, _cpBigNum* pShare,
                                       _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkSharing(pPrivate, pPublic, pShare, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const _cpBigNum* d = BN_STATE(pPrivate);
-    gsModEngine* oe = ec->pOrderEngine;
-    /* d mod n: the walk reads only the order's bits */
-    uint32_t* s = gsPoolTake(oe, 1);
-    gfec_ReduceOrder(s, d->number, d->size, 32 * d->size, ec);
-    sts = share(s, pPublic, pShare, ec, pScratch);
-    releaseScalars(oe, 1);
-    return sts;
+    return sharedSecret(pPrivate, pPublic, pShare, pEC, pScratch, false);
 }
 
 QelStatusCode qelsGFpECSharedSecretDHC(const _cpBigNum* pPrivate, const _cpGFpECPoint* pPublic, _cpBigNum* pShare,
                                        _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkSharing(pPrivate, pPublic, pShare, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const _cpBigNum* d = BN_STATE(pPrivate);
-    gsModEngine* oe = ec->pOrderEngine;
-    const int n = gfecElemLen(ec);
-    uint32_t* s = gsPoolTake(oe, 1);
-    gfec_ReduceOrder(s, d->number, d->size, 32 * d->size, ec);
-    if (!(cpTrimLen_BNU(ec->pCofactor, n) == 1 && ec->pCofactor[0] == 1)) {
-        /* s = h d mod n */
-        uint32_t* h = gsPoolTake(oe, 1);
-        gfec_ReduceOrder(h, ec->pCofactor, n, 32 * n, ec);
-        gs_mont_encode(s, s, oe);
-        gs_mont_mul(s, s, h, oe);
-        gsPoolRelease(oe, 1);
-    }
-    sts = share(s, pPublic, pShare, ec, pScratch);
-    releaseScalars(oe, 1);
-    return sts;
+    return sharedSecret(pPrivate, pPublic, pShare, pEC, pScratch, true);
 }

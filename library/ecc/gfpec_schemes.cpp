@@ -32,6 +32,7 @@ void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGF
     const int len = cpDiv_BNU32(NULL, NULL, t, aLen, oe->pModulus, n);
     memset(r, 0, 4 * (size_t)n);
     memcpy(r, t, 4 * (size_t)(len < n ? len : n));
+    cpCtWipe(t, 4 * (size_t)(aLen + 1));
 }
 
 void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec)
@@ -98,6 +99,13 @@ static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, int flags, _cpGFpEC*
     return finite;
 }
 
+void gfec_WipeFreePools(_cpGFpEC* ec)
+{
+    gsPoolWipeFree(gfecEngine(ec));
+    uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
+    cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
+}
+
 uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
 {
     gsModEngine* fe = gfecEngine(ec);
@@ -118,6 +126,7 @@ uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, u
     const uint32_t finite = gfec_AbscissaModOrder(x1, data, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
+    gfec_WipeFreePools(ec);
     return finite;
 }
 
@@ -130,6 +139,7 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
     const uint32_t finite = plainAbscissa(x, data, t.flags, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
+    gfec_WipeFreePools(ec);
     return finite;
 }
 

@@ -12,9 +12,18 @@
 #define QEL_ECC_GFPEC_SCHEMES_H
 
 #include "ecc/gfpec.h"
+#include "bignum/bn_state.h"
 
 /* Words of the longest order of a curve over a prime field: the signatures' working values. */
 #define GFEC_MAX_ORDER_LEN ((GFP_MAX_BITS + 1 + 31) / 32)
+
+/* A big-number argument: null → qelStsNullPtrErr, wrong id → qelStsContextMatchErr. */
+QEL_INLINE QelStatusCode gfecCheckNumber(const _cpBigNum* p)
+{
+    if (!p)
+        return qelStsNullPtrErr;
+    return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
+}
 
 extern "C" {
 
@@ -78,6 +87,11 @@ int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, 
                        _cpGFpEC* ec, uint8_t* scratch);
 int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                         _cpGFpEC* ec, uint8_t* scratch);
+
+/* Wipes the free parts of the point pool and of the field's pool, which hold what the last
+ * product and affine conversion left there (the walk's partial sums, the inverse of Z from
+ * which x follows): after every product with a secret scalar. */
+void gfec_WipeFreePools(_cpGFpEC* ec);
 
 /* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */
 int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec);

@@ -26,13 +26,6 @@ QelStatusCode checkCurve(_cpGFpEC* pEC, const uint8_t* pScratch, _cpGFpEC** pec)
     return qelStsNoErr;
 }
 
-QelStatusCode checkNumber(const _cpBigNum* p)
-{
-    if (!p)
-        return qelStsNullPtrErr;
-    return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
-}
-
 QelStatusCode checkPair(const _cpBigNum* a, const _cpBigNum* b)
 {
     if (!a || !b)
@@ -44,7 +37,7 @@ QelStatusCode checkPair(const _cpBigNum* a, const _cpBigNum* b)
 
 QelStatusCode checkDigest(const _cpBigNum* pMsg, bool withSign)
 {
-    QelStatusCode sts = checkNumber(pMsg);
+    QelStatusCode sts = gfecCheckNumber(pMsg);
     if (sts == qelStsNoErr && withSign && BN_NEGATIVE(BN_STATE(pMsg)))
         sts = qelStsMessageErr;
     return sts;
@@ -143,11 +136,18 @@ QelStatusCode sign(Signing& w, uint32_t keysOk, SignCore core, _cpBigNum* pR, _c
 typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                           _cpGFpEC* ec, uint8_t* scratch);
 
-/* After the checks: r and s in 1 .. n - 1 and a finite public key on the curve (anyone could
- * sign for the point at infinity), then the scheme's test. */
-QelStatusCode verify(const _cpBigNum* pMsg, const _cpGFpECPoint* pQ, const _cpBigNum* pR, const _cpBigNum* pS,
-                     QelECCResult* pResult, VerifyCore core, _cpGFpEC* ec, uint8_t* pScratch)
+/* A verification: the checks (an NR digest must lie below n: `digestTaken`), then r and s in
+ * 1 .. n - 1 and a finite public key on the curve (anyone could sign for the point at
+ * infinity), then the scheme's test. */
+QelStatusCode verify(const _cpBigNum* pMsg, bool digestTaken, const _cpGFpECPoint* pQ, const _cpBigNum* pR,
+                     const _cpBigNum* pS, QelECCResult* pResult, VerifyCore core, _cpGFpEC* pEC, uint8_t* pScratch)
 {
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkVerifying(pMsg, !digestTaken, pQ, pR, pS, pResult, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (digestTaken && !digestBelowOrder(BN_STATE(pMsg), ec))
+        return qelStsMessageErr;
     uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
     int result = qelECCResult_InvalidSignature;
     if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(pQ, ec)) {
@@ -215,31 +215,17 @@ QelStatusCode qelsGFpECSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRe
 QelStatusCode qelsGFpECVerifyDSA(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
                                  const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkVerifying(pMsgDigest, true, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyDSA_core, ec, pScratch);
+    return verify(pMsgDigest, false, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyDSA_core, pEC, pScratch);
 }
 
 QelStatusCode qelsGFpECVerifyNR(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
                                 const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkVerifying(pMsgDigest, false, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    if (!digestBelowOrder(BN_STATE(pMsgDigest), ec))
-        return qelStsMessageErr;
-    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyNR_core, ec, pScratch);
+    return verify(pMsgDigest, true, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyNR_core, pEC, pScratch);
 }
 
 QelStatusCode qelsGFpECVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
                                  const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkVerifying(pMsgDigest, true, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifySM2_core, ec, pScratch);
+    return verify(pMsgDigest, false, pRegPublic, pSignR, pSignS, pResult, gfec_VerifySM2_core, pEC, pScratch);
 }

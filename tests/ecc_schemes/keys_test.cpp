@@ -226,33 +226,24 @@ TEST(TstKeyPair, PointOutsideTheSubgroupOfACofactorCurve)
 {
     /* secp128r2 has cofactor 4: a point of the curve found from an abscissa is outside the
      * subgroup unless its order divides n */
+    Curve c(secp128r2(), false);
+    _cpGFpEC* ec = c.ctx();
+    Point pt(c);
+    _cpGFpECPoint* p = pt.ptr();
     int size = 0;
-    ASSERT_EQ(qelsGFpGetSize(128, &size), qelStsNoErr);
-    qeltest::Placed field(size, 0);
-    BigNum prime(5, "fffffffdffffffffffffffffffffffff");
-    ASSERT_EQ(qelsGFpInitArbitrary(prime.ptr(), 128, field.as<_cpGFp>()), qelStsNoErr);
-    ASSERT_EQ(qelsGFpECGetSize(field.as<_cpGFp>(), &size), qelStsNoErr);
-    qeltest::Placed curve(size, 0);
-    ASSERT_EQ(qelsGFpECInitStd128r2(field.as<_cpGFp>(), curve.as<_cpGFpEC>()), qelStsNoErr);
-    _cpGFpEC* ec = curve.as<_cpGFpEC>();
-    std::vector<uint8_t> scratch(4096 * 4);
-    ASSERT_EQ(qelsGFpECPointGetSize(ec, &size), qelStsNoErr);
-    std::vector<uint8_t> pm((size_t)size);
-    _cpGFpECPoint* p = (_cpGFpECPoint*)pm.data();
-    ASSERT_EQ(qelsGFpECPointInit(nullptr, nullptr, p, ec), qelStsNoErr);
-    ASSERT_EQ(qelsGFpElementGetSize(field.as<_cpGFp>(), &size), qelStsNoErr);
+    ASSERT_EQ(qelsGFpElementGetSize(c.gf(), &size), qelStsNoErr);
     std::vector<uint8_t> xm((size_t)size);
     int inGroup = 0, tried = 0;
     for (uint32_t x = 1; x < 64 && tried < 4; x++) {
-        qelsGFpElementInit(&x, 1, (_cpGFpElement*)xm.data(), field.as<_cpGFp>());
+        qelsGFpElementInit(&x, 1, (_cpGFpElement*)xm.data(), c.gf());
         if (qelsGFpECMakePoint((_cpGFpElement*)xm.data(), p, ec) != qelStsNoErr)
             continue;
-        ASSERT_EQ(qelsGFpECTstPointInSubgroup(p, &inGroup, ec, scratch.data()), qelStsNoErr);
+        ASSERT_EQ(qelsGFpECTstPointInSubgroup(p, &inGroup, ec, c.scratch()), qelStsNoErr);
         if (inGroup != qelECCResult_PointOutOfGroup)
             continue;
         tried++;
         int result = -1;
-        EXPECT_EQ(qelsGFpECTstKeyPair(nullptr, p, &result, ec, scratch.data()), qelStsNoErr);
+        EXPECT_EQ(qelsGFpECTstKeyPair(nullptr, p, &result, ec, c.scratch()), qelStsNoErr);
         EXPECT_EQ(result, qelECCResult_InvalidPublicKey);
     }
     EXPECT_EQ(tried, 4);
@@ -353,28 +344,48 @@ TEST(SharedSecret, WithAndWithoutTheCofactor)
         EXPECT_EQ(a.hex(), b.hex());
     }
 
-    int size = 0;
-    ASSERT_EQ(qelsGFpGetSize(128, &size), qelStsNoErr);
-    qeltest::Placed field(size, 0);
-    BigNum prime(5, "fffffffdffffffffffffffffffffffff");
-    ASSERT_EQ(qelsGFpInitArbitrary(prime.ptr(), 128, field.as<_cpGFp>()), qelStsNoErr);
-    ASSERT_EQ(qelsGFpECGetSize(field.as<_cpGFp>(), &size), qelStsNoErr);
-    qeltest::Placed curve(size, 0);
-    _cpGFpEC* ec = curve.as<_cpGFpEC>();
-    ASSERT_EQ(qelsGFpECInitStd128r2(field.as<_cpGFp>(), ec), qelStsNoErr);
-    std::vector<uint8_t> scratch(4096 * 4);
-    ASSERT_EQ(qelsGFpECPointGetSize(ec, &size), qelStsNoErr);
-    std::vector<uint8_t> qm((size_t)size);
-    _cpGFpECPoint* q = (_cpGFpECPoint*)qm.data();
-    ASSERT_EQ(qelsGFpECPointInit(nullptr, nullptr, q, ec), qelStsNoErr);
+    Curve c128(secp128r2(), false);
+    _cpGFpEC* ec = c128.ctx();
+    Point qp(c128);
+    _cpGFpECPoint* q = qp.ptr();
     BigNum seven(5, "7"), d(5, "3fffffff"), d4(5), share(5), expect(5);
-    ASSERT_EQ(qelsGFpECPublicKey(seven.ptr(), q, ec, scratch.data()), qelStsNoErr);
-    ASSERT_EQ(qelsGFpECSharedSecretDHC(d.ptr(), q, share.ptr(), ec, scratch.data()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECPublicKey(seven.ptr(), q, ec, c128.scratch()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECSharedSecretDHC(d.ptr(), q, share.ptr(), ec, c128.scratch()), qelStsNoErr);
     d4.set("fffffffc");
-    ASSERT_EQ(qelsGFpECSharedSecretDH(d4.ptr(), q, expect.ptr(), ec, scratch.data()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECSharedSecretDH(d4.ptr(), q, expect.ptr(), ec, c128.scratch()), qelStsNoErr);
     EXPECT_EQ(share.hex(), expect.hex());
-    ASSERT_EQ(qelsGFpECSharedSecretDH(d.ptr(), q, expect.ptr(), ec, scratch.data()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECSharedSecretDH(d.ptr(), q, expect.ptr(), ec, c128.scratch()), qelStsNoErr);
     EXPECT_NE(share.hex(), expect.hex());
+}
+
+TEST(SharedSecret, LeavesNoCopyOfTheKeyOrTheShareInTheContexts)
+{
+    /* the scalar in the order engine's pool, the walk's sums in the point pool and x (plain and
+     * in Montgomery form) in the field's pool are wiped; so are d and d*G's partial sums of a
+     * public key and every key of a signature */
+    for (bool table : {false, true}) {
+        P256 c(table);
+        const std::string dHex = "c0ffee00deadbeef0123456789abcdef00112233445566778899aabbccddeeff";
+        BigNum d(9, dHex), share(9), r(9), s(9), e(9, "1234");
+        Point g(c, kGx, kGy), q(c);
+        ASSERT_EQ(qelsGFpECSharedSecretDH(d.ptr(), g, share.ptr(), c.ctx(), c.scratch()), qelStsNoErr);
+        Words x = W(share.hex()), xm(8), dw = W(dHex);
+        gsModEngine* fe = gfecEngine(c.ec());
+        fe->method->encode(xm.data(), x.data(), fe);
+        EXPECT_FALSE(c.holds(x.data(), 8));
+        EXPECT_FALSE(c.holds(xm.data(), 8));
+        EXPECT_FALSE(c.holds(dw.data(), 8));
+        ASSERT_EQ(qelsGFpECSharedSecretDHC(d.ptr(), g, share.ptr(), c.ctx(), c.scratch()), qelStsNoErr);
+        ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
+        EXPECT_FALSE(c.holds(dw.data(), 8));
+        BigNum k(9, "f00dfacecafe0123456789abcdef0123456789abcdef0123456789abcdef0123");
+        const Words kw = W(k.hex());
+        for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
+            ASSERT_EQ(sign(e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), c.ctx(), c.scratch()), qelStsNoErr);
+            EXPECT_FALSE(c.holds(dw.data(), 8));
+            EXPECT_FALSE(c.holds(kw.data(), 8));
+        }
+    }
 }
 
 }  // namespace

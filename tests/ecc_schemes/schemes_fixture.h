@@ -37,6 +37,7 @@ struct StdSpec {
     const _cpGFpMethod* (*method)(void);
     QelStatusCode (*init)(const _cpGFp*, _cpGFpEC*);
     QelStatusCode (*bind)(_cpGFpEC*);
+    const char* prime; /* of a field without a method of its own: set by qelsGFpInitArbitrary */
 };
 
 inline const std::vector<StdSpec>& stdSpecs()
@@ -50,6 +51,13 @@ inline const std::vector<StdSpec>& stdSpecs()
         {"SM2", 256, qelsGFpMethod_p256sm2, qelsGFpECInitStdSM2, qelsGFpECBindGxyTblStdSM2},
     };
     return all;
+}
+
+/* secp128r2, whose cofactor is 4 (no table, no fixed field). */
+inline const StdSpec& secp128r2()
+{
+    static const StdSpec s = {"secp128r2", 128, nullptr, qelsGFpECInitStd128r2, nullptr, "fffffffdffffffffffffffffffffffff"};
+    return s;
 }
 
 inline const StdSpec* stdSpec(const std::string& name)
@@ -69,7 +77,12 @@ public:
         int size = 0;
         EXPECT_EQ(qelsGFpGetSize(s.bits, &size), qelStsNoErr);
         field_.reset(new qeltest::Placed(size, 1));
-        EXPECT_EQ(qelsGFpInitFixed(s.bits, s.method(), gf()), qelStsNoErr);
+        if (s.prime) {
+            BigNum prime((int)W(s.prime).size() + 1, s.prime);
+            EXPECT_EQ(qelsGFpInitArbitrary(prime.ptr(), s.bits, gf()), qelStsNoErr);
+        } else {
+            EXPECT_EQ(qelsGFpInitFixed(s.bits, s.method(), gf()), qelStsNoErr);
+        }
         layOut();
         EXPECT_EQ(s.init(gf(), ctx()), qelStsNoErr);
         if (table)
@@ -108,6 +121,16 @@ public:
     {
         return ec()->pPool == gfecPoolBase(ec()) && gfecEngine(ec())->poolUsed == 0 &&
                ec()->pOrderEngine->poolUsed == 0;
+    }
+
+    /* Whether the words of v (n of them) stand anywhere in the field's or the curve's memory. */
+    bool holds(const uint32_t* v, int n)
+    {
+        for (qeltest::Placed* m : {field_.get(), curve_.get()})
+            for (int at = 0; at + 4 * n <= m->size(); at += 4)
+                if (memcmp(m->bytes() + at, v, 4 * (size_t)n) == 0)
+                    return true;
+        return false;
     }
 
     std::vector<uint8_t> element(const std::string& hex)

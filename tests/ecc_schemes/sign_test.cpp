@@ -325,4 +325,23 @@ TEST(Signatures, VerificationChecksAndVerdicts)
     }
 }
 
+TEST(Signatures, InputsAreOnlyRead)
+{
+    /* digest, keys and signature on read-only pages: a write would fault */
+    Curve c(*stdSpec("P-256"), true);
+    bntest::ReadOnlyBigNum e(9, "5ca1ab1e"), d(9, "1234567"), k(9, "89abcdef");
+    Point q(c);
+    ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
+    for (const Scheme& s : kSchemes) {
+        BigNum r(9), sg(9);
+        ASSERT_EQ(s.sign(e.ptr(), d.ptr(), k.ptr(), r.ptr(), sg.ptr(), c.ctx(), c.scratch()), qelStsNoErr) << s.name;
+        bntest::ReadOnlyBigNum rr(9, r.hex()), ss(9, sg.hex());
+        QelECCResult v = (QelECCResult)-1;
+        ASSERT_EQ(s.verify(e.ptr(), q, rr.ptr(), ss.ptr(), &v, c.ctx(), c.scratch()), qelStsNoErr) << s.name;
+        EXPECT_EQ(v, qelECCResult_Valid) << s.name;
+        EXPECT_TRUE(rr.unchanged() && ss.unchanged());
+    }
+    EXPECT_TRUE(e.unchanged() && d.unchanged() && k.unchanged());
+}
+
 }  // namespace
