@@ -9,14 +9,17 @@
  * alone; every table read scans the whole table and a negative digit negates its entry by mask.
  *
  * Equal operands. The variable-base walk adds to T = K*P (after the doublings) the entry
- * +-d*P, d <= 16. Above the last window K is a multiple of 32 below n - 16 (it is k rounded to
- * a multiple of 2^(b+5), shifted down by the window's position b >= 5), so K = +-d mod n only
- * for K = d = 0, where the infinity masks decide: those additions skip the equal-abscissa case.
- * In the last window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for
- * k = n - 2|sd| (equal points, a doubling): that addition computes the doubling beside the sum
- * and keeps it by mask. The fixed-base walk's mixed addition meets equal operands for no scalar
- * up to n (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at
- * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
+ * +-d*P, d <= 16; equal abscissas mean K = +-d modulo the order of P. Above the last window K is
+ * a multiple of 32 below n - 16 (k rounded to a multiple of 2^(b+5), shifted down by the
+ * window's position b >= 5), so for a P of order n that happens only for K = d = 0, where the
+ * infinity masks decide: with a cofactor of 1 every point but infinity has order n, and those
+ * additions skip the case. With another cofactor a point of small order can meet it anywhere:
+ * every addition then computes the doubling beside the sum and keeps it by mask. In the last
+ * window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for k = n - 2|sd| (equal
+ * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's
+ * mixed addition meets equal operands for no scalar up to n (library/ecc/fixed_base_model.py
+ * shows it for the six tables); opposite ones only at k = n, whose result, infinity, is right.
+ * The joint walk serves public scalars and branches. */
 #include <string.h>
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
@@ -105,7 +108,16 @@ struct gfecPointSteps {
 };
 
 /* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
-static int lowerWindows(int bits, int streams) { return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW); }
+static int lowerWindows(int bits, int streams)
+{
+    return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW);
+}
+
+static bool cofactorIsOne(const _cpGFpEC* ec)
+{
+    const int n = gfecElemLen(ec);
+    return ec->pCofactor[0] == 1 && gsIsZeroWords(ec->pCofactor + 1, n - 1);
+}
 
 void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
                     uint8_t* pScratch)
@@ -117,7 +129,8 @@ void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, i
     uint32_t* t = gsPoolTake(e, 1);
     uint32_t* T = gfecPoolTake(pEC, 2);
     uint32_t* H = T + pEC->pointLen;
-    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), gfecEqualUnreachable, gfecEqualMasked};
+    const gfecEqualCase inner = cofactorIsOne(pEC) ? gfecEqualUnreachable : gfecEqualMasked;
+    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), inner, gfecEqualMasked};
     const gsWindowStream s = {pScalar, (scalarBitSize + 31) / 32, windowTable(table, pEC), H};
     gsWindowWalk(ops, &s, 1, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
     memcpy(pR, T, 4 * (size_t)pEC->pointLen);
@@ -195,6 +208,14 @@ void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSiz
 
 /* ---- entry points on point records ---- */
 
+/* Clears what the field arithmetic left in the free elements of the field's pools (products of
+ * the walk's secret intermediates), down to the prime field. */
+static void wipeFieldPools(_cpGFpEC* ec)
+{
+    for (gsModEngine* e = gfecEngine(ec); e; e = e->pParent)
+        gsPoolWipeFree(e);
+}
+
 /* buf (orderLen words) := the scalar, zero-extended. Its words are taken by the stated length,
  * never by their values; words from orderLen up are zero by the callers' contract (the scalar
  * is below 2^orderBits) and the walks read no bit at or above orderBits. */
@@ -214,6 +235,7 @@ _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const u
     gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -230,6 +252,7 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
         gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -256,6 +279,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
     }
     cpCtWipe(kG, 4 * (size_t)(oe->peLen + orderLen));
     gsPoolRelease(oe, 2);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
