@@ -146,6 +146,23 @@ QEL_CT_CASE(mul_base_point_table)
     c.check([&](const uint32_t* k) { gfec_MulBasePoint(c.R, k, 8, c.ec, c.scratch.data()); });
 }
 
+/* The five selectors with the index secret: every entry is read and masked alike. */
+QEL_CT_CASE(base_table_selectors)
+{
+    const cpPrecompBaseTable* tables[] = {gfpec_precom_nistP192r1_fun(), gfpec_precom_nistP224r1_fun(),
+                                          gfpec_precom_nistP256r1_fun(), gfpec_precom_nistP384r1_fun(),
+                                          gfpec_precom_nistP521r1_fun()};
+    const int entryWords[] = {12, 14, 16, 24, 34};
+    for (int t = 0; t < 5; t++) {
+        uint32_t out[34];
+        int32_t idx = 3;
+        qelct::secret(&idx, sizeof idx);
+        tables[t]->select(out, tables[t]->table, idx);
+        qelct::release(out, sizeof out);
+        QEL_CT_EXPECT(memcmp(out, tables[t]->table + 2 * entryWords[t], 4 * (size_t)entryWords[t]) == 0);
+    }
+}
+
 /* The addition of public points branches on equal abscissas: the check must see it. */
 QEL_CT_CONTROL(branching_addition)
 {
