@@ -41,7 +41,7 @@ static bool belowOrder(const _cpBigNum* v, const gsModEngine* oe)
 
 /* All ones when the secret scalar of `len` words lies below n (and, with nonZero, above 0); a
  * scalar of more words than n is refused by its length, which is public. */
-static uint32_t scalarInRange(const uint32_t* k, int len, bool nonZero, const gsModEngine* oe)
+uint32_t eccpScalarInRange(const uint32_t* k, int len, bool nonZero, const gsModEngine* oe)
 {
     const int n = oe->modLen;
     if (len > n)
@@ -60,7 +60,7 @@ static uint32_t storedScalarInRange(const _cpGFpEC* ec)
     const int n = oe->modLen;
     const uint32_t* k = ec->pPrivateE;
     const int slot = gfecMaxOrderLen(ec);
-    return scalarInRange(k, n, true, oe) & cpCtIsZeroWords(k + n, slot - n);
+    return eccpScalarInRange(k, n, true, oe) & cpCtIsZeroWords(k + n, slot - n);
 }
 
 /* An output state: room·32 below orderBits → qelStsRangeErr. */
@@ -91,22 +91,31 @@ static void releaseWork(Work& w)
     gsPoolWipeFree(w.oe);
 }
 
-/* r (n words) := x mod n for the affine x of the stored point (Montgomery form); t: elemLen + 1
- * words of work. The x of k·G is public. */
-static void xModOrder(uint32_t* r, const uint32_t* xMont, uint32_t* t, const Work& w)
-{
-    const int len = w.fe->modLen;
-    w.fe->method->decode(t, xMont, w.fe);
-    const int rem = cpDiv_BNU32(NULL, NULL, t, len, w.oe->pModulus, w.n);
-    memset(r, 0, 4 * (size_t)w.n);
-    memcpy(r, t, 4 * (size_t)(rem < w.n ? rem : w.n));
-}
-
 /* dst (n words) := the low words of a number known to fit. */
 static void load(uint32_t* dst, const uint32_t* src, int len, int n)
 {
     memset(dst, 0, 4 * (size_t)n);
     memcpy(dst, src, 4 * (size_t)(len < n ? len : n));
+}
+
+/* r (n words) := x mod n for a field value x in Montgomery form; t: elemLen + 1 words of work.
+ * When x fits the order's words this is one Montgomery product in and one out of the order
+ * engine (x < 2^(32·orderLen) = R, so x·R^2·R^-1 is reduced by the product), uniform in x; a
+ * field longer than the order divides (x of k·G is public: only its timing under a shorter
+ * order reads it). */
+static void xModOrder(uint32_t* r, const uint32_t* xMont, uint32_t* t, const Work& w)
+{
+    const int len = w.fe->modLen;
+    w.fe->method->decode(t, xMont, w.fe);
+    if (len <= w.n) {
+        uint32_t one[ECCP_MAX_ORDER_WORDS] = {1};
+        load(r, t, len, w.n);
+        w.oe->method->encode(r, r, w.oe);
+        w.oe->method->mul(r, r, one, w.oe);
+        return;
+    }
+    const int rem = cpDiv_BNU32(NULL, NULL, t, len, w.oe->pModulus, w.n);
+    load(r, t, rem, w.n);
 }
 
 /* r = a - b mod n, for a, b below n, in constant time. */
@@ -175,12 +184,28 @@ static QelStatusCode signChecks(const _cpBigNum* pMsgDigest, const _cpBigNum* pR
         return qelStsMessageErr;
     /* the keys: d below n, the stored k in 0 < k < n */
     const _cpBigNum* d = BN_STATE(pRegPrivate);
-    if (!verdict(scalarInRange(d->number, d->size, false, ec->pOrderEngine)))
+    if (!verdict(eccpScalarInRange(d->number, d->size, false, ec->pOrderEngine)))
         return qelStsIvalidPrivateKey;
     if (!verdict(storedScalarInRange(ec)))
         return qelStsEphemeralKeyErr;
     *ppRec = ec;
     return qelStsNoErr;
+}
+
+uint32_t eccpSignDSACore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec)
+{
+    Work w = takeWork(ec, 6);
+    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *h = w.at(4), *t = w.at(5);
+    xModOrder(r, ec->pPublicE, t, w);
+    load(k, ec->pPrivateE, w.n, w.n);
+    load(dv, pD, dLen, w.n);
+    load(h, pE, w.n, w.n);
+    gsModSignCore(s, k, dv, r, h, w.oe, t);
+    const uint32_t ok = ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
+    memcpy(pR, r, 4 * (size_t)w.n);
+    memcpy(pS, s, 4 * (size_t)w.n);
+    releaseWork(w);
+    return ok;
 }
 
 QelStatusCode qelsECCPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
@@ -190,26 +215,34 @@ QelStatusCode qelsECCPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
     QelStatusCode sts = signChecks(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, true, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    const _cpBigNum* e = BN_STATE(pMsgDigest);
+    const int n = ec->pOrderEngine->modLen;
+    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
+    load(e, BN_STATE(pMsgDigest)->number, BN_STATE(pMsgDigest)->size, n);
     const _cpBigNum* d = BN_STATE(pRegPrivate);
+    /* a zero r or s: the stored pair is unusable */
+    if (!verdict(eccpSignDSACore(r, s, e, d->number, d->size, ec)))
+        return qelStsEphemeralKeyErr;
+    writeSignature(pSignR, pSignS, r, s, n);
+    return qelStsNoErr;
+}
 
-    Work w = takeWork(ec, 6);
-    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *h = w.at(4), *t = w.at(5);
+uint32_t eccpSignNRCore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec)
+{
+    Work w = takeWork(ec, 5);
+    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *t = w.at(4);
     xModOrder(r, ec->pPublicE, t, w);
-    if (cpCtIsZeroWords(r, w.n)) {
-        sts = qelStsEphemeralKeyErr;
-    } else {
-        load(k, ec->pPrivateE, w.n, w.n);
-        load(dv, d->number, d->size, w.n);
-        load(h, e->number, e->size, w.n);
-        gsModSignCore(s, k, dv, r, h, w.oe, t);
-        if (cpCtIsZeroWords(s, w.n)) /* s is the public output */
-            sts = qelStsEphemeralKeyErr;
-        else
-            writeSignature(pSignR, pSignS, r, s, w.n);
-    }
+    load(t, pE, w.n, w.n);
+    addMod(r, r, t, w.oe, s); /* r = x1 + e */
+    load(k, ec->pPrivateE, w.n, w.n);
+    load(dv, pD, dLen, w.n);
+    mulMod(t, dv, r, w.oe);
+    subMod(s, k, t, w.oe); /* s = k - d·r */
+    /* s = 0 never verifies */
+    const uint32_t ok = ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
+    memcpy(pR, r, 4 * (size_t)w.n);
+    memcpy(pS, s, 4 * (size_t)w.n);
     releaseWork(w);
-    return sts;
+    return ok;
 }
 
 QelStatusCode qelsECCPSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
@@ -219,40 +252,53 @@ QelStatusCode qelsECCPSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegP
     QelStatusCode sts = signChecks(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, false, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    const _cpBigNum* e = BN_STATE(pMsgDigest); /* its magnitude */
+    const int n = ec->pOrderEngine->modLen;
+    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
+    load(e, BN_STATE(pMsgDigest)->number, BN_STATE(pMsgDigest)->size, n); /* the magnitude */
     const _cpBigNum* d = BN_STATE(pRegPrivate);
-
-    Work w = takeWork(ec, 5);
-    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *t = w.at(4);
-    xModOrder(r, ec->pPublicE, t, w);
-    load(t, e->number, e->size, w.n);
-    addMod(r, r, t, w.oe, s);
-    if (cpCtIsZeroWords(r, w.n)) {
-        sts = qelStsEphemeralKeyErr;
-    } else {
-        load(k, ec->pPrivateE, w.n, w.n);
-        load(dv, d->number, d->size, w.n);
-        mulMod(t, dv, r, w.oe);
-        subMod(s, k, t, w.oe);
-        /* s = 0 never verifies */
-        if (cpCtIsZeroWords(s, w.n))
-            sts = qelStsEphemeralKeyErr;
-        else
-            writeSignature(pSignR, pSignS, r, s, w.n);
-    }
-    releaseWork(w);
-    return sts;
+    if (!verdict(eccpSignNRCore(r, s, e, d->number, d->size, ec)))
+        return qelStsEphemeralKeyErr;
+    writeSignature(pSignR, pSignS, r, s, n);
+    return qelStsNoErr;
 }
 
 /* ---- SM2 ---- */
 
-/* e (n words) := digest mod n; t: digest size + 1 words. The digest is public. */
-static void digestModOrder(uint32_t* e, const _cpBigNum* digest, uint32_t* t, const Work& w)
+uint32_t eccpSignSM2Core(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen,
+                         const uint32_t* pK, int kLen, _cpGFpEC* ec)
 {
-    memcpy(t, digest->number, 4 * (size_t)digest->size);
-    const int rem = cpDiv_BNU32(NULL, NULL, t, digest->size, w.oe->pModulus, w.n);
-    load(e, t, rem, w.n);
-    cpCtWipe(t, 4 * (size_t)(digest->size + 1));
+    gsModEngine* oe = ec->pOrderEngine;
+    Work w = takeWork(ec, 7);
+    uint32_t *r = w.at(0), *s = w.at(1), *kv = w.at(2), *dv = w.at(3), *u = w.at(4), *t = w.at(5), *x = w.at(6);
+    load(kv, pK, kLen, w.n);
+    load(dv, pD, dLen, w.n);
+    /* (1 + d)^-1 in Montgomery form; d = n - 1 gives u = n, whose inverse comes out 0 */
+    cpInc_BNU(u, dv, w.n, 1);
+    uint32_t ok = ~cpCtEqualWords(u, oe->pModulus, w.n);
+    cpCtSelectWords32(u, ok, u, dv, w.n); /* any value below n in its place */
+    gsModInvPrime(u, u, oe);
+    /* k·G in a pool point: the stored ephemeral pair stays as it is. With 0 < k < n the
+     * product is finite, which its flags would say only after a look at the secret Z. */
+    uint32_t* block = gfecPoolTake(ec, 1);
+    _cpGFpECPoint P = {GFPEC_POINT_ID, 0, gfecElemLen(ec), block};
+    gfec_MulBasePoint(&P, kv, w.n, ec, ec->pScratch);
+    P.flags = ecPointFlagFinite;
+    gfec_GetPoint(x, NULL, &P, ec);
+    cpCtWipe(block, 4 * (size_t)ec->pointLen);
+    gfecPoolRelease(ec, 1);
+    xModOrder(r, x, t, w);
+    load(s, pE, w.n, w.n);
+    addMod(r, r, s, oe, t);  /* r = e + x1 */
+    addMod(s, r, kv, oe, t); /* r + k, zero for k = n - r */
+    ok &= ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
+    mulMod(t, r, dv, oe);         /* r·d */
+    subMod(t, kv, t, oe);         /* k - r·d */
+    oe->method->mul(s, t, u, oe); /* (1 + d)^-1 (k - r·d) */
+    ok &= ~cpCtIsZeroWords(s, w.n);
+    memcpy(pR, r, 4 * (size_t)w.n);
+    memcpy(pS, s, 4 * (size_t)w.n);
+    releaseWork(w);
+    return ok;
 }
 
 QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
@@ -283,47 +329,24 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
     const _cpBigNum* k = BN_STATE(pEphPrivate);
     gsModEngine* oe = ec->pOrderEngine;
     /* d below n; k in 0 < k < n (k = 0 would give d away) */
-    if (!verdict(scalarInRange(d->number, d->size, false, oe) &
-                        scalarInRange(k->number, k->size, true, oe)))
+    if (!verdict(eccpScalarInRange(d->number, d->size, false, oe) &
+                        eccpScalarInRange(k->number, k->size, true, oe)))
         return qelStsIvalidPrivateKey;
 
-    /* e in its own storage: the digest's words and the division's extra word */
-    uint32_t digestWork[BN_MAXLEN + 1];
-    Work w = takeWork(ec, 7);
-    uint32_t *r = w.at(0), *s = w.at(1), *kv = w.at(2), *dv = w.at(3), *u = w.at(4), *t = w.at(5), *x = w.at(6);
-    load(kv, k->number, k->size, w.n);
-    load(dv, d->number, d->size, w.n);
-    /* (1 + d)^-1, refused for d = n - 1 */
-    cpInc_BNU(u, dv, w.n, 1);
-    if (verdict(cpCtEqualWords(u, oe->pModulus, w.n))) {
-        sts = qelStsErr;
-    } else {
-        gsModInvPrime(u, u, oe); /* Montgomery form */
-        /* k·G in a pool point: the stored ephemeral pair stays as it is */
-        uint32_t* block = gfecPoolTake(ec, 1);
-        _cpGFpECPoint P = {GFPEC_POINT_ID, 0, gfecElemLen(ec), block};
-        gfec_MulBasePoint(&P, kv, w.n, ec, ec->pScratch);
-        gfec_GetPoint(x, NULL, &P, ec);
-        cpCtWipe(block, 4 * (size_t)ec->pointLen);
-        gfecPoolRelease(ec, 1);
-        xModOrder(r, x, t, w);
-        digestModOrder(s, digest, digestWork, w);
-        addMod(r, r, s, oe, t);                          /* r = e + x1 */
-        addMod(s, r, kv, oe, t);                         /* w = r + k */
-        if (cpCtIsZeroWords(r, w.n) || verdict(cpCtIsZeroWords(s, w.n))) {
-            sts = qelStsErr;
-        } else {
-            mulMod(t, r, dv, oe);                        /* r·d */
-            subMod(t, kv, t, oe);                        /* k - r·d */
-            oe->method->mul(s, t, u, oe);                /* (1 + d)^-1 (k - r·d) */
-            if (cpCtIsZeroWords(s, w.n))
-                sts = qelStsErr;
-            else
-                writeSignature(pSignR, pSignS, r, s, w.n);
-        }
+    const int n = oe->modLen;
+    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
+    {
+        /* e in storage of its own: the digest's words and the division's extra word */
+        uint32_t t[BN_MAXLEN + 1];
+        memcpy(t, digest->number, 4 * (size_t)digest->size);
+        const int rem = cpDiv_BNU32(NULL, NULL, t, digest->size, oe->pModulus, n);
+        load(e, t, rem, n);
     }
-    releaseWork(w);
-    return sts;
+    /* d = n - 1, a zero r or s, or r + k = n */
+    if (!verdict(eccpSignSM2Core(r, s, e, d->number, d->size, k->number, k->size, ec)))
+        return qelStsErr;
+    writeSignature(pSignR, pSignS, r, s, n);
+    return qelStsNoErr;
 }
 
 /* ---- verification through the curve interface ---- */
