@@ -122,6 +122,11 @@ QelStatusCode qelsGFpECSet(const _cpGFpElement* pA, const _cpGFpElement* pB, _cp
     if (pA->elemLen != n || pB->elemLen != n)
         return qelStsOutOfRangeErr;
 
+    /* A bound table holds multiples of G on the curve it was bound for: other coefficients
+     * drop it, the same ones again keep it. */
+    if (memcmp(ec->pA, pA->pData, 4 * (size_t)n) || memcmp(ec->pB, pB->pData, 4 * (size_t)n))
+        ec->pBaseTable = NULL;
+
     /* A = -3 is told by A + 3 = 0, computed in the B area before B arrives. */
     memcpy(ec->pA, pA->pData, 4 * (size_t)n);
     memset(ec->pB, 0, 4 * (size_t)n);

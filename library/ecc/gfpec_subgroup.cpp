@@ -57,6 +57,15 @@ QelStatusCode qelsGFpECSetSubgroup(const _cpGFpElement* pGx, const _cpGFpElement
     if (BN_BITS(cofactor) > 32 * n)
         return qelStsRangeErr;
 
+    /* A bound table holds multiples of the G of the order it was bound for: another G or order
+     * drops it (a longer order would also walk past its last slot), the same ones keep it. */
+    const bool sameG = !memcmp(ec->pG, pGx->pData, 4 * (size_t)n) && !memcmp(ec->pG + n, pGy->pData, 4 * (size_t)n);
+    const bool sameOrder = ec->subgroup && ec->orderBits == orderBits &&
+                           !cpCmp_BNU(ec->pOrderEngine->pModulus, gfecOrderLen(ec), order->number,
+                                     cpTrimLen_BNU(order->number, order->size));
+    if (!sameG || !sameOrder)
+        ec->pBaseTable = NULL;
+
     gfec_SetPoint(ec->pG, pGx->pData, pGy->pData, ec);
     ec->orderBits = orderBits;
     gsModEngine* oe = ec->pOrderEngine;

@@ -1,0 +1,249 @@
+/* Arithmetic modulo the order, abscissas of products and the equations of ECDSA, Nyberg-Rueppel
+ * and SM2, shared by both curve interfaces. */
+#include <string.h>
+#include "ecc/gfpec_schemes.h"
+#include "bignum/bn_state.h"
+#include "frame/constant_time_words.h"
+#include "modular/mod_order.h"
+
+/* ---- numbers modulo the order ---- */
+
+void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGFpEC* ec)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    /* n >= 2^(orderBits - 1), so a < 2^aBits <= n*R: one reduction leaves a/R mod n, and the
+     * product with R^2 takes the R back out */
+    if (aLen <= 2 * n && aBits <= ec->orderBits - 1 + 32 * n) {
+        uint32_t* t = gsPoolTake(oe, 2);
+        memcpy(t, a, 4 * (size_t)aLen);
+        memset(t + aLen, 0, 4 * (size_t)(2 * n - aLen));
+        gs_mont_red(r, t, oe);
+        cpCtWipe(t, 4 * (size_t)(2 * n));
+        gsPoolRelease(oe, 2);
+        gs_mont_mul(r, r, oe->pMontR2, oe);
+        gsPoolWipeFree(oe);
+        return;
+    }
+    /* a subgroup far smaller than the field, or a long digest: public values */
+    uint32_t t[BN_MAXLEN + 2];
+    memcpy(t, a, 4 * (size_t)aLen);
+    t[aLen] = 0;
+    const int len = cpDiv_BNU32(NULL, NULL, t, aLen, oe->pModulus, n);
+    memset(r, 0, 4 * (size_t)n);
+    memcpy(r, t, 4 * (size_t)(len < n ? len : n));
+}
+
+void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec)
+{
+    gfec_ReduceOrder(e, digest->number, digest->size, 32 * digest->size, ec);
+}
+
+uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    memset(v, 0, 4 * (size_t)n);
+    if (bn->size > n)
+        return 0;
+    memcpy(v, bn->number, 4 * (size_t)bn->size);
+    return cpCtLessWords(v, oe->pModulus, n);
+}
+
+int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
+{
+    const int n = ec->pOrderEngine->modLen;
+    const uint32_t* order = ec->pOrderEngine->pModulus;
+    if (BN_IS_ZERO(R) || BN_IS_ZERO(S) || R->size > n || S->size > n)
+        return 0;
+    gfec_ScalarWords(r, R, ec);
+    gfec_ScalarWords(s, S, ec);
+    return cpOrderSameLen_BNU(r, order, n) < 0 && cpOrderSameLen_BNU(s, order, n) < 0;
+}
+
+void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask)
+{
+    const uint32_t len = (uint32_t)cpCtTrimLen(v, n);
+    for (int i = 0; i < bn->room; i++)
+        bn->number[i] = cpCtSelect32(mask, i < n ? v[i] : 0, bn->number[i]);
+    bn->size = (int32_t)cpCtSelect32(mask, len, (uint32_t)bn->size);
+    bn->sign = (QelsBigNumSGN)cpCtSelect32(mask, (uint32_t)qelBigNumPositive, (uint32_t)bn->sign);
+}
+
+/* ---- points ---- */
+
+/* A point record over coordinates of the pool, read as Jacobian whatever they hold: over a prime
+ * field Z is inverted as Z^(p-2), which maps Z = 0 to 0, so no branch looks at Z. Over an
+ * extension field the inverse is the field's own (variable time), and the flags must say
+ * whether the point is finite. */
+static _cpGFpECPoint jacobianRecord(uint32_t* pData, int flags, _cpGFpEC* ec)
+{
+    _cpGFpECPoint p;
+    p.id = GFPEC_POINT_ID;
+    p.flags = GFP_IS_EXTENSION(gfecEngine(ec)) ? flags : ecPointFlagFinite;
+    p.elemLen = gfecElemLen(ec);
+    p.pData = pData;
+    return p;
+}
+
+/* x = the plain abscissa of the point at pData (0 at infinity); the mask of the point finite. */
+static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, int flags, _cpGFpEC* ec)
+{
+    gsModEngine* fe = gfecEngine(ec);
+    const int n = fe->modLen;
+    const _cpGFpECPoint p = jacobianRecord(pData, flags, ec);
+    const uint32_t finite = ~cpCtIsZeroWords(pData + 2 * n, n);
+    gfec_GetPoint(x, NULL, &p, ec);
+    fe->method->decode(x, x, fe);
+    return finite;
+}
+
+uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
+{
+    gsModEngine* fe = gfecEngine(ec);
+    const int n = fe->modLen;
+    uint32_t* x = gsPoolTake(fe, 1);
+    const uint32_t finite = plainAbscissa(x, (uint32_t*)pData, ecPointFlagFinite, ec);
+    gfec_ReduceOrder(x1, x, n, fe->modBitLen, ec);
+    cpCtWipe(x, 4 * (size_t)n);
+    gsPoolRelease(fe, 1);
+    return finite;
+}
+
+uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch)
+{
+    uint32_t* data = gfecPoolTake(ec, 1);
+    _cpGFpECPoint t = jacobianRecord(data, 0, ec);
+    gfec_MulBasePoint(&t, k, ec->pOrderEngine->modLen, ec, scratch);
+    const uint32_t finite = gfec_AbscissaModOrder(x1, data, ec);
+    cpCtWipe(data, 4 * (size_t)ec->pointLen);
+    gfecPoolRelease(ec, 1);
+    return finite;
+}
+
+uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint* Q, _cpGFpEC* ec,
+                             uint8_t* scratch)
+{
+    uint32_t* data = gfecPoolTake(ec, 1);
+    _cpGFpECPoint t = jacobianRecord(data, 0, ec);
+    gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch);
+    const uint32_t finite = plainAbscissa(x, data, t.flags, ec);
+    cpCtWipe(data, 4 * (size_t)ec->pointLen);
+    gfecPoolRelease(ec, 1);
+    return finite;
+}
+
+int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
+{
+    const int n = gfecElemLen(ec);
+    return !gsIsZeroWords(Q->pData + 2 * n, n) && gfec_IsPointOnCurve(Q, ec);
+}
+
+/* ---- signing ---- */
+
+uint32_t gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                           const uint32_t* x1, _cpGFpEC* ec)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t work[GFEC_MAX_ORDER_LEN];
+    memcpy(r, x1, 4 * (size_t)n);
+    gsModSignCore(s, k, d, r, e, oe, work);
+    return ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n);
+}
+
+uint32_t gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                          const uint32_t* x1, _cpGFpEC* ec)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t dr[GFEC_MAX_ORDER_LEN];
+    gs_mont_add(r, x1, e, oe);
+    gs_mont_encode(dr, d, oe);
+    gs_mont_mul(dr, dr, r, oe);
+    gs_mont_sub(s, k, dr, oe);
+    cpCtWipe(dr, sizeof dr);
+    gsPoolWipeFree(oe);
+    return ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n);
+}
+
+uint32_t gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                           const uint32_t* x1, _cpGFpEC* ec)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t w[GFEC_MAX_ORDER_LEN], t[GFEC_MAX_ORDER_LEN], u[GFEC_MAX_ORDER_LEN];
+    gs_mont_add(r, e, x1, oe);
+    gs_mont_add(w, r, k, oe);
+    const uint32_t usable = ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(w, n);
+    gs_mont_encode(t, r, oe);
+    gs_mont_mul(t, t, d, oe);   /* r d */
+    gs_mont_sub(w, k, t, oe);   /* k - r d */
+    cpInc_BNU(u, d, n, 1);      /* 1 + d, below n */
+    gsModInvPrime(t, u, oe);    /* (1 + d)^-1 R */
+    gs_mont_mul(s, t, w, oe);
+    cpCtWipe(w, sizeof w);
+    cpCtWipe(t, sizeof t);
+    cpCtWipe(u, sizeof u);
+    gsPoolWipeFree(oe);
+    return usable & ~cpCtIsZeroWords(s, n);
+}
+
+/* ---- verification ---- */
+
+/* v = x(u1 G + u2 Q) mod n; 0 when that point is at infinity. */
+static int jointAbscissa(uint32_t* v, const uint32_t* u1, const uint32_t* u2, const _cpGFpECPoint* Q,
+                         _cpGFpEC* ec, uint8_t* scratch)
+{
+    const int n = ec->pOrderEngine->modLen;
+    uint32_t* data = gfecPoolTake(ec, 1);
+    _cpGFpECPoint p = jacobianRecord(data, 0, ec);
+    gfec_BasePointProduct(&p, u1, n, Q, u2, n, ec, scratch);
+    const uint32_t finite = gfec_AbscissaModOrder(v, data, ec);
+    gfecPoolRelease(ec, 1);
+    return finite != 0;
+}
+
+static int verdict(const uint32_t* a, const uint32_t* b, int n)
+{
+    return memcmp(a, b, 4 * (size_t)n) == 0 ? qelECCResult_Valid : qelECCResult_InvalidSignature;
+}
+
+int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                        _cpGFpEC* ec, uint8_t* scratch)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t w[GFEC_MAX_ORDER_LEN], u1[GFEC_MAX_ORDER_LEN], u2[GFEC_MAX_ORDER_LEN], v[GFEC_MAX_ORDER_LEN];
+    gs_mont_inv(w, s, oe); /* s^-1 R */
+    gs_mont_mul(u1, w, e, oe);
+    gs_mont_mul(u2, w, r, oe);
+    if (!jointAbscissa(v, u1, u2, Q, ec, scratch))
+        return qelECCResult_InvalidSignature;
+    return verdict(v, r, n);
+}
+
+int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                       _cpGFpEC* ec, uint8_t* scratch)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t v[GFEC_MAX_ORDER_LEN];
+    if (!jointAbscissa(v, s, r, Q, ec, scratch))
+        return qelECCResult_InvalidSignature;
+    gs_mont_sub(v, r, v, oe); /* r - x mod n: the digest when the signature holds */
+    return verdict(v, e, n);
+}
+
+int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                        _cpGFpEC* ec, uint8_t* scratch)
+{
+    gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t t[GFEC_MAX_ORDER_LEN], v[GFEC_MAX_ORDER_LEN];
+    gs_mont_add(t, r, s, oe);
+    if (gsIsZeroWords(t, n) || !jointAbscissa(v, s, t, Q, ec, scratch))
+        return qelECCResult_InvalidSignature;
+    gs_mont_add(v, e, v, oe);
+    return verdict(v, r, n);
+}

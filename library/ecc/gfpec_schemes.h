@@ -1,0 +1,87 @@
+/* The arithmetic of keys, Diffie-Hellman and the signature schemes (ECDSA, Nyberg-Rueppel, SM2)
+ * on a curve with its subgroup set, shared by both curve interfaces: the exports check their
+ * arguments and call these routines, which check nothing.
+ *
+ * Values modulo the order n are plain numbers of orderLen words (the order engine's modLen),
+ * least significant word first. Secret values (private keys, ephemeral keys, their products,
+ * the shared abscissa) are handled in constant time: no branch and no address depends on them,
+ * and every condition on them comes back as a mask of frame/constant_time.h, which the caller
+ * turns into a status without a branch. Every temporary that held a secret is wiped before it
+ * goes back to its pool. */
+#ifndef QEL_ECC_GFPEC_SCHEMES_H
+#define QEL_ECC_GFPEC_SCHEMES_H
+
+#include "ecc/gfpec.h"
+
+/* Words of the longest order of a curve over a prime field: the signatures' working values. */
+#define GFEC_MAX_ORDER_LEN ((GFP_MAX_BITS + 1 + 31) / 32)
+
+extern "C" {
+
+/* ---- numbers modulo the order ---- */
+
+/* r = a mod n for a of aLen words whose value has at most aBits bits (a public bound). In
+ * constant time (a Montgomery reduction, then a product by R^2) when a < n*R follows from the
+ * bound and aLen <= 2*orderLen, which holds for any abscissa of a curve whose cofactor is below
+ * 2^31; otherwise by long division (public values only). r (orderLen words) may not overlap a.
+ * Order pool: 2 elements, wiped. */
+void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGFpEC* ec);
+
+/* e = the digest's magnitude mod n (orderLen words); the digest is public and only read. */
+void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec);
+
+/* v = the magnitude of bn zero-extended to orderLen words, and the mask of v < n. A value of
+ * more than orderLen significant words (its size, which is public) gives v = 0 and mask 0. */
+uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
+
+/* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
+int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec);
+
+/* bn := v (n words), positive and normalised, the rest of its room zero, where mask is all
+ * ones; untouched where it is zero. Every word of the room is written either way. bn's room is
+ * at least n. */
+void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask);
+
+/* ---- points ---- */
+
+/* x1 = x(P) mod n for P's Jacobian coordinates (3*elemLen words, whatever flags a record
+ * would carry); the mask of P finite. Field pool: what gfec_GetPoint takes, plus 2 elements. */
+uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec);
+
+/* x1 = x(k*G) mod n for a k of orderLen words below n; the mask of k*G finite. Borrows one
+ * point of the point pool (wiped). */
+uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch);
+
+/* x = the plain abscissa of s*Q (elemLen words) for a secret s of orderLen words below n and a
+ * finite Q of the curve; the mask of s*Q finite (x is 0 otherwise). Borrows one point (wiped). */
+uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint* Q, _cpGFpEC* ec,
+                             uint8_t* scratch);
+
+/* ---- signing: e, d, k, x1 below n, orderLen words; r and s receive the signature. The
+ * returned mask is all ones when the signature is usable (its components are not zero) ---- */
+
+/* ECDSA: r = x1, s = k^-1 (e + d r). */
+uint32_t gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                           const uint32_t* x1, _cpGFpEC* ec);
+/* Nyberg-Rueppel: r = x1 + e, s = k - d r. */
+uint32_t gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                          const uint32_t* x1, _cpGFpEC* ec);
+/* SM2: r = e + x1, s = (1 + d)^-1 (k - r d); also unusable when r + k = n. d + 1 < n. */
+uint32_t gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                           const uint32_t* x1, _cpGFpEC* ec);
+
+/* ---- verification: public values; r and s in 1 .. n - 1, e below n, Q a finite point of the
+ * curve. Returns qelECCResult_Valid or qelECCResult_InvalidSignature ---- */
+int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                        _cpGFpEC* ec, uint8_t* scratch);
+int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                       _cpGFpEC* ec, uint8_t* scratch);
+int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                        _cpGFpEC* ec, uint8_t* scratch);
+
+/* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */
+int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec);
+
+}
+
+#endif

@@ -1,0 +1,245 @@
+/* ECDSA, Nyberg-Rueppel and SM2 signatures of the curve interface: the argument checks, then
+ * the arithmetic of gfpec_schemes.cpp.
+ *
+ * Signing reads d and k in constant time: their range tests, the product k*G, the equations
+ * and the tests of zero components all come out as masks, the status is chosen from them
+ * without a branch, and r and s are written only where the mask of success is set (every
+ * word either way). The digest and the output states are read in place and never used as
+ * working storage; every working value is wiped before return. */
+#include <string.h>
+#include "ecc/gfpec_schemes.h"
+#include "bignum/bn_state.h"
+#include "frame/constant_time_words.h"
+
+namespace {
+
+QelStatusCode checkCurve(_cpGFpEC* pEC, const uint8_t* pScratch, _cpGFpEC** pec)
+{
+    if (!pEC || !pScratch)
+        return qelStsNullPtrErr;
+    _cpGFpEC* ec = ECP_STATE(pEC);
+    if (!ECP_VALID(ec) || !ec->subgroup)
+        return qelStsContextMatchErr;
+    if (GFP_IS_EXTENSION(gfecEngine(ec)))
+        return qelStsNotSupportedModeErr;
+    *pec = ec;
+    return qelStsNoErr;
+}
+
+QelStatusCode checkNumber(const _cpBigNum* p)
+{
+    if (!p)
+        return qelStsNullPtrErr;
+    return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+QelStatusCode checkPair(const _cpBigNum* a, const _cpBigNum* b)
+{
+    if (!a || !b)
+        return qelStsNullPtrErr;
+    if (!BN_VALID(BN_STATE(a)) || !BN_VALID(BN_STATE(b)))
+        return qelStsContextMatchErr;
+    return qelStsNoErr;
+}
+
+QelStatusCode checkDigest(const _cpBigNum* pMsg, bool withSign)
+{
+    QelStatusCode sts = checkNumber(pMsg);
+    if (sts == qelStsNoErr && withSign && BN_NEGATIVE(BN_STATE(pMsg)))
+        sts = qelStsMessageErr;
+    return sts;
+}
+
+/* A digest that Nyberg-Rueppel takes as it is: non-negative and below n. */
+bool digestBelowOrder(const _cpBigNum* digest, const _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    return !BN_NEGATIVE(digest) &&
+           cpCmp_BNU(digest->number, cpTrimLen_BNU(digest->number, digest->size), oe->pModulus,
+                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
+}
+
+/* Checks of a signing call, in order: curve; digest; r and s; d and k (ids). */
+QelStatusCode checkSigning(const _cpBigNum* pMsg, bool digestSign, const _cpBigNum* pD, const _cpBigNum* pK,
+                           _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC, const uint8_t* pScratch, _cpGFpEC** pec)
+{
+    QelStatusCode sts;
+    if ((sts = checkCurve(pEC, pScratch, pec)) != qelStsNoErr || (sts = checkDigest(pMsg, digestSign)) != qelStsNoErr ||
+        (sts = checkPair(pR, pS)) != qelStsNoErr)
+        return sts;
+    const int bits = (*pec)->orderBits;
+    if (32 * BN_STATE(pR)->room < bits || 32 * BN_STATE(pS)->room < bits)
+        return qelStsRangeErr;
+    return checkPair(pD, pK);
+}
+
+/* Checks of a verification, in order: curve; digest; public key; r and s; result. */
+QelStatusCode checkVerifying(const _cpBigNum* pMsg, bool digestSign, const _cpGFpECPoint* pQ, const _cpBigNum* pR,
+                             const _cpBigNum* pS, const QelECCResult* pResult, _cpGFpEC* pEC, const uint8_t* pScratch,
+                             _cpGFpEC** pec)
+{
+    QelStatusCode sts;
+    if ((sts = checkCurve(pEC, pScratch, pec)) != qelStsNoErr || (sts = checkDigest(pMsg, digestSign)) != qelStsNoErr)
+        return sts;
+    if (!pQ)
+        return qelStsNullPtrErr;
+    if (!ECP_POINT_VALID(pQ))
+        return qelStsContextMatchErr;
+    if (pQ->elemLen != gfecElemLen(*pec))
+        return qelStsOutOfRangeErr;
+    if ((sts = checkPair(pR, pS)) != qelStsNoErr)
+        return sts;
+    if (BN_NEGATIVE(BN_STATE(pR)) || BN_NEGATIVE(BN_STATE(pS)))
+        return qelStsRangeErr;
+    return pResult ? qelStsNoErr : qelStsNullPtrErr;
+}
+
+/* The working values of one signature, wiped when it ends. */
+struct Signing {
+    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
+    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    ~Signing() { cpCtWipe(this, sizeof *this); }
+};
+
+/* d and k into s, and the mask of 0 <= d < n and 0 <= k < n (signs are public); both are
+ * cleared where the mask is not set, so that k*G still gets a scalar below the order. */
+uint32_t loadKeys(Signing& w, const _cpBigNum* d, const _cpBigNum* k, _cpGFpEC* ec)
+{
+    const int n = ec->pOrderEngine->modLen;
+    uint32_t ok = gfec_ScalarWords(w.d, d, ec) & gfec_ScalarWords(w.k, k, ec);
+    ok &= cpCtMaskZero32((uint32_t)(BN_NEGATIVE(d) | BN_NEGATIVE(k)));
+    for (int i = 0; i < n; i++) {
+        w.d[i] &= ok;
+        w.k[i] &= ok;
+    }
+    return ok;
+}
+
+/* The status of a signature from the masks of valid keys and of usable components, and r, s
+ * written where both hold. */
+QelStatusCode finish(Signing& w, uint32_t keysOk, uint32_t usable, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
+{
+    const int n = ec->pOrderEngine->modLen;
+    const uint32_t done = keysOk & usable;
+    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
+    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
+    const uint32_t sts = cpCtSelect32(keysOk, cpCtSelect32(usable, (uint32_t)qelStsNoErr, (uint32_t)qelStsErr),
+                                      (uint32_t)qelStsIvalidPrivateKey);
+    return (QelStatusCode)sts;
+}
+
+typedef uint32_t (*SignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                             const uint32_t* x1, _cpGFpEC* ec);
+
+/* k*G, then the scheme's equation over the loaded keys and digest. */
+QelStatusCode sign(Signing& w, uint32_t keysOk, SignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
+                   uint8_t* pScratch)
+{
+    gfec_EphemeralAbscissa(w.x1, w.k, ec, pScratch);
+    const uint32_t usable = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, keysOk, usable, pR, pS, ec);
+}
+
+typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                          _cpGFpEC* ec, uint8_t* scratch);
+
+/* After the checks: r and s in 1 .. n - 1 and a finite public key on the curve (anyone could
+ * sign for the point at infinity), then the scheme's test. */
+QelStatusCode verify(const _cpBigNum* pMsg, const _cpGFpECPoint* pQ, const _cpBigNum* pR, const _cpBigNum* pS,
+                     QelECCResult* pResult, VerifyCore core, _cpGFpEC* ec, uint8_t* pScratch)
+{
+    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    int result = qelECCResult_InvalidSignature;
+    if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(pQ, ec)) {
+        gfec_DigestModOrder(e, BN_STATE(pMsg), ec);
+        result = core(e, r, s, pQ, ec, pScratch);
+    }
+    *pResult = (QelECCResult)result;
+    return qelStsNoErr;
+}
+
+}  // namespace
+
+QelStatusCode qelsGFpECSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
+                               _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkSigning(pMsgDigest, true, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    Signing w;
+    /* k = 0 passes: k*G is then at infinity, r = 0 and the status qelStsErr */
+    const uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
+    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
+    return sign(w, keysOk, gfec_SignDSA_core, pSignR, pSignS, ec, pScratch);
+}
+
+QelStatusCode qelsGFpECSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
+                              _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkSigning(pMsgDigest, false, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const int n = ec->pOrderEngine->modLen;
+    Signing w;
+    /* k = 0 would give s = -d r, and so d */
+    uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
+    keysOk &= ~cpCtIsZeroWords(w.k, n);
+    const _cpBigNum* digest = BN_STATE(pMsgDigest);
+    if (!digestBelowOrder(digest, ec))
+        return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);
+    gfec_ScalarWords(w.e, digest, ec);
+    return sign(w, keysOk, gfec_SignNR_core, pSignR, pSignS, ec, pScratch);
+}
+
+QelStatusCode qelsGFpECSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
+                               _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkSigning(pMsgDigest, true, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    Signing w;
+    /* k = 0 would give d = -s / (s + r); d = n - 1 has no 1 + d to invert */
+    uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
+    keysOk &= ~cpCtIsZeroWords(w.k, n);
+    cpInc_BNU(w.r, w.d, n, 1);
+    keysOk &= ~cpCtEqualWords(w.r, oe->pModulus, n);
+    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
+    return sign(w, keysOk, gfec_SignSM2_core, pSignR, pSignS, ec, pScratch);
+}
+
+QelStatusCode qelsGFpECVerifyDSA(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
+                                 const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkVerifying(pMsgDigest, true, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyDSA_core, ec, pScratch);
+}
+
+QelStatusCode qelsGFpECVerifyNR(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
+                                const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkVerifying(pMsgDigest, false, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!digestBelowOrder(BN_STATE(pMsgDigest), ec))
+        return qelStsMessageErr;
+    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifyNR_core, ec, pScratch);
+}
+
+QelStatusCode qelsGFpECVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
+                                 const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkVerifying(pMsgDigest, true, pRegPublic, pSignR, pSignS, pResult, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    return verify(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifySM2_core, ec, pScratch);
+}
