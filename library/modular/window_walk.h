@@ -25,6 +25,9 @@
  * With a constant-time read the sequence of squarings, reads and multiplications depends only on
  * `bits`, w and the table, never on the digits. Bits of e at or above eLen words read 0.
  *
+ * Fixed-base walk: the same Booth windows read from the bottom up, each with a table of its own
+ * (multiples of the base times 2^(w*i)), with no squarings.
+ *
  * Binary method: from the bit below e's leading one down to bit 0, a square per bit and a
  * multiply by the base per one bit: variable time in e (public exponents), uniform in the base.
  */
@@ -187,6 +190,17 @@ QEL_INLINE void gsWindowWalk(Ops& ops, const gsWindowStream* s, int count, gsDig
             ops.multiply(gsWindowTableRead(&s[i].table, s[i].entry, d), d.negative);
         }
     }
+}
+
+/* The fixed-base form of the walk (a comb): Booth windows of e at bits 0, w, 2w, ... while not
+ * above `bits`, read from the bottom up, window i naming an entry of its own table of multiples
+ * of base * 2^(w*i), so nothing is squared: ops.window(i, digit) sets the accumulator at i = 0
+ * and adds the entry at every later i. The number of windows is 1 + bits div w whatever e is. */
+template <class Ops>
+QEL_INLINE void gsWindowWalkFixedBase(Ops& ops, const uint32_t* e, int eLen, int bits, int w)
+{
+    for (int i = 0, p = 0; p <= bits; i++, p += w)
+        ops.window(i, gsWindowDigitAt(gsDigitsBooth, e, eLen, p, w));
 }
 
 /* The binary method over e (eLen words, the top one non-zero): ops.square() for every bit below

@@ -55,12 +55,30 @@ inline CurveSpec bnTwist()
             "1"};
 }
 
-/* A field for a curve: the prime field of a standard curve, or GF(q^2) for the twist (its
- * ground kept alongside). */
+/* brainpoolP160r1 (RFC 5639), not among the library's curves: an order of 160 bits, a multiple
+ * of the scalar walks' window of 5. */
+const char* const kBrainpoolP160r1Prime = "e95e4a5f737059dc60dfc7ad95b3d8139515620f";
+inline CurveSpec brainpoolP160r1()
+{
+    return {"brainpoolP160r1",
+            "340e7be2a280eb74e2be61bada745d97e8f7c300",
+            "1e589a8595423412134faa2dbdec95c8d8675e58",
+            "bed5af16ea3f6a4f62938c4631eb5af7bdbcdbc3",
+            "1667cb477a1a8ec338f94741669c976316da6321",
+            "e95e4a5f737059dc60df5991d45029409e60fc09",
+            "1"};
+}
+
+/* A field for a curve: the prime field of a standard curve (or of brainpoolP160r1), or GF(q^2)
+ * for the twist (its ground kept alongside). */
 class CurveField {
 public:
     explicit CurveField(const std::string& name)
     {
+        if (name == "brainpoolP160r1") {
+            ground_.reset(new Field(W(kBrainpoolP160r1Prime)));
+            return;
+        }
         const curvetest::CurveRow& c = curvetest::curve(name == "bnTwist" ? "tpmBN_p256p" : name);
         ground_.reset(new Field(Words(c.p, c.p + c.pSize / 4)));
         if (name == "bnTwist") {
@@ -75,7 +93,12 @@ private:
     std::unique_ptr<Field> ground_, ext_;
 };
 
-inline CurveSpec curveByName(const std::string& name) { return name == "bnTwist" ? bnTwist() : standard(name); }
+inline CurveSpec curveByName(const std::string& name)
+{
+    if (name == "bnTwist")
+        return bnTwist();
+    return name == "brainpoolP160r1" ? brainpoolP160r1() : standard(name);
+}
 
 /* A curve context in its own memory, `misalign` bytes past a 64-byte boundary. */
 class Curve {

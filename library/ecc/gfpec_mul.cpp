@@ -1,0 +1,261 @@
+/* Scalar multiplication on the library's one window walk (modular/window_walk.h), with Booth
+ * digits read in constant time:
+ *   variable base  k*P: windows of 5 bits from the top over a scrambled table of P .. 16P in
+ *                  the caller's scratch, five doublings and one addition a window;
+ *   fixed base     k*G: one window a slot of the bound precomputed table, from the bottom, one
+ *                  selection and one mixed addition a window, no doubling;
+ *   joint          kP*P + kQ*Q: two scrambled tables and one chain of doublings.
+ * The number of windows, doublings, additions and table reads follows the order's bit length
+ * alone; every table read scans the whole table and a negative digit negates its entry by mask.
+ *
+ * Equal operands. The variable-base walk adds to T = K*P (after the doublings) the entry
+ * +-d*P, d <= 16. Above the last window K is a multiple of 32 below n - 16 (it is k rounded to
+ * a multiple of 2^(b+5), shifted down by the window's position b >= 5), so K = +-d mod n only
+ * for K = d = 0, where the infinity masks decide: those additions skip the equal-abscissa case.
+ * In the last window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for
+ * k = n - 2|sd| (equal points, a doubling): that addition computes the doubling beside the sum
+ * and keeps it by mask. The fixed-base walk's mixed addition meets equal operands for no scalar
+ * up to n (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at
+ * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
+#include <string.h>
+#include "ecc/gfpec_formulas.h"
+#include "frame/constant_time_words.h"
+#include "modular/window_walk.h"
+
+#define GFEC_WINDOW 5      /* bits of a window of the variable-base and joint walks */
+#define GFEC_TABLE_BITS 4  /* their tables: 16 entries, P .. 16P */
+
+static uint32_t* tableIn(uint8_t* scratch) { return (uint32_t*)(((uintptr_t)scratch + 63) & ~(uintptr_t)63); }
+
+static gsWindowTable windowTable(uint32_t* words, const _cpGFpEC* ec)
+{
+    gsWindowTable t = gsWindowTableOf(gsTableScrambled, words, ec->pointLen, GFEC_TABLE_BITS);
+    t.offset = -1; /* entry j is (j + 1)P: digit 0 reads no entry, zeros, infinity */
+    return t;
+}
+
+/* Y of a point (or of an affine x|y) := -Y where mask is all ones; t: one field element. */
+static void negateYIf(uint32_t* point, uint32_t mask, uint32_t* t, gsModEngine* e)
+{
+    const int n = e->modLen;
+    e->method->neg(t, point + n, e);
+    cpCtSelectWords32(point + n, mask, t, point + n, n);
+}
+
+/* Clears `points` points of the pool from p (as far as the pool reaches): what a walk on a
+ * secret scalar leaves there. */
+static void wipePoints(const _cpGFpEC* ec, uint32_t* p, int points)
+{
+    const uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
+    const size_t words = (size_t)points * ec->pointLen;
+    cpCtWipe(p, 4 * (p + words <= end ? words : (size_t)(end - p)));
+}
+
+void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC)
+{
+    const gsWindowTable t = gsWindowTableOf(gsTableScrambled, pTable, pEC->pointLen, GFEC_TABLE_BITS);
+    uint32_t* U = gfecPoolTake(pEC, 3);
+    uint32_t* V = U + pEC->pointLen;
+    uint32_t* W = V + pEC->pointLen;
+    /* entry i holds (i + 1)P; each multiple is a doubling or P plus one already made */
+    gsWindowTablePut(&t, 0, pP);
+    gfec_point_double(U, pP, pEC);     gsWindowTablePut(&t, 1, U);  /* 2P */
+    gfec_point_add(V, pP, U, pEC);     gsWindowTablePut(&t, 2, V);  /* 3P */
+    gfec_point_double(U, U, pEC);      gsWindowTablePut(&t, 3, U);  /* 4P */
+    gfec_point_add(W, pP, U, pEC);     gsWindowTablePut(&t, 4, W);  /* 5P */
+    gfec_point_double(W, W, pEC);      gsWindowTablePut(&t, 9, W);  /* 10P */
+    gfec_point_add(W, pP, W, pEC);     gsWindowTablePut(&t, 10, W); /* 11P */
+    gfec_point_double(V, V, pEC);      gsWindowTablePut(&t, 5, V);  /* 6P */
+    gfec_point_add(W, pP, V, pEC);     gsWindowTablePut(&t, 6, W);  /* 7P */
+    gfec_point_double(W, W, pEC);      gsWindowTablePut(&t, 13, W); /* 14P */
+    gfec_point_add(W, pP, W, pEC);     gsWindowTablePut(&t, 14, W); /* 15P */
+    gfec_point_double(V, V, pEC);      gsWindowTablePut(&t, 11, V); /* 12P */
+    gfec_point_add(V, pP, V, pEC);     gsWindowTablePut(&t, 12, V); /* 13P */
+    gfec_point_double(U, U, pEC);      gsWindowTablePut(&t, 7, U);  /* 8P */
+    gfec_point_add(V, pP, U, pEC);     gsWindowTablePut(&t, 8, V);  /* 9P */
+    gfec_point_double(U, U, pEC);      gsWindowTablePut(&t, 15, U); /* 16P */
+    gfecPoolRelease(pEC, 3);
+}
+
+/* The steps of the variable-base and joint walks on the accumulator T: doublings, and additions
+ * of the entry read into H, negated by mask. `additions` counts those still to come, so that the
+ * last one meets equal operands as `last` says and the others as `inner`. */
+struct gfecPointSteps {
+    _cpGFpEC* ec;
+    gsModEngine* e;
+    uint32_t* T;
+    uint32_t* H;
+    uint32_t* t;
+    int additions;
+    gfecEqualCase inner, last;
+
+    void square() { gfec_point_double(T, T, ec); }
+    void assign(const uint32_t* entry, uint32_t negative)
+    {
+        memcpy(T, entry, 4 * (size_t)ec->pointLen);
+        negateYIf(T, negative, t, e);
+    }
+    void multiply(const uint32_t* entry, uint32_t negative)
+    {
+        assert(entry == H);
+        (void)entry;
+        negateYIf(H, negative, t, e);
+        gfecPointAdd(T, T, H, ec, --additions > 0 ? inner : last);
+    }
+};
+
+/* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
+static int lowerWindows(int bits, int streams) { return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW); }
+
+void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
+                    uint8_t* pScratch)
+{
+    gsModEngine* e = gfecEngine(pEC);
+    uint32_t* table = tableIn(pScratch);
+    setupTable(table, pP, pEC);
+
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t* T = gfecPoolTake(pEC, 2);
+    uint32_t* H = T + pEC->pointLen;
+    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), gfecEqualUnreachable, gfecEqualMasked};
+    const gsWindowStream s = {pScalar, (scalarBitSize + 31) / 32, windowTable(table, pEC), H};
+    gsWindowWalk(ops, &s, 1, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
+    memcpy(pR, T, 4 * (size_t)pEC->pointLen);
+
+    /* T, H and the formulas' slots above them, the masked addition's included */
+    wipePoints(pEC, T, 2 + 5);
+    gfecPoolRelease(pEC, 2);
+    cpCtWipe(t, 4 * (size_t)e->modLen);
+    gsPoolRelease(e, 1);
+}
+
+void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP, const uint32_t* pQ,
+                     const uint32_t* pScalarQ, int scalarBitSize, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    gsModEngine* e = gfecEngine(pEC);
+    uint32_t* tableP = tableIn(pScratch);
+    uint32_t* tableQ = tableP + 16 * (size_t)pEC->pointLen;
+    setupTable(tableP, pP, pEC);
+    setupTable(tableQ, pQ, pEC);
+
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t* T = gfecPoolTake(pEC, 2);
+    uint32_t* H = T + pEC->pointLen;
+    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 2), gfecEqualBranch, gfecEqualBranch};
+    const int len = (scalarBitSize + 31) / 32;
+    const gsWindowStream s[2] = {{pScalarP, len, windowTable(tableP, pEC), H},
+                                 {pScalarQ, len, windowTable(tableQ, pEC), H}};
+    gsWindowWalk(ops, s, 2, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
+    memcpy(pR, T, 4 * (size_t)pEC->pointLen);
+
+    wipePoints(pEC, T, 6); /* T, H, the slots and the two tables' building points */
+    gfecPoolRelease(pEC, 2);
+    cpCtWipe(t, 4 * (size_t)e->modLen);
+    gsPoolRelease(e, 1);
+}
+
+/* The steps of the fixed-base walk: window i selects from slot i of the table (x|y into A),
+ * negates by mask, and sets R (i = 0, with Z = one) or adds A to it. */
+struct gfecBaseSteps {
+    _cpGFpEC* ec;
+    gsModEngine* e;
+    const cpPrecompBaseTable* table;
+    size_t slotWords;
+    uint32_t* R;
+    uint32_t* A;
+    uint32_t* t;
+
+    void window(int i, gsWindowDigit d)
+    {
+        uint32_t* to = i == 0 ? R : A;
+        table->select(to, table->table + (size_t)i * slotWords, (int32_t)d.index);
+        negateYIf(to, d.negative, t, e);
+        if (i == 0)
+            gfpSetOne(R + 2 * e->modLen, e);
+        else
+            gfec_affine_point_add(R, R, A, ec);
+    }
+};
+
+void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC)
+{
+    gsModEngine* e = gfecEngine(pEC);
+    const cpPrecompBaseTable* table = pEC->pBaseTable;
+    uint32_t* t = gsPoolTake(e, 1);
+    uint32_t* A = gfecPoolTake(pEC, 1);
+    const size_t slotWords = ((size_t)1 << (table->w - 1)) * 2 * e->modLen;
+    gfecBaseSteps ops = {pEC, e, table, slotWords, pR, A, t};
+    gsWindowWalkFixedBase(ops, pScalar, (scalarBitSize + 31) / 32, scalarBitSize, table->w);
+
+    wipePoints(pEC, A, 1 + 3); /* A and the mixed addition's seven slots */
+    gfecPoolRelease(pEC, 1);
+    cpCtWipe(t, 4 * (size_t)e->modLen);
+    gsPoolRelease(e, 1);
+}
+
+/* ---- entry points on point records ---- */
+
+/* buf (orderLen words) := the scalar, zero-extended. Its words are taken by the stated length,
+ * never by their values; words from orderLen up are zero by the callers' contract (the scalar
+ * is below 2^orderBits) and the walks read no bit at or above orderBits. */
+static void loadScalar(uint32_t* buf, const uint32_t* k, int len, int orderLen)
+{
+    const int n = len < orderLen ? len : orderLen;
+    for (int i = 0; i < orderLen; i++)
+        buf[i] = i < n ? k[i] : 0;
+}
+
+_cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const uint32_t* pScalar, int scalarLen,
+                             _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    gsModEngine* oe = pEC->pOrderEngine;
+    uint32_t* k = gsPoolTake(oe, 1);
+    loadScalar(k, pScalar, scalarLen, oe->modLen);
+    gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch);
+    cpCtWipe(k, 4 * (size_t)oe->modLen);
+    gsPoolRelease(oe, 1);
+    gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
+    return pR;
+}
+
+_cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int scalarLen, _cpGFpEC* pEC,
+                                 uint8_t* pScratch)
+{
+    gsModEngine* oe = pEC->pOrderEngine;
+    uint32_t* k = gsPoolTake(oe, 1);
+    loadScalar(k, pScalar, scalarLen, oe->modLen);
+    if (pEC->pBaseTable)
+        gfec_base_point_mul(pR->pData, k, oe->modBitLen, pEC);
+    else
+        gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch);
+    cpCtWipe(k, 4 * (size_t)oe->modLen);
+    gsPoolRelease(oe, 1);
+    gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
+    return pR;
+}
+
+_cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG, int lenG, const _cpGFpECPoint* pP,
+                                     const uint32_t* pScalarP, int lenP, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    gsModEngine* oe = pEC->pOrderEngine;
+    const int orderLen = oe->modLen, bits = oe->modBitLen;
+    uint32_t* kG = gsPoolTake(oe, 2);
+    uint32_t* kP = kG + oe->peLen;
+    loadScalar(kG, pScalarG, lenG, orderLen);
+    loadScalar(kP, pScalarP, lenP, orderLen);
+    if (pEC->pBaseTable) {
+        uint32_t* U = gfecPoolTake(pEC, 2);
+        uint32_t* V = U + pEC->pointLen;
+        gfec_base_point_mul(U, kG, bits, pEC);
+        gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch);
+        gfec_point_add(pR->pData, U, V, pEC);
+        wipePoints(pEC, U, 2);
+        gfecPoolRelease(pEC, 2);
+    } else {
+        gfec_point_prod(pR->pData, pEC->pG, kG, pP->pData, kP, bits, pEC, pScratch);
+    }
+    cpCtWipe(kG, 4 * (size_t)(oe->peLen + orderLen));
+    gsPoolRelease(oe, 2);
+    gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
+    return pR;
+}

@@ -1,0 +1,151 @@
+/* Scalar multiplication: k*G (with and without a base-point table), k*Q and k1*G + k2*Q against
+ * Python's values on the six curves with tables, the BN curve, brainpoolP160r1 and the BN twist
+ * over GF(q^2); the small scalars and the order; the last addition of the variable-base walk
+ * meeting equal operands; every pool back at its level and cleared. */
+#include "mul_fixture.h"
+
+using namespace ecctest;
+
+namespace {
+
+const char* const kAllCurves[] = {"secp192r1", "secp224r1", "secp256r1", "secp384r1", "secp521r1",
+                                  "tpmSM2_p256", "tpmBN_p256p", "brainpoolP160r1", "bnTwist"};
+
+/* What each row asks, by every entry point that computes it. */
+TEST(EcMul, MultiplesMatchPython)
+{
+    for (const char* name : kAllCurves) {
+        SCOPED_TRACE(name);
+        MulCurve m(name);
+        const int n = m.n();
+        auto G = m.G(), Q = m.Q();
+        const bool hasTable = baseTableOf(name) != nullptr;
+        for (const MulRow& row : mulRows()) {
+            if (row.curve != std::string(name) || row.op == std::string("G") || row.op == std::string("Q"))
+                continue;
+            SCOPED_TRACE(std::string(row.op) + " " + row.k1 + " " + row.k2);
+            auto want = m.affine(row.x, row.y);
+            Words k1 = W(row.k1), k2 = W(row.k2[0] ? row.k2 : "0");
+            Point R(n);
+            const std::string op = row.op;
+            for (int table = 0; table <= (int)hasTable; table++) {
+                m.bind(table);
+                if (op == "kG") {
+                    gfec_MulBasePoint(R, k1.data(), (int)k1.size(), m.ec(), m.scratch());
+                    EXPECT_TRUE(m.same(R, *want)) << "table " << table;
+                    EXPECT_EQ(R->flags, 2);
+                    /* the same scalar with zero words above it */
+                    const std::string short_ = R.raw();
+                    Words longer = k1;
+                    longer.resize(m.order().size() + 1, 0);
+                    gfec_MulBasePoint(R, longer.data(), (int)longer.size(), m.ec(), m.scratch());
+                    EXPECT_EQ(R.raw(), short_);
+                } else if (op == "prod") {
+                    gfec_BasePointProduct(R, k1.data(), (int)k1.size(), *Q, k2.data(), (int)k2.size(), m.ec(),
+                                          m.scratch());
+                    EXPECT_TRUE(m.same(R, *want)) << "table " << table;
+                    EXPECT_EQ(R->flags, 2);
+                }
+                EXPECT_TRUE(m.poolsClean());
+            }
+            if (op == "kG" || op == "kQ") {
+                gfec_MulPoint(R, op == "kG" ? *G : *Q, k1.data(), (int)k1.size(), m.ec(), m.scratch());
+                EXPECT_TRUE(m.same(R, *want));
+                EXPECT_EQ(R->flags, 2);
+                EXPECT_TRUE(m.poolsClean());
+            }
+        }
+    }
+}
+
+/* k = 0, 1, 2, n - 1 and n on every walk; u1 = 0 in the joint product. */
+TEST(EcMul, SmallScalarsAndTheOrder)
+{
+    for (const char* name : {"secp256r1", "secp521r1", "tpmBN_p256p", "brainpoolP160r1", "bnTwist"}) {
+        SCOPED_TRACE(name);
+        MulCurve m(name);
+        const int n = m.n();
+        auto G = m.G(), Q = m.Q();
+        Point P(n), R(n), S(n);
+        const MulRow& g = mulRow(name, "G");
+        Elem gx(m.cf.f(), g.x), gy(m.cf.f(), g.y);
+        setJacobian(P, gx.data(), gy.data(), std::string(name) == "bnTwist" ? "5 7" : "1234567", m.c);
+        const Words zero(1, 0), one(1, 1), two(1, 2), nMinus1 = m.orderPlus(-1), order = m.order();
+        const bool hasTable = baseTableOf(name) != nullptr;
+
+        /* k = 0 and k = n: infinity on every walk */
+        for (const Words* k : {&zero, &order}) {
+            gfec_MulPoint(R, P, k->data(), (int)k->size(), m.ec(), m.scratch());
+            EXPECT_TRUE(atInfinity(R));
+            for (int table = 0; table <= (int)hasTable; table++) {
+                m.bind(table);
+                gfec_MulBasePoint(R, k->data(), (int)k->size(), m.ec(), m.scratch());
+                EXPECT_TRUE(atInfinity(R)) << "table " << table;
+                gfec_BasePointProduct(R, k->data(), (int)k->size(), P, zero.data(), 1, m.ec(), m.scratch());
+                EXPECT_TRUE(atInfinity(R)) << "table " << table;
+            }
+        }
+        /* k = 1: P's own words; the fixed-base walk gives (G.x, G.y, one) */
+        gfec_MulPoint(R, P, one.data(), 1, m.ec(), m.scratch());
+        EXPECT_EQ(R.raw(), P.raw());
+        EXPECT_EQ(R->flags, 2);
+        for (int table = 0; table <= (int)hasTable; table++) {
+            m.bind(table);
+            gfec_MulBasePoint(R, one.data(), 1, m.ec(), m.scratch());
+            EXPECT_EQ(R.raw(), G->raw()) << "table " << table;
+            EXPECT_EQ(R->flags, 2) << "table " << table;
+        }
+        /* k = 2 is the doubling; k = n - 1 the negation */
+        gfec_MulPoint(R, P, two.data(), 1, m.ec(), m.scratch());
+        gfec_DblPoint(S, P, m.ec());
+        EXPECT_TRUE(m.same(R, S));
+        gfec_MulPoint(R, P, nMinus1.data(), (int)nMinus1.size(), m.ec(), m.scratch());
+        gfec_NegPoint(S, P, m.ec());
+        EXPECT_TRUE(m.same(R, S));
+        for (int table = 0; table <= (int)hasTable; table++) {
+            m.bind(table);
+            gfec_MulBasePoint(R, nMinus1.data(), (int)nMinus1.size(), m.ec(), m.scratch());
+            EXPECT_TRUE(m.same(R, S)) << "table " << table;
+            /* u1 = 0: u2*Q */
+            const Words u2 = W(mulRow(name, "Q").k1);
+            gfec_BasePointProduct(R, zero.data(), 1, *Q, u2.data(), (int)u2.size(), m.ec(), m.scratch());
+            gfec_MulPoint(S, *Q, u2.data(), (int)u2.size(), m.ec(), m.scratch());
+            EXPECT_TRUE(m.same(R, S)) << "table " << table;
+            gfec_NegPoint(S, P, m.ec());
+        }
+        EXPECT_TRUE(m.poolsClean());
+    }
+}
+
+/* For k = n - 2d (1 <= d <= 16) the last window's addition of the variable-base walk adds -d*G
+ * to (n - d)*G = -d*G: a doubling. k = n - 18 on P-521 and k = n - 6 on SM2 are such scalars (their
+ * last signed digits are -9 and -3); the sweep covers every scalar within 33 of the order, whose
+ * products must be -(n - k)*G, on both walks of k*G. */
+TEST(EcMul, LastAdditionMeetsEqualOperands)
+{
+    for (const char* name : {"secp521r1", "tpmSM2_p256", "brainpoolP160r1"}) {
+        SCOPED_TRACE(name);
+        MulCurve m(name);
+        const int n = m.n();
+        auto G = m.G();
+        Point R(n), S(n);
+        const bool hasTable = baseTableOf(name) != nullptr;
+        for (int d = 1; d <= 33; d++) {
+            SCOPED_TRACE("n - " + std::to_string(d));
+            const Words k = m.orderPlus(-d), small(1, (uint32_t)d);
+            gfec_MulPoint(S, *G, small.data(), 1, m.ec(), m.scratch());
+            gfec_NegPoint(S, S, m.ec());
+            gfec_MulPoint(R, *G, k.data(), (int)k.size(), m.ec(), m.scratch());
+            EXPECT_TRUE(m.same(R, S));
+            if (hasTable) {
+                m.bind(true);
+                gfec_MulBasePoint(R, k.data(), (int)k.size(), m.ec(), m.scratch());
+                EXPECT_TRUE(m.same(R, S)) << "table";
+                m.bind(false);
+            }
+        }
+        EXPECT_TRUE(m.poolsClean());
+    }
+}
+
+}  // namespace
