@@ -16,7 +16,6 @@
 #define ECCP_MIN_BITS 2
 #define ECCP_MAX_BITS 1024
 #define ECCP_ALIGN_SLACK 72 /* the record's 4-alignment and the scratch's 64-alignment */
-#define ECCP_MAX_ORDER_WORDS ((ECCP_MAX_BITS + 1 + 31) / 32)
 
 extern "C" {
 
@@ -35,21 +34,6 @@ QEL_INLINE int cpECCPScratchSize(int feBitSize) { return 2 * 16 * 4 * 3 * ((feBi
 QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* pP, int aLen, const uint32_t* pA,
                         int bLen, const uint32_t* pB, int gxLen, const uint32_t* pGx, int gyLen, const uint32_t* pGy,
                         int rLen, const uint32_t* pR, uint32_t cofactor, _cpGFpEC* pEC);
-
-/* ---- signing arithmetic, on checked keys, uniform in the secrets ----
- * r and s (orderLen words each) are always written; the result is all ones when they form a
- * signature and zero when not. e is the digest below n as orderLen words, d (dLen words) and k
- * (kLen words) lie below n. DSA and NR sign with the stored ephemeral pair (its k in 0 < k < n):
- * r from x of the stored point; a zero r or s fails. SM2 computes k·G in a pool point (0 < k):
- * d = n - 1, a zero r, r + k = n or a zero s fails. Working values are wiped before they go
- * back. */
-uint32_t eccpSignDSACore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec);
-uint32_t eccpSignNRCore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec);
-uint32_t eccpSignSM2Core(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen,
-                         const uint32_t* pK, int kLen, _cpGFpEC* ec);
-/* All ones when the len-word scalar lies below the order (and above 0 with nonZero), read in
- * constant time; more words than the order: zero. */
-uint32_t eccpScalarInRange(const uint32_t* k, int len, bool nonZero, const gsModEngine* oe);
 
 }
 

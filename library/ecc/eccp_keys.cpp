@@ -3,11 +3,7 @@
  * signatures. */
 #include <string.h>
 #include "ecc/eccp.h"
-#include "frame/constant_time_words.h"
-
-/* Draws after which key generation gives up: a working generator is refused with probability
- * below 2^-128 (each draw is accepted with probability above 1/2). */
-#define ECCP_KEY_DRAWS 128
+#include "frame/constant_time.h"
 
 QelStatusCode qelsECCPGenKeyPair(_cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _cpGFpEC* pEC, QelRandomBitsFunc rndFunc,
                                  void* pRndParam)
@@ -30,33 +26,12 @@ QelStatusCode qelsECCPGenKeyPair(_cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _c
         return qelStsRangeErr;
     if (!ec->subgroup)
         return qelStsContextMatchErr;
-
-    gsModEngine* oe = ec->pOrderEngine;
-    const int len = oe->modLen;
-    const int bits = ec->orderBits;
-    uint32_t* k = gsPoolTake(oe, 1);
-    QelStatusCode sts = qelStsErr;
-    for (int draw = 0; draw < ECCP_KEY_DRAWS; draw++) {
-        if (rndFunc(k, bits, pRndParam) != qelStsNoErr)
-            break;
-        k[len - 1] &= cpTopWordMask(bits);
-        /* 0 < k < n; only the verdict leaves the comparison */
-        const uint32_t ok = ~cpCtIsZeroWords(k, len) & cpCtLessWords(k, oe->pModulus, len);
-        if (ok) {
-            sts = qelStsNoErr;
-            break;
-        }
-    }
-    if (sts == qelStsNoErr) {
-        gfec_MulBasePoint(pPublic, k, len, ec, ec->pScratch);
-        memset(d->number, 0, 4 * (size_t)d->room);
-        memcpy(d->number, k, 4 * (size_t)len);
-        d->size = cpCtTrimLen(k, len);
-        d->sign = qelBigNumPositive;
-    }
-    cpCtWipe(k, 4 * (size_t)oe->peLen);
-    gsPoolRelease(oe, 1);
-    return sts;
+    /* 0 < d < n by rejection in working storage (d written only when drawn); a failing
+     * generator, or one that keeps giving unusable values, is qelStsErr here */
+    if (qelsGFpECPrivateKey(pPrivate, ec, rndFunc, pRndParam) != qelStsNoErr)
+        return qelStsErr;
+    gfec_MulBasePoint(pPublic, d->number, d->size, ec, ec->pScratch);
+    return qelStsNoErr;
 }
 
 #define ECCP_FORWARD_CHECKS                                                                                         \

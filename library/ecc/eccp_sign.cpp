@@ -1,29 +1,27 @@
-/* Signatures of the older prime-curve interface. DSA and Nyberg-Rueppel sign with the ephemeral
- * pair stored in the context (k and k·G: r comes from the stored point, no multiplication) and
- * verify against the stored regular public key; SM2 takes its keys as arguments. DSA and NR want
- * the digest below the order n and do not reduce it; SM2 reduces it.
+/* Signatures of the older prime-curve interface, over the scheme arithmetic both interfaces
+ * share (gfpec_schemes.h). DSA and Nyberg-Rueppel sign with the ephemeral pair stored in the
+ * context (k and k·G: r comes from the stored point, no multiplication) and verify against the
+ * stored regular public key; SM2 takes its keys as arguments and computes k·G in a pool point,
+ * so a stored pair stays as it was. DSA and NR want the digest below the order n and do not
+ * reduce it; SM2 reduces it.
  *
- * Keys are checked before use: d below n (more words than n: not below), a stored k in 0 < k < n
- * (qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d away in NR), SM2's k in
- * 0 < k < n (qelStsIvalidPrivateKey). The arithmetic modulo n runs in the order engine on
- * orderLen-word values in constant time (the inverses as powers, mod_order.h); working values
- * live in the field's pool elements, which are wiped before they go back, and r and s are
- * written only on success. The verifications hand over to those of the curve interface. */
+ * Keys are checked before use, in constant time: d below n (more words than n: not below), a
+ * stored k in 0 < k < n (else qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d
+ * away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d). The status comes
+ * from the masks without a branch, r and s are written only on success, and every working value
+ * is wiped. */
 #include <string.h>
 #include "ecc/eccp.h"
-#include "bignum/bnu.h"
+#include "ecc/gfpec_schemes.h"
 #include "frame/constant_time_words.h"
-#include "modular/mod_order.h"
 
-/* ---- checks ---- */
+namespace {
 
-/* A verdict on secret keys (in range or not) made public: the call's status depends on it. */
-static bool verdict(uint32_t mask) { return mask != 0; }
+bool bnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
 
-static bool bnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
-
-/* The context of a signature: null, id, and no curve set (qelStsContextMatchErr). */
-static QelStatusCode signContext(_cpGFpEC* pEC, _cpGFpEC** ppRec)
+/* The context of a signature or verification: null, id, and no curve set
+ * (qelStsContextMatchErr). */
+QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
 {
     QelStatusCode sts = eccpRecord(pEC, ppRec);
     if (sts == qelStsNoErr && !(*ppRec)->subgroup)
@@ -31,281 +29,139 @@ static QelStatusCode signContext(_cpGFpEC* pEC, _cpGFpEC** ppRec)
     return sts;
 }
 
-/* Magnitude of a public number below n: by word count, then from the top word. */
-static bool belowOrder(const _cpBigNum* v, const gsModEngine* oe)
-{
-    if (v->size != oe->modLen)
-        return v->size < oe->modLen;
-    return cpOrderSameLen_BNU(v->number, oe->pModulus, oe->modLen) < 0;
-}
-
-/* All ones when the secret scalar of `len` words lies below n (and, with nonZero, above 0); a
- * scalar of more words than n is refused by its length, which is public. */
-uint32_t eccpScalarInRange(const uint32_t* k, int len, bool nonZero, const gsModEngine* oe)
-{
-    const int n = oe->modLen;
-    if (len > n)
-        return 0;
-    uint32_t ok = cpCtLessWordsZx(k, len, oe->pModulus, n);
-    if (nonZero)
-        ok &= ~cpCtIsZeroWords(k, len);
-    return ok;
-}
-
-/* The stored ephemeral scalar: its slot holds maxOrderLen words; words above orderLen (a key
- * stored for a longer order) count as not below n. */
-static uint32_t storedScalarInRange(const _cpGFpEC* ec)
+/* The magnitude of a public number below n: by word count, then from the top word. */
+bool belowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    const uint32_t* k = ec->pPrivateE;
-    const int slot = gfecMaxOrderLen(ec);
-    return eccpScalarInRange(k, n, true, oe) & cpCtIsZeroWords(k + n, slot - n);
+    return cpCmp_BNU(v->number, cpTrimLen_BNU(v->number, v->size), oe->pModulus,
+                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
 }
 
 /* An output state: room·32 below orderBits → qelStsRangeErr. */
-static bool roomFits(const _cpBigNum* pBN, const _cpGFpEC* ec) { return 32 * BN_STATE(pBN)->room >= ec->orderBits; }
+bool roomFits(const _cpBigNum* pBN, const _cpGFpEC* ec) { return 32 * BN_STATE(pBN)->room >= ec->orderBits; }
 
-/* ---- working values: orderLen-word numbers below n in the field's pool elements ---- */
-
-struct Work {
-    gsModEngine* fe;
-    gsModEngine* oe;
-    int n;       /* orderLen */
-    int count;   /* elements taken */
-    uint32_t* base;
-    uint32_t* at(int i) const { return base + (size_t)i * fe->peLen; }
+/* The working values of one signature, wiped when it ends. */
+struct Signing {
+    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
+    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    ~Signing() { cpCtWipe(this, sizeof *this); }
 };
 
-static Work takeWork(_cpGFpEC* ec, int count)
+/* k := the stored ephemeral scalar and the mask of 0 < k < n; its slot holds maxOrderLen
+ * words, and words above orderLen (a key stored for a longer order) count as not below n. k is
+ * cleared where the mask is not set. */
+uint32_t loadStoredK(uint32_t* k, const _cpGFpEC* ec)
 {
-    Work w = {gfecEngine(ec), ec->pOrderEngine, ec->pOrderEngine->modLen, count, NULL};
-    w.base = gsPoolTake(w.fe, count);
-    memset(w.base, 0, 4 * (size_t)count * w.fe->peLen);
-    return w;
-}
-static void releaseWork(Work& w)
-{
-    cpCtWipe(w.base, 4 * (size_t)w.count * w.fe->peLen);
-    gsPoolRelease(w.fe, w.count);
-    gsPoolWipeFree(w.oe);
-}
-
-/* dst (n words) := the low words of a number known to fit. */
-static void load(uint32_t* dst, const uint32_t* src, int len, int n)
-{
-    memset(dst, 0, 4 * (size_t)n);
-    memcpy(dst, src, 4 * (size_t)(len < n ? len : n));
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    const uint32_t* slot = ec->pPrivateE;
+    memcpy(k, slot, 4 * (size_t)n);
+    const uint32_t ok = ~cpCtIsZeroWords(k, n) & cpCtLessWords(k, oe->pModulus, n) &
+                        cpCtIsZeroWords(slot + n, gfecMaxOrderLen(ec) - n);
+    for (int i = 0; i < n; i++)
+        k[i] &= ok;
+    return ok;
 }
 
-/* r (n words) := x mod n for a field value x in Montgomery form; t: elemLen + 1 words of work.
- * When x fits the order's words this is one Montgomery product in and one out of the order
- * engine (x < 2^(32·orderLen) = R, so x·R^2·R^-1 is reduced by the product), uniform in x; a
- * field longer than the order divides (x of k·G is public: only its timing under a shorter
- * order reads it). */
-static void xModOrder(uint32_t* r, const uint32_t* xMont, uint32_t* t, const Work& w)
+/* d := the private key and the mask of d < n (its sign is not read); cleared where not. */
+uint32_t loadD(uint32_t* d, const _cpBigNum* pD, _cpGFpEC* ec)
 {
-    const int len = w.fe->modLen;
-    w.fe->method->decode(t, xMont, w.fe);
-    if (len <= w.n) {
-        uint32_t one[ECCP_MAX_ORDER_WORDS] = {1};
-        load(r, t, len, w.n);
-        w.oe->method->encode(r, r, w.oe);
-        w.oe->method->mul(r, r, one, w.oe);
-        return;
-    }
-    const int rem = cpDiv_BNU32(NULL, NULL, t, len, w.oe->pModulus, w.n);
-    load(r, t, rem, w.n);
+    const uint32_t ok = gfec_ScalarWords(d, BN_STATE(pD), ec);
+    for (int i = 0; i < ec->pOrderEngine->modLen; i++)
+        d[i] &= ok;
+    return ok;
 }
 
-/* r = a - b mod n, for a, b below n, in constant time. */
-static void subMod(uint32_t* r, const uint32_t* a, const uint32_t* b, const gsModEngine* oe)
+/* r and s written where done is set; the status chosen from the masks without a branch: a bad
+ * d, then a bad k, then an unusable signature. */
+QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts, uint32_t usable,
+                     QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
 {
-    const uint32_t borrow = cpSub_BNU(r, a, b, oe->modLen);
-    cpCtAddIfMask(r, cpCtMaskFromBit32(borrow), oe->pModulus, oe->modLen);
+    const int n = ec->pOrderEngine->modLen;
+    const uint32_t done = dOk & kOk & usable;
+    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
+    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
+    uint32_t sts = cpCtSelect32(usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
+    sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
+    sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
+    return (QelStatusCode)sts;
 }
 
-/* r = a + b mod n, for a, b below n, in constant time; t: n words. */
-static void addMod(uint32_t* r, const uint32_t* a, const uint32_t* b, const gsModEngine* oe, uint32_t* t)
-{
-    const uint32_t carry = cpAdd_BNU(r, a, b, oe->modLen);
-    cpCtSubIfAtLeast(r, carry, oe->pModulus, oe->modLen, t);
-}
-
-/* r = a·b mod n for plain a, b below n. */
-static void mulMod(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* oe)
-{
-    oe->method->encode(r, a, oe);
-    oe->method->mul(r, r, b, oe);
-}
-
-/* The signature into the two states (room checked), sign positive, size trimmed. */
-static void writeSignature(_cpBigNum* pSignR, _cpBigNum* pSignS, const uint32_t* r, const uint32_t* s, int n)
-{
-    _cpBigNum* out[] = {BN_STATE(pSignR), BN_STATE(pSignS)};
-    const uint32_t* val[] = {r, s};
-    for (int i = 0; i < 2; i++) {
-        memset(out[i]->number, 0, 4 * (size_t)out[i]->room);
-        memcpy(out[i]->number, val[i], 4 * (size_t)n);
-        out[i]->size = cpCtTrimLen(val[i], n);
-        out[i]->sign = qelBigNumPositive;
-    }
-}
-
-/* ---- DSA and Nyberg-Rueppel with the stored ephemeral pair ---- */
-
-/* The checks the two share after the context and the private key: digest (DSA: its sign), the
- * outputs and their rooms, then (DSA) the digest below n. */
-static QelStatusCode signChecks(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
-                                _cpBigNum* pSignS, _cpGFpEC* pEC, bool dsa, _cpGFpEC** ppRec)
+/* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
+ * its sign); r and s (null, ids, rooms); the digest's magnitude below n. */
+QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS,
+                                 _cpGFpEC* pEC, bool dsa, _cpGFpEC** ppRec)
 {
     _cpGFpEC* ec;
-    QelStatusCode sts = signContext(pEC, &ec);
+    QelStatusCode sts = curveOf(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    if (!pRegPrivate)
+    if (!pD)
         return qelStsNullPtrErr;
-    if (!bnValid(pRegPrivate))
+    if (!bnValid(pD))
         return qelStsContextMatchErr;
-    if (!pMsgDigest)
+    if (!pMsg)
         return qelStsNullPtrErr;
-    if (!bnValid(pMsgDigest))
+    if (!bnValid(pMsg))
         return qelStsContextMatchErr;
-    const _cpBigNum* e = BN_STATE(pMsgDigest);
-    if (dsa && BN_NEGATIVE(e))
+    if (dsa && BN_NEGATIVE(BN_STATE(pMsg)))
         return qelStsMessageErr;
-    if (!pSignR || !pSignS)
+    if (!pR || !pS)
         return qelStsNullPtrErr;
-    if (!bnValid(pSignR) || !bnValid(pSignS))
+    if (!bnValid(pR) || !bnValid(pS))
         return qelStsContextMatchErr;
-    if (!roomFits(pSignR, ec) || !roomFits(pSignS, ec))
+    if (!roomFits(pR, ec) || !roomFits(pS, ec))
         return qelStsRangeErr;
-    if (!belowOrder(e, ec->pOrderEngine))
+    if (!belowOrder(BN_STATE(pMsg), ec))
         return qelStsMessageErr;
-    /* the keys: d below n, the stored k in 0 < k < n */
-    const _cpBigNum* d = BN_STATE(pRegPrivate);
-    if (!verdict(eccpScalarInRange(d->number, d->size, false, ec->pOrderEngine)))
-        return qelStsIvalidPrivateKey;
-    if (!verdict(storedScalarInRange(ec)))
-        return qelStsEphemeralKeyErr;
     *ppRec = ec;
     return qelStsNoErr;
 }
 
-uint32_t eccpSignDSACore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec)
+typedef uint32_t (*SignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                             const uint32_t* x1, _cpGFpEC* ec);
+
+/* DSA and NR with the stored pair: x1 from the stored point (at infinity: x1 = 0, r unusable). */
+QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC,
+                         bool dsa, SignCore core)
 {
-    Work w = takeWork(ec, 6);
-    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *h = w.at(4), *t = w.at(5);
-    xModOrder(r, ec->pPublicE, t, w);
-    load(k, ec->pPrivateE, w.n, w.n);
-    load(dv, pD, dLen, w.n);
-    load(h, pE, w.n, w.n);
-    gsModSignCore(s, k, dv, r, h, w.oe, t);
-    const uint32_t ok = ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
-    memcpy(pR, r, 4 * (size_t)w.n);
-    memcpy(pS, s, 4 * (size_t)w.n);
-    releaseWork(w);
-    return ok;
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkStoredSigning(pMsg, pD, pR, pS, pEC, dsa, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    Signing w;
+    gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
+    const uint32_t dOk = loadD(w.d, pD, ec);
+    const uint32_t kOk = loadStoredK(w.k, ec);
+    /* the stored point is affine (Z the one, or all zero at infinity): x as it is stored */
+    gsModEngine* fe = gfecEngine(ec);
+    uint32_t x[GFEC_MAX_ORDER_LEN];
+    fe->method->decode(x, ec->pPublicE, fe);
+    gfec_ReduceOrder(w.x1, x, fe->modLen, fe->modBitLen, ec);
+    const uint32_t usable = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, dOk, kOk, qelStsEphemeralKeyErr, usable, qelStsEphemeralKeyErr, pR, pS, ec);
 }
+
+}  // namespace
 
 QelStatusCode qelsECCPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
                               _cpBigNum* pSignS, _cpGFpEC* pEC)
 {
-    _cpGFpEC* ec;
-    QelStatusCode sts = signChecks(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, true, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const int n = ec->pOrderEngine->modLen;
-    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
-    load(e, BN_STATE(pMsgDigest)->number, BN_STATE(pMsgDigest)->size, n);
-    const _cpBigNum* d = BN_STATE(pRegPrivate);
-    /* a zero r or s: the stored pair is unusable */
-    if (!verdict(eccpSignDSACore(r, s, e, d->number, d->size, ec)))
-        return qelStsEphemeralKeyErr;
-    writeSignature(pSignR, pSignS, r, s, n);
-    return qelStsNoErr;
-}
-
-uint32_t eccpSignNRCore(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen, _cpGFpEC* ec)
-{
-    Work w = takeWork(ec, 5);
-    uint32_t *r = w.at(0), *s = w.at(1), *k = w.at(2), *dv = w.at(3), *t = w.at(4);
-    xModOrder(r, ec->pPublicE, t, w);
-    load(t, pE, w.n, w.n);
-    addMod(r, r, t, w.oe, s); /* r = x1 + e */
-    load(k, ec->pPrivateE, w.n, w.n);
-    load(dv, pD, dLen, w.n);
-    mulMod(t, dv, r, w.oe);
-    subMod(s, k, t, w.oe); /* s = k - d·r */
-    /* s = 0 never verifies */
-    const uint32_t ok = ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
-    memcpy(pR, r, 4 * (size_t)w.n);
-    memcpy(pS, s, 4 * (size_t)w.n);
-    releaseWork(w);
-    return ok;
+    return signStored(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, true, gfec_SignDSA_core);
 }
 
 QelStatusCode qelsECCPSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
                              _cpBigNum* pSignS, _cpGFpEC* pEC)
 {
-    _cpGFpEC* ec;
-    QelStatusCode sts = signChecks(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, false, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const int n = ec->pOrderEngine->modLen;
-    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
-    load(e, BN_STATE(pMsgDigest)->number, BN_STATE(pMsgDigest)->size, n); /* the magnitude */
-    const _cpBigNum* d = BN_STATE(pRegPrivate);
-    if (!verdict(eccpSignNRCore(r, s, e, d->number, d->size, ec)))
-        return qelStsEphemeralKeyErr;
-    writeSignature(pSignR, pSignS, r, s, n);
-    return qelStsNoErr;
-}
-
-/* ---- SM2 ---- */
-
-uint32_t eccpSignSM2Core(uint32_t* pR, uint32_t* pS, const uint32_t* pE, const uint32_t* pD, int dLen,
-                         const uint32_t* pK, int kLen, _cpGFpEC* ec)
-{
-    gsModEngine* oe = ec->pOrderEngine;
-    Work w = takeWork(ec, 7);
-    uint32_t *r = w.at(0), *s = w.at(1), *kv = w.at(2), *dv = w.at(3), *u = w.at(4), *t = w.at(5), *x = w.at(6);
-    load(kv, pK, kLen, w.n);
-    load(dv, pD, dLen, w.n);
-    /* (1 + d)^-1 in Montgomery form; d = n - 1 gives u = n, whose inverse comes out 0 */
-    cpInc_BNU(u, dv, w.n, 1);
-    uint32_t ok = ~cpCtEqualWords(u, oe->pModulus, w.n);
-    cpCtSelectWords32(u, ok, u, dv, w.n); /* any value below n in its place */
-    gsModInvPrime(u, u, oe);
-    /* k·G in a pool point: the stored ephemeral pair stays as it is. With 0 < k < n the
-     * product is finite, which its flags would say only after a look at the secret Z. */
-    uint32_t* block = gfecPoolTake(ec, 1);
-    _cpGFpECPoint P = {GFPEC_POINT_ID, 0, gfecElemLen(ec), block};
-    gfec_MulBasePoint(&P, kv, w.n, ec, ec->pScratch);
-    P.flags = ecPointFlagFinite;
-    gfec_GetPoint(x, NULL, &P, ec);
-    cpCtWipe(block, 4 * (size_t)ec->pointLen);
-    gfecPoolRelease(ec, 1);
-    xModOrder(r, x, t, w);
-    load(s, pE, w.n, w.n);
-    addMod(r, r, s, oe, t);  /* r = e + x1 */
-    addMod(s, r, kv, oe, t); /* r + k, zero for k = n - r */
-    ok &= ~cpCtIsZeroWords(r, w.n) & ~cpCtIsZeroWords(s, w.n);
-    mulMod(t, r, dv, oe);         /* r·d */
-    subMod(t, kv, t, oe);         /* k - r·d */
-    oe->method->mul(s, t, u, oe); /* (1 + d)^-1 (k - r·d) */
-    ok &= ~cpCtIsZeroWords(s, w.n);
-    memcpy(pR, r, 4 * (size_t)w.n);
-    memcpy(pS, s, 4 * (size_t)w.n);
-    releaseWork(w);
-    return ok;
+    /* s = 0 is unusable too: no verification accepts it */
+    return signStored(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, false, gfec_SignNR_core);
 }
 
 QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                               _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC)
 {
     _cpGFpEC* ec;
-    QelStatusCode sts = signContext(pEC, &ec);
+    QelStatusCode sts = curveOf(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
     if (!pRegPrivate || !pEphPrivate)
@@ -316,8 +172,7 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
         return qelStsNullPtrErr;
     if (!bnValid(pMsgDigest))
         return qelStsContextMatchErr;
-    const _cpBigNum* digest = BN_STATE(pMsgDigest);
-    if (BN_NEGATIVE(digest))
+    if (BN_NEGATIVE(BN_STATE(pMsgDigest)))
         return qelStsMessageErr;
     if (!pSignS || !pSignR)
         return qelStsNullPtrErr;
@@ -325,45 +180,69 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
         return qelStsContextMatchErr;
     if (!roomFits(pSignR, ec) || !roomFits(pSignS, ec))
         return qelStsRangeErr;
-    const _cpBigNum* d = BN_STATE(pRegPrivate);
-    const _cpBigNum* k = BN_STATE(pEphPrivate);
-    gsModEngine* oe = ec->pOrderEngine;
-    /* d below n; k in 0 < k < n (k = 0 would give d away) */
-    if (!verdict(eccpScalarInRange(d->number, d->size, false, oe) &
-                        eccpScalarInRange(k->number, k->size, true, oe)))
-        return qelStsIvalidPrivateKey;
 
+    const gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
-    uint32_t e[ECCP_MAX_ORDER_WORDS], r[ECCP_MAX_ORDER_WORDS], s[ECCP_MAX_ORDER_WORDS];
-    {
-        /* e in storage of its own: the digest's words and the division's extra word */
-        uint32_t t[BN_MAXLEN + 1];
-        memcpy(t, digest->number, 4 * (size_t)digest->size);
-        const int rem = cpDiv_BNU32(NULL, NULL, t, digest->size, oe->pModulus, n);
-        load(e, t, rem, n);
+    Signing w;
+    /* d below n and 0 < k < n (k = 0 would give d = -s / (s + r)) */
+    uint32_t keysOk = loadD(w.d, pRegPrivate, ec) & gfec_ScalarWords(w.k, BN_STATE(pEphPrivate), ec);
+    keysOk &= ~cpCtIsZeroWords(w.k, n);
+    for (int i = 0; i < n; i++) {
+        w.d[i] &= keysOk;
+        w.k[i] &= keysOk;
     }
-    /* d = n - 1, a zero r or s, or r + k = n */
-    if (!verdict(eccpSignSM2Core(r, s, e, d->number, d->size, k->number, k->size, ec)))
-        return qelStsErr;
-    writeSignature(pSignR, pSignS, r, s, n);
+    /* d = n - 1 has no 1 + d to invert: qelStsErr, as an unusable signature */
+    cpInc_BNU(w.r, w.d, n, 1);
+    const uint32_t invertible = ~cpCtEqualWords(w.r, oe->pModulus, n);
+    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
+    gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
+    const uint32_t usable = invertible & gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, usable, qelStsErr, pSignR, pSignS, ec);
+}
+
+/* ---- verification ---- */
+
+namespace {
+
+/* The verifications' first checks: context (null, id, curve), digest (null, id). */
+QelStatusCode verifyDigest(const _cpBigNum* pMsg, _cpGFpEC* pEC, _cpGFpEC** ppRec)
+{
+    QelStatusCode sts = curveOf(pEC, ppRec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!pMsg)
+        return qelStsNullPtrErr;
+    return bnValid(pMsg) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+/* The result pointer, then r and s (null, then ids). */
+QelStatusCode signatureArgs(const QelECCResult* pResult, const _cpBigNum* pR, const _cpBigNum* pS)
+{
+    if (!pResult || !pR || !pS)
+        return qelStsNullPtrErr;
+    return bnValid(pR) && bnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                          _cpGFpEC* ec, uint8_t* scratch);
+
+/* Against the stored regular public key, e the digest's magnitude below n: r and s in 1 .. n - 1
+ * and a finite key on the curve (anyone could sign for the point at infinity), else 17. */
+QelStatusCode verifyStored(const _cpBigNum* pMsg, const _cpBigNum* pR, const _cpBigNum* pS, QelECCResult* pResult,
+                           VerifyCore core, _cpGFpEC* ec)
+{
+    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    const _cpGFpECPoint Q = eccpSlotPoint(ec->pPublic, ec);
+    int result = qelECCResult_InvalidSignature;
+    if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(&Q, ec)) {
+        gfec_ScalarWords(e, BN_STATE(pMsg), ec);
+        result = core(e, r, s, &Q, ec, ec->pScratch);
+    }
+    *pResult = (QelECCResult)result;
     return qelStsNoErr;
 }
 
-/* ---- verification through the curve interface ---- */
-
-/* The stored regular public key as a point record. */
-static _cpGFpECPoint storedPublic(_cpGFpEC* ec) { return eccpSlotPoint(ec->pPublic, ec); }
-
-/* The verifications' checks of the context and the digest (null, id, curve; digest null, id). */
-static QelStatusCode verifyDigest(const _cpBigNum* pMsgDigest, _cpGFpEC* pEC, _cpGFpEC** ppRec)
-{
-    QelStatusCode sts = signContext(pEC, ppRec);
-    if (sts != qelStsNoErr)
-        return sts;
-    if (!pMsgDigest)
-        return qelStsNullPtrErr;
-    return bnValid(pMsgDigest) ? qelStsNoErr : qelStsContextMatchErr;
-}
+}  // namespace
 
 QelStatusCode qelsECCPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSignR, const _cpBigNum* pSignS,
                                 QelECCResult* pResult, _cpGFpEC* pEC)
@@ -375,16 +254,13 @@ QelStatusCode qelsECCPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pS
     const _cpBigNum* e = BN_STATE(pMsgDigest);
     if (BN_NEGATIVE(e))
         return qelStsMessageErr;
-    if (!pResult || !pSignR || !pSignS)
-        return qelStsNullPtrErr;
-    if (!bnValid(pSignR) || !bnValid(pSignS))
-        return qelStsContextMatchErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
     if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
         return qelStsRangeErr;
-    if (!belowOrder(e, ec->pOrderEngine))
+    if (!belowOrder(e, ec))
         return qelStsMessageErr;
-    const _cpGFpECPoint Q = storedPublic(ec);
-    return qelsGFpECVerifyDSA(pMsgDigest, &Q, pSignR, pSignS, pResult, ec, ec->pScratch);
+    return verifyStored(pMsgDigest, pSignR, pSignS, pResult, gfec_VerifyDSA_core, ec);
 }
 
 QelStatusCode qelsECCPVerifyNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pSignR, const _cpBigNum* pSignS,
@@ -395,22 +271,16 @@ QelStatusCode qelsECCPVerifyNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     if (sts != qelStsNoErr)
         return sts;
     const _cpBigNum* e = BN_STATE(pMsgDigest);
-    if (BN_IS_ZERO(e) || !belowOrder(e, ec->pOrderEngine))
+    if (BN_IS_ZERO(e) || !belowOrder(e, ec))
         return qelStsMessageErr;
-    if (!pResult || !pSignR || !pSignS)
-        return qelStsNullPtrErr;
-    if (!bnValid(pSignR) || !bnValid(pSignS))
-        return qelStsContextMatchErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
     /* a negative component is a bad signature here, not a refused call */
     if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS))) {
         *pResult = qelECCResult_InvalidSignature;
         return qelStsNoErr;
     }
-    /* the digest's magnitude, whatever its sign */
-    _cpBigNum magnitude = *e;
-    magnitude.sign = qelBigNumPositive;
-    const _cpGFpECPoint Q = storedPublic(ec);
-    return qelsGFpECVerifyNR(&magnitude, &Q, pSignR, pSignS, pResult, ec, ec->pScratch);
+    return verifyStored(pMsgDigest, pSignR, pSignS, pResult, gfec_VerifyNR_core, ec);
 }
 
 QelStatusCode qelsECCPVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
@@ -428,11 +298,10 @@ QelStatusCode qelsECCPVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint
         return qelStsContextMatchErr;
     if (pRegPublic->elemLen != gfecElemLen(ec))
         return qelStsOutOfRangeErr;
-    if (!pResult || !pSignR || !pSignS)
-        return qelStsNullPtrErr;
-    if (!bnValid(pSignR) || !bnValid(pSignS))
-        return qelStsContextMatchErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
     if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
         return qelStsRangeErr;
+    /* the same steps as the curve interface's, with the context's scratch */
     return qelsGFpECVerifySM2(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, ec, ec->pScratch);
 }
