@@ -2,7 +2,7 @@
  * numbers, the domain parameters read back, table binding and the domain check. */
 #include <string.h>
 #include "ecc/eccp.h"
-#include "ecc/curve_params.h"
+#include "ecc/std_curves.h"
 #include "bignum/bnu.h"
 
 /* ---- size and layout ---- */
@@ -89,15 +89,15 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
     if (!(pP[0] & 1))
         return qelStsBadArgErr;
 
-    /* From here the context has no curve until the last step succeeds. A table bound to another
-     * prime's curve never fits the new one. */
-    ec->subgroup = 0;
+    /* A table bound to another prime's curve never fits the new one; the same curve set again
+     * keeps it (the setters of the curve interface compare the rest). */
     if (memcmp(e->pModulus, pP, 4 * (size_t)n) != 0)
         ec->pBaseTable = NULL;
     QelStatusCode sts = cpGFpSetGFp(pP, e->modBitLen, pMethod, field);
     if (sts != qelStsNoErr) {
         /* a composite prime: the field keeps its layout and takes the next curve */
         field->id = GFP_ID;
+        ec->subgroup = 0;
         return sts;
     }
 
@@ -113,55 +113,30 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
         (sts = qelsGFpSetElement(pGy, significantWords(pGy, gyLen), &y, field)) == qelStsNoErr)
         sts = qelsGFpECSetSubgroup(&x, &y, &order, &h, ec);
     gsPoolRelease(e, 2);
+    /* a curve set halfway is no curve: every computing call refuses the context until the next */
+    if (sts != qelStsNoErr)
+        ec->subgroup = 0;
     return sts;
 }
 
-/* The curve types of qelsECCPSetStd: the parameter sets, their word counts and the field's
- * method record. */
-struct EccpStdCurve {
-    QelsECType type;
-    const _cpGFpMethod* (*method)(void);
-    int pLen, aLen, bLen, gLen, rLen;
-    const uint32_t *p, *a, *b, *gx, *gy, *r;
-    uint32_t h;
+/* The method record of each curve type's field, in the order of the types (and of the rows of
+ * gfecStdCurves). */
+static const _cpGFpMethod* (*const stdMethods[gfecStdCount])(void) = {
+    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,   qelsGFpMethod_pArb,
+    qelsGFpMethod_pArb,    qelsGFpMethod_p192r1,  qelsGFpMethod_p224r1,  qelsGFpMethod_p256r1, qelsGFpMethod_p384r1,
+    qelsGFpMethod_p521r1,  qelsGFpMethod_p256sm2, qelsGFpMethod_pArb,
 };
-
-#define WORDS(arr) ((int)(sizeof(arr) / sizeof((arr)[0])))
-#define STD_CURVE(TYPE, NAME, METHOD)                                                                               \
-    {TYPE,         METHOD,         WORDS(NAME##_p), WORDS(NAME##_a), WORDS(NAME##_b), WORDS(NAME##_gx),            \
-     WORDS(NAME##_r), NAME##_p,    NAME##_a,        NAME##_b,        NAME##_gx,       NAME##_gy,                   \
-     NAME##_r,     NAME##_h[0]}
-
-static const EccpStdCurve stdCurves[] = {
-    STD_CURVE(ECCP112r1, secp112r1, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP112r2, secp112r2, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP128r1, secp128r1, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP128r2, secp128r2, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP160r1, secp160r1, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP160r2, secp160r2, qelsGFpMethod_pArb),
-    STD_CURVE(ECCP192r1, secp192r1, qelsGFpMethod_p192r1),
-    STD_CURVE(ECCP224r1, secp224r1, qelsGFpMethod_p224r1),
-    STD_CURVE(ECCP256r1, secp256r1, qelsGFpMethod_p256r1),
-    STD_CURVE(ECCP384r1, secp384r1, qelsGFpMethod_p384r1),
-    STD_CURVE(ECCP521r1, secp521r1, qelsGFpMethod_p521r1),
-    STD_CURVE(SM2, tpmSM2_p256, qelsGFpMethod_p256sm2),
-    STD_CURVE(TPM_BN_P256, tpmBN_p256p, qelsGFpMethod_pArb),
-};
-#undef STD_CURVE
-#undef WORDS
 
 QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
 {
     if (!pEC)
         return qelStsNullPtrErr;
-    const EccpStdCurve* c = NULL;
-    for (const EccpStdCurve& row : stdCurves)
-        if (row.type == type)
-            c = &row;
-    if (!c)
+    const int row = (int)type - (int)ECCP112r1;
+    if (row < 0 || row >= gfecStdCount)
         return qelStsECCInvalidFlagErr;
-    return ECCPSetDP(c->method(), c->pLen, c->p, c->aLen, c->a, c->bLen, c->b, c->gLen, c->gx, c->gLen, c->gy,
-                     c->rLen, c->r, c->h, ECP_STATE(pEC));
+    const gfecStdCurve* c = &gfecStdCurves[row];
+    return ECCPSetDP(stdMethods[row](), c->pWords, c->p, c->coefWords, c->a, c->coefWords, c->b, c->coefWords, c->gx,
+                     c->coefWords, c->gy, c->rWords, c->r, c->h[0], ECP_STATE(pEC));
 }
 
 #define ECCP_NAMED_SETTER(NAME, TYPE)                                                                               \

@@ -17,13 +17,12 @@ TEST(EccpSize, SizesOfContextsAndPoints)
         SCOPED_TRACE(r.bits);
         int size = 0, point = 0;
         ASSERT_EQ(qelsECCPPointGetSize(r.bits, &point), qelStsNoErr);
-        if (r.bits <= 1024)
+        if (r.bits <= 1024) {
             ASSERT_EQ(qelsECCPGetSize(r.bits, &size), qelStsNoErr);
+        }
         if (sizeof(void*) == 4) { /* the specified target */
-            if (r.context)
-                EXPECT_EQ(size, r.context);
-            if (r.point)
-                EXPECT_EQ(point, r.point);
+            EXPECT_TRUE(!r.context || size == r.context) << size;
+            EXPECT_TRUE(!r.point || point == r.point) << point;
         }
         EXPECT_EQ(point, (int)sizeof(_cpGFpECPoint) + 12 * ((r.bits + 31) / 32));
     }
@@ -240,7 +239,8 @@ TEST(EccpCurve, SetFromBigNumbers)
     EXPECT_EQ(res, qelECCResult_Valid);
 
     const std::vector<uint8_t> before = any.bytes();
-    BigNum even(34, "f" + std::string(63, '0'));
+    BigNum one(34, "1"), even(34);
+    ASSERT_EQ(qelsAdd_BN(v.p.ptr(), one.ptr(), even.ptr()), qelStsNoErr); /* p + 1 */
     EXPECT_EQ(qelsECCPSet(even.ptr(), v.a.ptr(), v.b.ptr(), v.gx.ptr(), v.gy.ptr(), v.r.ptr(), 1, any.ptr()),
               qelStsBadArgErr);
     EXPECT_TRUE(any.bytes() == before);
@@ -288,8 +288,9 @@ TEST(EccpCurve, GetChecksInOrder)
         EXPECT_EQ(qelsECCPGet(out[0], out[1], out[2], out[3], out[4], out[5], k.slot == 6 ? nullptr : &h, c.ptr()),
                   k.want)
             << "slot " << k.slot;
-        if (k.slot != 0)
+        if (k.slot != 0) {
             EXPECT_EQ(probe.hex(), "00000077") << "written before the checks ended";
+        }
     }
     EXPECT_EQ(qelsECCPGet(ok[0].ptr(), ok[1].ptr(), ok[2].ptr(), ok[3].ptr(), ok[4].ptr(), ok[5].ptr(), &h, nullptr),
               qelStsNullPtrErr);

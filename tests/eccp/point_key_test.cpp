@@ -147,7 +147,9 @@ TEST(EccpKeys, GenKeyPair)
     EXPECT_EQ(qelsECCPGenKeyPair(d.ptr(), (_cpGFpECPoint*)junk.data(), c.ptr(), zeros, nullptr), qelStsContextMatchErr);
     EXPECT_EQ(qelsECCPGenKeyPair(d.ptr(), q192.ptr(), c.ptr(), zeros, nullptr), qelStsRangeErr);
     Eccp none(256);
-    EXPECT_EQ(qelsECCPGenKeyPair(d.ptr(), q.ptr(), none.ptr(), zeros, nullptr), qelStsContextMatchErr);
+    BigNum d9(9);
+    EXPECT_EQ(qelsECCPGenKeyPair(d.ptr(), q.ptr(), none.ptr(), zeros, nullptr), qelStsSizeErr); /* 257 bits */
+    EXPECT_EQ(qelsECCPGenKeyPair(d9.ptr(), q.ptr(), none.ptr(), zeros, nullptr), qelStsContextMatchErr);
 }
 
 /* Diffie-Hellman of the older interface equals the curve interface's over the same curve. */
@@ -170,8 +172,9 @@ TEST(EccpKeys, SharedSecretsAgreeWithTheCurveInterface)
         ASSERT_EQ(qelsECCPSharedSecretDHC(da.ptr(), qb.ptr(), s4.ptr(), c.ptr()), qelStsNoErr);
         ASSERT_EQ(qelsGFpECSharedSecretDHC(da.ptr(), qb.ptr(), s3.ptr(), c.rec(), scratch.data()), qelStsNoErr);
         EXPECT_EQ(s4.hex(), s3.hex());
-        if (t != ECCP128r2)
+        if (t != ECCP128r2) {
             EXPECT_EQ(s4.hex(), s1.hex());
+        }
     }
     std::vector<uint32_t> junk(64, 0);
     BigNum d(8, "1"), s(8);

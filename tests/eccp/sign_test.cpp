@@ -9,12 +9,8 @@ using namespace eccptest;
 
 namespace {
 
-/* A number from big-endian bytes, as hex. */
-std::string hexOfBytes(const qeltest::Bytes& b)
-{
-    std::string h = qeltest::toHex(b);
-    return h.empty() ? "0" : h;
-}
+/* A hex value of a record, as the test's big numbers take it. */
+std::string hexOf(const qeltest::VectorRecord& rec, const char* key) { return rec.text(key); }
 
 /* The stored ephemeral pair: k and k·G. */
 void storeEphemeral(Eccp& c, const std::string& kHex)
@@ -87,10 +83,10 @@ TEST(EccpSign, DsaOnSigGenVectors)
                 ASSERT_EQ(bind(c.ptr()), qelStsNoErr);
             }
             BigNum e(20, digestOf(c, rec.bytes("Msg"), hash.first, hash.second));
-            BigNum d(20, hexOfBytes(rec.bytes("d"))), r(20), s(20);
-            storeEphemeral(c, hexOfBytes(rec.bytes("k")));
+            BigNum d(20, hexOf(rec, "d")), r(20), s(20);
+            storeEphemeral(c, hexOf(rec, "k"));
             ASSERT_EQ(qelsECCPSignDSA(e.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsNoErr);
-            BigNum wantR(20, hexOfBytes(rec.bytes("R"))), wantS(20, hexOfBytes(rec.bytes("S")));
+            BigNum wantR(20, hexOf(rec, "R")), wantS(20, hexOf(rec, "S"));
             EXPECT_EQ(r.hex(), wantR.hex());
             EXPECT_EQ(s.hex(), wantS.hex());
             storeRegular(c, d);
@@ -147,11 +143,12 @@ TEST(EccpSign, Sm2Example)
     BigNum r(8), s(8);
     /* a stored ephemeral pair is left as it was */
     storeEphemeral(c, "1234567");
-    const std::vector<uint8_t> pair(c.bytes());
+    _cpGFpEC* ec = c.rec();
+    const Words pair(ec->pPublicE, ec->pPrivateE + gfecMaxOrderLen(ec)); /* public and private slots */
     ASSERT_EQ(qelsECCPSignSM2(e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "40f1ec59f793d9f49e09dcef49130d4194f79fb1eed2caa55bacdb49c4e755d1");
     EXPECT_EQ(s.hex(), "6fc6dac32c5d5cf10c77dfb20f7c2eb667a457872fb09ec56327a67ec7deebe7");
-    EXPECT_TRUE(c.bytes() == pair);
+    EXPECT_TRUE(Words(ec->pPublicE, ec->pPrivateE + gfecMaxOrderLen(ec)) == pair);
     Point q(256);
     ASSERT_EQ(qelsECCPPublicKey(d.ptr(), q.ptr(), c.ptr()), qelStsNoErr);
     ASSERT_EQ(qelsECCPVerifySM2(e.ptr(), q.ptr(), r.ptr(), s.ptr(), &v, c.ptr()), qelStsNoErr);
