@@ -51,15 +51,15 @@ DIFF_CASE(OlderCurveInterface)
     for (int bits : {1, 2, 2048})
         t.sts(fmt("PointGetSize %d", bits), QEL(b, qelsECCPPointGetSize)(bits, &size)), t.val("size", size);
     const std::vector<int> fixedBits = {128, 128, 192, 224, 256, 256, 384, 521};
-    QelStatusCode (*const fixedSize[])(int*) = {QEL(b, qelsECCPGetSizeStd128r1), QEL(b, qelsECCPGetSizeStd128r2),
+    const decltype(QEL(b, qelsECCPGetSizeStd128r1)) fixedSize[] = {QEL(b, qelsECCPGetSizeStd128r1), QEL(b, qelsECCPGetSizeStd128r2),
                                                QEL(b, qelsECCPGetSizeStd192r1), QEL(b, qelsECCPGetSizeStd224r1),
                                                QEL(b, qelsECCPGetSizeStd256r1), QEL(b, qelsECCPGetSizeStdSM2),
                                                QEL(b, qelsECCPGetSizeStd384r1), QEL(b, qelsECCPGetSizeStd521r1)};
-    QelStatusCode (*const fixedInit[])(_cpGFpEC*) = {QEL(b, qelsECCPInitStd128r1), QEL(b, qelsECCPInitStd128r2),
+    const decltype(QEL(b, qelsECCPInitStd128r1)) fixedInit[] = {QEL(b, qelsECCPInitStd128r1), QEL(b, qelsECCPInitStd128r2),
                                                      QEL(b, qelsECCPInitStd192r1), QEL(b, qelsECCPInitStd224r1),
                                                      QEL(b, qelsECCPInitStd256r1), QEL(b, qelsECCPInitStdSM2),
                                                      QEL(b, qelsECCPInitStd384r1), QEL(b, qelsECCPInitStd521r1)};
-    QelStatusCode (*const named[])(_cpGFpEC*) = {QEL(b, qelsECCPSetStd128r1), QEL(b, qelsECCPSetStd128r2),
+    const decltype(QEL(b, qelsECCPSetStd128r1)) named[] = {QEL(b, qelsECCPSetStd128r1), QEL(b, qelsECCPSetStd128r2),
                                                  QEL(b, qelsECCPSetStd192r1), QEL(b, qelsECCPSetStd224r1),
                                                  QEL(b, qelsECCPSetStd256r1), QEL(b, qelsECCPSetStdSM2),
                                                  QEL(b, qelsECCPSetStd384r1), QEL(b, qelsECCPSetStd521r1)};
@@ -73,14 +73,15 @@ DIFF_CASE(OlderCurveInterface)
         t.ok("GetOrderBitSize", QEL(b, qelsECCPGetOrderBitSize)(&bits, c.p()));
         t.val("order bits", bits);
     }
-    QelStatusCode (*const binders[])(_cpGFpEC*) = {QEL(b, qelsECCPBindGxyTblStd192r1), QEL(b, qelsECCPBindGxyTblStd224r1),
+    const decltype(QEL(b, qelsECCPBindGxyTblStd192r1)) binders[] = {QEL(b, qelsECCPBindGxyTblStd192r1), QEL(b, qelsECCPBindGxyTblStd224r1),
                                                    QEL(b, qelsECCPBindGxyTblStd256r1), QEL(b, qelsECCPBindGxyTblStd384r1),
                                                    QEL(b, qelsECCPBindGxyTblStd521r1), QEL(b, qelsECCPBindGxyTblStdSM2)};
 
     Area gen = newGenerator(b, t, rng);
     const QelRandomBitsFunc rnd = generatorOf(b);
-    for (int round = 0; round < 6; round++) {
-        const auto& ty = rng.pick(types);
+    /* the six curves with a table, then two drawn from all */
+    for (int round = 0; round < 8; round++) {
+        const auto& ty = round < 6 ? types[(size_t)(6 + (round == 5 ? 5 : round))] : rng.pick(types);
         const int bits = ty.second;
         t.where = fmt("curve %x: ", (unsigned)ty.first);
         t.ok("GetSize", QEL(b, qelsECCPGetSize)(bits, &size));
@@ -88,8 +89,9 @@ DIFF_CASE(OlderCurveInterface)
         t.ok("Init", QEL(b, qelsECCPInit)(bits, c.p()));
         t.sts("SetStd bad type", QEL(b, qelsECCPSetStd)((QelsECType)rng.range(0x1000D, 0x20001), c.p()));
         t.ok("SetStd", QEL(b, qelsECCPSetStd)(ty.first, c.p()));
-        for (auto bind : binders)
-            t.sts("Bind", bind(c.p()));
+        if (round < 6)
+            t.ok("Bind", binders[round](c.p()));
+        t.sts("Bind another", binders[rng.range(0, 5)](c.p()));
         QelECCResult v = (QelECCResult)-1;
         t.ok("Validate", QEL(b, qelsECCPValidate)(rng.range(-3, 3), &v, c.p()));
         t.val("domain", v);
