@@ -87,6 +87,15 @@ QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts,
     return (QelStatusCode)sts;
 }
 
+/* The free parts of the field's pool and of the point pool, where the walk of k·G and the
+ * affine conversion of its result leave temporaries behind. */
+void wipeFreePools(_cpGFpEC* ec)
+{
+    gsPoolWipeFree(gfecEngine(ec));
+    const uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
+    cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
+}
+
 /* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
  * its sign); r and s (null, ids, rooms); the digest's magnitude below n. */
 QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS,
@@ -197,6 +206,7 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
     gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
     gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
     const uint32_t usable = invertible & gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    wipeFreePools(ec);
     return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, usable, qelStsErr, pSignR, pSignS, ec);
 }
 

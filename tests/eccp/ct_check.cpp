@@ -56,12 +56,15 @@ void storePair(Ctx& c)
     qelsECCPSetKeyPair(k.bn, P, 0, c.ec);
 }
 
+/* The pools of the field, the order engine and the points hold nothing secret afterwards. */
 bool nothingSecretLeft(Ctx& c)
 {
-    gsModEngine* fe = gfecEngine(c.rec());
-    gsModEngine* oe = c.rec()->pOrderEngine;
+    _cpGFpEC* ec = c.rec();
+    gsModEngine* fe = gfecEngine(ec);
+    gsModEngine* oe = ec->pOrderEngine;
     return qelct::allDefined(fe->pPool, 4 * (size_t)fe->poolLen * fe->peLen) &&
-           qelct::allDefined(oe->pPool, 4 * (size_t)oe->poolLen * oe->peLen);
+           qelct::allDefined(oe->pPool, 4 * (size_t)oe->poolLen * oe->peLen) &&
+           qelct::allDefined(gfecPoolBase(ec), 4 * (size_t)GFEC_POOL_POINTS * ec->pointLen);
 }
 
 QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
@@ -88,9 +91,11 @@ QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
     }
 }
 
+/* k·G over the bound table (the walk without a table is checked with the multiplications) */
 QEL_CT_CASE(sm2_with_secret_keys)
 {
     Ctx c(SM2);
+    qelsECCPBindGxyTblStdSM2(c.ec);
     Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
     d.secret();
     k.secret();
