@@ -249,7 +249,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
         gfec_base_point_mul(U, kG, bits, pEC);
         gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch);
         gfec_point_add(pR->pData, U, V, pEC);
-        wipePoints(pEC, U, 2);
+        wipePoints(pEC, U, 2 + 3); /* U, V and the slots of the addition */
         gfecPoolRelease(pEC, 2);
     } else {
         gfec_point_prod(pR->pData, pEC->pG, kG, pP->pData, kP, bits, pEC, pScratch);

@@ -1,0 +1,162 @@
+/* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
+ * words of d and k secret, the three signatures, the public key and both shared secrets, on
+ * P-256 with and without its precomputed table, for valid keys and for keys they refuse. Only
+ * the status and the outputs are declared public, after the call. The control reaches the
+ * same signature through the variable-time inverse, which must be reported. */
+#include <cstring>
+#include <string>
+#include <vector>
+#include "support/ct/ct_check.h"
+#include "ecc/gfpec_schemes.h"
+#include "qelcp.h"
+
+namespace {
+
+std::vector<uint32_t> words(std::string hex)
+{
+    hex.insert(0, (8 - hex.size() % 8) % 8, '0');
+    std::vector<uint32_t> w(hex.size() / 8);
+    for (size_t i = 0; i < w.size(); i++)
+        w[i] = (uint32_t)std::stoul(hex.substr(hex.size() - 8 * (i + 1), 8), nullptr, 16);
+    return w;
+}
+
+struct Num {
+    std::vector<uint8_t> mem;
+    _cpBigNum* bn;
+    explicit Num(const std::string& hex, int room = 9)
+    {
+        int size = 0;
+        qelsBigNumGetSize(room, &size);
+        mem.resize((size_t)size);
+        bn = (_cpBigNum*)mem.data();
+        qelsBigNumInit(room, bn);
+        const std::vector<uint32_t> w = words(hex);
+        qelsSet_BN(qelBigNumPositive, (int)w.size(), w.data(), bn);
+    }
+    /* The words of the value (not its size: the length of a key is public). */
+    void markSecret() { qelct::secret(BN_STATE(bn)->number, 4 * (size_t)BN_STATE(bn)->size); }
+    std::string hex()
+    {
+        const _cpBigNum* s = BN_STATE(bn);
+        qelct::release(s, sizeof *s);
+        qelct::release(s->number, 4 * (size_t)s->room);
+        std::string out;
+        char buf[9];
+        for (int i = s->size - 1; i >= 0; i--) {
+            snprintf(buf, sizeof buf, "%08x", s->number[i]);
+            out += buf;
+        }
+        return out;
+    }
+};
+
+struct P256 {
+    std::vector<uint8_t> field, curve, scratch, point;
+    _cpGFpEC* ec;
+    _cpGFpECPoint* q;
+    explicit P256(bool table)
+    {
+        int size = 0;
+        qelsGFpGetSize(256, &size);
+        field.resize((size_t)size);
+        qelsGFpInitFixed(256, qelsGFpMethod_p256r1(), (_cpGFp*)field.data());
+        qelsGFpECGetSize((_cpGFp*)field.data(), &size);
+        curve.resize((size_t)size);
+        ec = (_cpGFpEC*)curve.data();
+        qelsGFpECInitStd256r1((_cpGFp*)field.data(), ec);
+        if (table)
+            qelsGFpECBindGxyTblStd256r1(ec);
+        qelsGFpECScratchBufferSize(2, ec, &size);
+        scratch.resize((size_t)size);
+        qelsGFpECPointGetSize(ec, &size);
+        point.resize((size_t)size);
+        q = (_cpGFpECPoint*)point.data();
+        qelsGFpECPointInit(nullptr, nullptr, q, ec);
+    }
+    std::string affine(_cpGFpECPoint* p)
+    {
+        qelct::release(p, sizeof *p);
+        qelct::release(p->pData, 4 * 24);
+        Num x("0"), y("0");
+        qelsGFpECGetPointRegular(p, x.bn, y.bn, ec);
+        return x.hex() + " " + y.hex();
+    }
+};
+
+const char* kN = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
+/* A key pair of the ECDSA test vectors (FIPS 186-3 SigGen, P-256 with SHA-256, first record). */
+const char* kD = "519b423d715f8b581f4fa8ee59f4771a5b44c8130b4e3eacca54a56dda72b464";
+const char* kQ = "1ccbe91c075fc7f4f033bfa248db8fccd3565de94bbfb12f3c59ff46c271bf83 "
+                 "ce4014c68811f9a21a1fdb2c0e6113e06db7ca93b7404e78dc7ccd5ca89a4ca9";
+const char* kK = "94a1bbb14b906a61a280f245f9e93c7f3b4a6247824f5d33b9670787642a68de";
+const char* kE = "44acf6b7e36c1342c2c5897204fe09504e1e2efb1a900377dbc4e7a6a133ec56";
+const char* kR = "f3ac8061b514795b8843e3d6629527ed2afd6b1f6a555a7acabb5e6f79c8c2ac";
+const char* kS = "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903";
+
+int reveal(QelStatusCode sts) { return qelct::reveal((int)sts); }
+
+QEL_CT_CASE(signatures)
+{
+    for (bool table : {false, true}) {
+        P256 c(table);
+        Num e(kE), d(kD), k(kK), r("0"), s("0");
+        d.markSecret();
+        k.markSecret();
+        QEL_CT_EXPECT(reveal(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+        QEL_CT_EXPECT(r.hex() == kR && s.hex() == kS);
+        QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+        QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+        /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
+        Num n(kN), zero("0");
+        n.markSecret();
+        zero.markSecret();
+        for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
+            QEL_CT_EXPECT(reveal(sign(e.bn, n.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
+            const int sts = reveal(sign(e.bn, d.bn, zero.bn, r.bn, s.bn, c.ec, c.scratch.data()));
+            QEL_CT_EXPECT(sts == (sign == qelsGFpECSignDSA ? qelStsErr : qelStsIvalidPrivateKey));
+        }
+    }
+}
+
+QEL_CT_CASE(public_key)
+{
+    for (bool table : {false, true}) {
+        P256 c(table);
+        Num d(kD), n(kN);
+        d.markSecret();
+        QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data())) == 0);
+        QEL_CT_EXPECT(c.affine(c.q) == kQ);
+        n.markSecret();
+        QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(n.bn, c.q, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
+        QEL_CT_EXPECT(c.affine(c.q) == kQ);
+    }
+}
+
+QEL_CT_CASE(shared_secrets)
+{
+    P256 c(false);
+    Num d(kD), k(kK), share("0"), other("0"), n(kN);
+    qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
+    k.markSecret();
+    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
+    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, c.q, other.bn, c.ec, c.scratch.data())) == 0);
+    QEL_CT_EXPECT(share.hex() == other.hex());
+    /* d = n gives infinity: the status says so, the share is kept */
+    n.markSecret();
+    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
+    QEL_CT_EXPECT(share.hex() == other.hex());
+}
+
+/* The inverse of k through the variable-time Montgomery inverse follows k's value. */
+QEL_CT_CONTROL(variable_inverse)
+{
+    P256 c(false);
+    _cpGFpEC* ec = ECP_STATE(c.ec);
+    std::vector<uint32_t> k = words(kK), inv(8);
+    qelct::secret(k.data(), 32);
+    gs_mont_inv(inv.data(), k.data(), ec->pOrderEngine);
+    qelct::release(inv.data(), 32);
+}
+
+}  // namespace
