@@ -123,15 +123,6 @@ QelStatusCode qelsGFpECSetPointAtInfinity(_cpGFpECPoint* pPoint, const _cpGFpEC*
     return qelStsNoErr;
 }
 
-/* A big-number coordinate: its id (qelStsContextMatchErr), then its sign (qelStsOutOfRangeErr
- * unless positive). */
-static QelStatusCode coordinateNumber(const _cpBigNum* pBN)
-{
-    const _cpBigNum* bn = BN_STATE(pBN);
-    if (!BN_VALID(bn))
-        return qelStsContextMatchErr;
-    return BN_NEGATIVE(bn) ? qelStsOutOfRangeErr : qelStsNoErr;
-}
 
 QelStatusCode qelsGFpECSetPointRegular(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint,
                                        const _cpGFpEC* pEC)
@@ -145,15 +136,16 @@ QelStatusCode qelsGFpECSetPointRegular(const _cpBigNum* pX, const _cpBigNum* pY,
         return qelStsContextMatchErr;
     if (!pX || !pY)
         return qelStsNullPtrErr;
-    QelStatusCode sts = qelStsNoErr;
-    if ((sts = coordinateNumber(pX)) != qelStsNoErr || (sts = coordinateNumber(pY)) != qelStsNoErr)
-        return sts;
+    const _cpBigNum* x = BN_STATE(pX);
+    const _cpBigNum* y = BN_STATE(pY);
+    if (!BN_VALID(x) || !BN_VALID(y))
+        return qelStsContextMatchErr;
+    if (BN_NEGATIVE(x) || BN_NEGATIVE(y))
+        return qelStsOutOfRangeErr;
     gsModEngine* e = gfecEngine(ec);
     if (GFP_IS_EXTENSION(e))
         return qelStsBadArgErr;
     const int n = e->modLen;
-    const _cpBigNum* x = BN_STATE(pX);
-    const _cpBigNum* y = BN_STATE(pY);
     if (x->size > n || y->size > n || pPoint->elemLen != n)
         return qelStsOutOfRangeErr;
 
