@@ -50,6 +50,9 @@ QEL_INLINE QelStatusCode eccpRecord(_cpGFpEC* pEC, _cpGFpEC** ppRec)
     return qelStsNoErr;
 }
 
+/* A big-number argument's id, at its 4-aligned address. */
+QEL_INLINE bool eccpBnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
+
 /* A point record over coordinates of the context (a key slot or a pool block), flags from Z:
  * finite and affine when Z is not zero (the slots are stored affine), else at infinity. */
 QEL_INLINE _cpGFpECPoint eccpSlotPoint(uint32_t* pData, const _cpGFpEC* ec)

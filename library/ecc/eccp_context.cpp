@@ -204,7 +204,6 @@ QelStatusCode qelsECCPSet(const _cpBigNum* pPrime, const _cpBigNum* pA, const _c
 
 /* ---- reading the curve back ---- */
 
-static bool bnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
 static int bnRoom(const _cpBigNum* pBN) { return BN_STATE(pBN)->room; }
 
 QelStatusCode qelsECCPGet(_cpBigNum* pPrime, _cpBigNum* pA, _cpBigNum* pB, _cpBigNum* pGx, _cpBigNum* pGy,
@@ -218,19 +217,19 @@ QelStatusCode qelsECCPGet(_cpBigNum* pPrime, _cpBigNum* pA, _cpBigNum* pB, _cpBi
     const int n = e->modLen;
     if (!pPrime)
         return qelStsNullPtrErr;
-    if (!bnValid(pPrime))
+    if (!eccpBnValid(pPrime))
         return qelStsContextMatchErr;
     if (bnRoom(pPrime) < n)
         return qelStsRangeErr;
     if (!pA || !pB)
         return qelStsNullPtrErr;
-    if (!bnValid(pA) || !bnValid(pB))
+    if (!eccpBnValid(pA) || !eccpBnValid(pB))
         return qelStsContextMatchErr;
     if (bnRoom(pA) < n || bnRoom(pB) < n)
         return qelStsRangeErr;
     if (!pGx || !pGy || !pOrder)
         return qelStsNullPtrErr;
-    if (!bnValid(pGx) || !bnValid(pGy) || !bnValid(pOrder))
+    if (!eccpBnValid(pGx) || !eccpBnValid(pGy) || !eccpBnValid(pOrder))
         return qelStsContextMatchErr;
     if (bnRoom(pGx) < n || bnRoom(pGy) < n || 32 * bnRoom(pOrder) < ec->orderBits)
         return qelStsRangeErr;

@@ -28,9 +28,6 @@ QelStatusCode qelsECCPPointInit(int feBitSize, _cpGFpECPoint* pPoint)
     return qelStsNoErr;
 }
 
-/* A coordinate argument: null → qelStsNullPtrErr, another id → qelStsContextMatchErr. */
-static bool bnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
-
 QelStatusCode qelsECCPSetPoint(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint, _cpGFpEC* pEC)
 {
     _cpGFpEC* ec;
@@ -39,7 +36,7 @@ QelStatusCode qelsECCPSetPoint(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpE
         return sts;
     if (!pX || !pY)
         return qelStsNullPtrErr;
-    if (!bnValid(pX) || !bnValid(pY))
+    if (!eccpBnValid(pX) || !eccpBnValid(pY))
         return qelStsContextMatchErr;
     const _cpBigNum* x = BN_STATE(pX);
     const _cpBigNum* y = BN_STATE(pY);
@@ -63,7 +60,7 @@ QelStatusCode qelsECCPGetPoint(_cpBigNum* pX, _cpBigNum* pY, const _cpGFpECPoint
     QelStatusCode sts = eccpRecord(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    if ((pX && !bnValid(pX)) || (pY && !bnValid(pY)))
+    if ((pX && !eccpBnValid(pX)) || (pY && !eccpBnValid(pY)))
         return qelStsContextMatchErr;
 
     gsModEngine* e = gfecEngine(ec);

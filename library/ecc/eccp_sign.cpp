@@ -17,8 +17,6 @@
 
 namespace {
 
-bool bnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
-
 /* The context of a signature or verification: null, id, and no curve set
  * (qelStsContextMatchErr). */
 QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
@@ -107,17 +105,17 @@ QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cp
         return sts;
     if (!pD)
         return qelStsNullPtrErr;
-    if (!bnValid(pD))
+    if (!eccpBnValid(pD))
         return qelStsContextMatchErr;
     if (!pMsg)
         return qelStsNullPtrErr;
-    if (!bnValid(pMsg))
+    if (!eccpBnValid(pMsg))
         return qelStsContextMatchErr;
     if (dsa && BN_NEGATIVE(BN_STATE(pMsg)))
         return qelStsMessageErr;
     if (!pR || !pS)
         return qelStsNullPtrErr;
-    if (!bnValid(pR) || !bnValid(pS))
+    if (!eccpBnValid(pR) || !eccpBnValid(pS))
         return qelStsContextMatchErr;
     if (!roomFits(pR, ec) || !roomFits(pS, ec))
         return qelStsRangeErr;
@@ -175,17 +173,17 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
         return sts;
     if (!pRegPrivate || !pEphPrivate)
         return qelStsNullPtrErr;
-    if (!bnValid(pRegPrivate) || !bnValid(pEphPrivate))
+    if (!eccpBnValid(pRegPrivate) || !eccpBnValid(pEphPrivate))
         return qelStsContextMatchErr;
     if (!pMsgDigest)
         return qelStsNullPtrErr;
-    if (!bnValid(pMsgDigest))
+    if (!eccpBnValid(pMsgDigest))
         return qelStsContextMatchErr;
     if (BN_NEGATIVE(BN_STATE(pMsgDigest)))
         return qelStsMessageErr;
     if (!pSignS || !pSignR)
         return qelStsNullPtrErr;
-    if (!bnValid(pSignR) || !bnValid(pSignS))
+    if (!eccpBnValid(pSignR) || !eccpBnValid(pSignS))
         return qelStsContextMatchErr;
     if (!roomFits(pSignR, ec) || !roomFits(pSignS, ec))
         return qelStsRangeErr;
@@ -222,7 +220,7 @@ QelStatusCode verifyDigest(const _cpBigNum* pMsg, _cpGFpEC* pEC, _cpGFpEC** ppRe
         return sts;
     if (!pMsg)
         return qelStsNullPtrErr;
-    return bnValid(pMsg) ? qelStsNoErr : qelStsContextMatchErr;
+    return eccpBnValid(pMsg) ? qelStsNoErr : qelStsContextMatchErr;
 }
 
 /* The result pointer, then r and s (null, then ids). */
@@ -230,7 +228,7 @@ QelStatusCode signatureArgs(const QelECCResult* pResult, const _cpBigNum* pR, co
 {
     if (!pResult || !pR || !pS)
         return qelStsNullPtrErr;
-    return bnValid(pR) && bnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
+    return eccpBnValid(pR) && eccpBnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
 }
 
 typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
