@@ -66,7 +66,8 @@ void gfec_point_double(uint32_t* pR, const uint32_t* pP, _cpGFpEC* pEC)
  * neither at infinity (H = 0) are the doubling (r = 0) or opposite points (r != 0, infinity);
  * `equal` says how that case is met. Slots: T0..T8 (three points), and for gfecEqualMasked two
  * more points for the doubling. */
-void gfecPointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC* pEC, gfecEqualCase equal)
+template <gfecEqualCase equal>
+static void pointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC* pEC)
 {
     gsModEngine* e = gfecEngine(pEC);
     const gsModMethod* m = e->method;
@@ -133,9 +134,18 @@ void gfecPointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC
     memcpy(pR, T6, 4 * (size_t)(3 * n));
 }
 
+void gfecPointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC* pEC, gfecEqualCase equal)
+{
+    switch (equal) {
+    case gfecEqualBranch: pointAdd<gfecEqualBranch>(pR, pP, pQ, pEC); return;
+    case gfecEqualMasked: pointAdd<gfecEqualMasked>(pR, pP, pQ, pEC); return;
+    default: pointAdd<gfecEqualUnreachable>(pR, pP, pQ, pEC); return;
+    }
+}
+
 void gfec_point_add(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGFpEC* pEC)
 {
-    gfecPointAdd(pR, pP, pQ, pEC, gfecEqualBranch);
+    pointAdd<gfecEqualBranch>(pR, pP, pQ, pEC);
 }
 
 /* R = P + A, A affine (x, y), (0, 0) standing for infinity; P at infinity when X = Y = 0:

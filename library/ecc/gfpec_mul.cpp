@@ -9,12 +9,14 @@
  * alone; every table read scans the whole table and a negative digit negates its entry by mask.
  *
  * Equal operands. The variable-base walk adds to T = K*P (after the doublings) the entry
- * +-d*P, d <= 16. Above the last window K is a multiple of 32 below n - 16 (it is k rounded to
- * a multiple of 2^(b+5), shifted down by the window's position b >= 5), so K = +-d mod n only
- * for K = d = 0, where the infinity masks decide: those additions skip the equal-abscissa case.
- * In the last window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for
- * k = n - 2|sd| (equal points, a doubling): that addition computes the doubling beside the sum
- * and keeps it by mask. The fixed-base walk's mixed addition meets equal operands for no scalar
+ * +-d*P, d <= 16; equal abscissas mean K = +-d modulo the order of P. Above the last window K is
+ * a multiple of 32 below n - 16 (k rounded to a multiple of 2^(b+5), shifted down by the
+ * window's position b >= 5), so for a P of order n that happens only for K = d = 0, where the
+ * infinity masks decide: with a cofactor of 1 every point but infinity has order n, and those
+ * additions skip the case. With another cofactor a point of small order can meet it anywhere:
+ * every addition then computes the doubling beside the sum and keeps it by mask. In the last
+ * window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for k = n - 2|sd| (equal
+ * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's mixed addition meets equal operands for no scalar
  * up to n (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at
  * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
 #include <string.h>
@@ -107,6 +109,12 @@ struct gfecPointSteps {
 /* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
 static int lowerWindows(int bits, int streams) { return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW); }
 
+static bool cofactorIsOne(const _cpGFpEC* ec)
+{
+    const int n = gfecElemLen(ec);
+    return ec->pCofactor[0] == 1 && gsIsZeroWords(ec->pCofactor + 1, n - 1);
+}
+
 void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
                     uint8_t* pScratch)
 {
@@ -117,7 +125,8 @@ void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, i
     uint32_t* t = gsPoolTake(e, 1);
     uint32_t* T = gfecPoolTake(pEC, 2);
     uint32_t* H = T + pEC->pointLen;
-    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), gfecEqualUnreachable, gfecEqualMasked};
+    const gfecEqualCase inner = cofactorIsOne(pEC) ? gfecEqualUnreachable : gfecEqualMasked;
+    gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), inner, gfecEqualMasked};
     const gsWindowStream s = {pScalar, (scalarBitSize + 31) / 32, windowTable(table, pEC), H};
     gsWindowWalk(ops, &s, 1, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
     memcpy(pR, T, 4 * (size_t)pEC->pointLen);

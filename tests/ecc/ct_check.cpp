@@ -1,6 +1,8 @@
-/* Constant time of the affine conversion of a Jacobian point over a prime field under valgrind's
- * memcheck: Z (and X, Y) secret, as in a product k*G. The control converts through the field's
- * variable-time inverse, which must be reported. */
+/* Constant time under valgrind's memcheck, on P-256: the affine conversion of a Jacobian point
+ * with Z (and X, Y) secret, as in a product k*G, and the scalar multiplications k*P and k*G (with
+ * and without the base-point table) followed by that conversion, with k secret. The controls
+ * convert through the field's variable-time inverse and add secret points with the addition
+ * that branches on equal abscissas: memcheck must report both. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -50,6 +52,57 @@ struct P256 {
         e->method->mul(X, x, l2, e);
         e->method->mul(Y, y, l3, e);
         P->flags = ecPointFlagFinite;
+        /* the subgroup: G and the order */
+        qelsBigNumGetSize(9, &size);
+        order.resize((size_t)size);
+        cofactor.resize((size_t)size);
+        _cpBigNum* r = (_cpBigNum*)order.data();
+        _cpBigNum* h = (_cpBigNum*)cofactor.data();
+        qelsBigNumInit(9, r);
+        qelsBigNumInit(9, h);
+        const uint32_t one = 1;
+        qelsSet_BN(qelBigNumPositive, 8, secp256r1_r, r);
+        qelsSet_BN(qelBigNumPositive, 1, &one, h);
+        qelsGFpECSetSubgroup((_cpGFpElement*)gxElem(), (_cpGFpElement*)gyElem(), r, h, (_cpGFpEC*)curveMem.data());
+        qelsGFpECScratchBufferSize(2, (_cpGFpEC*)curveMem.data(), &size);
+        scratch.resize((size_t)size);
+        resultMem.assign(pointMem.size(), 0);
+        R = (_cpGFpECPoint*)resultMem.data();
+        *R = *P;
+        R->pData = (uint32_t*)((uint8_t*)R + sizeof(_cpGFpECPoint));
+    }
+    std::vector<uint8_t> order, cofactor, scratch, gxMem, gyMem;
+    std::vector<uint32_t> resultMem;
+    _cpGFpECPoint* R;
+
+    const _cpGFpElement* gxElem() { return element(gxMem, secp256r1_gx); }
+    const _cpGFpElement* gyElem() { return element(gyMem, secp256r1_gy); }
+    const _cpGFpElement* element(std::vector<uint8_t>& mem, const uint32_t* v)
+    {
+        int size = 0;
+        qelsGFpElementGetSize(gf, &size);
+        mem.resize((size_t)size);
+        qelsGFpElementInit(v, 8, (_cpGFpElement*)mem.data(), gf);
+        return (_cpGFpElement*)mem.data();
+    }
+
+    /* k*P by `mul` with k secret, then the affine result; checked against the same call with k
+     * public. Whether the product is infinity is public (a secret scalar lies in [1, n - 1]). */
+    template <class Mul>
+    void check(Mul mul)
+    {
+        uint32_t k[8] = {0x8D1E46AB, 0x2F3B5C71, 0x9A0C4E13, 0x61D7F0B2, 0x3C95A8E4, 0xE4076D1F, 0x5B2A9C38, 0x7A41C3D6};
+        uint32_t wx[8], wy[8], ox[8], oy[8];
+        mul(k);
+        gfec_GetPoint(wx, wy, R, ec);
+        qelct::secret(k, sizeof k);
+        mul(k);
+        qelct::release(&R->flags, sizeof R->flags);
+        const int finite = gfec_GetPoint(ox, oy, R, ec);
+        qelct::release(ox, sizeof ox);
+        qelct::release(oy, sizeof oy);
+        QEL_CT_EXPECT(finite == 1);
+        QEL_CT_EXPECT(memcmp(ox, wx, sizeof ox) == 0 && memcmp(oy, wy, sizeof oy) == 0);
     }
 };
 
@@ -65,6 +118,35 @@ QEL_CT_CASE(affine_conversion)
     qelct::release(oy, sizeof oy);
     QEL_CT_EXPECT(finite == 1);
     QEL_CT_EXPECT(memcmp(ox, c.x, sizeof ox) == 0 && memcmp(oy, c.y, sizeof oy) == 0);
+}
+
+QEL_CT_CASE(mul_point)
+{
+    P256 c;
+    c.check([&](const uint32_t* k) { gfec_MulPoint(c.R, c.P, k, 8, c.ec, c.scratch.data()); });
+}
+
+QEL_CT_CASE(mul_base_point)
+{
+    P256 c;
+    c.check([&](const uint32_t* k) { gfec_MulBasePoint(c.R, k, 8, c.ec, c.scratch.data()); });
+}
+
+QEL_CT_CASE(mul_base_point_table)
+{
+    P256 c;
+    c.ec->pBaseTable = gfpec_precom_nistP256r1_fun();
+    c.check([&](const uint32_t* k) { gfec_MulBasePoint(c.R, k, 8, c.ec, c.scratch.data()); });
+}
+
+/* The addition of public points branches on equal abscissas: the check must see it. */
+QEL_CT_CONTROL(branching_addition)
+{
+    P256 c;
+    std::vector<uint32_t> sum(24);
+    qelct::secret(c.P->pData, 4 * 24);
+    gfec_point_add(sum.data(), c.P->pData, c.P->pData, c.ec);
+    qelct::release(sum.data(), 4 * sum.size());
 }
 
 /* The field's inverse follows Z's value: the check must see it. */

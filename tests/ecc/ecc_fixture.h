@@ -69,14 +69,19 @@ inline CurveSpec brainpoolP160r1()
             "1"};
 }
 
-/* A field for a curve: the prime field of a standard curve (or of brainpoolP160r1), or GF(q^2)
- * for the twist (its ground kept alongside). */
+/* toy18: y^2 = x^3 - 3x + 22 over 2^18 - 5, of 3 * 0x1561f points, a cofactor of 3 with points
+ * of order 3 (tests/ecc/gen_vectors.py). */
+const char* const kToy18Prime = "3fffb";
+inline CurveSpec toy18() { return {"toy18", "3fff8", "16", "e397", "3be5a", "1561f", "3"}; }
+
+/* A field for a curve: the prime field of a standard curve (or of brainpoolP160r1 or toy18), or
+ * GF(q^2) for the twist (its ground kept alongside). */
 class CurveField {
 public:
     explicit CurveField(const std::string& name)
     {
-        if (name == "brainpoolP160r1") {
-            ground_.reset(new Field(W(kBrainpoolP160r1Prime)));
+        if (name == "brainpoolP160r1" || name == "toy18") {
+            ground_.reset(new Field(W(name == "toy18" ? kToy18Prime : kBrainpoolP160r1Prime)));
             return;
         }
         const curvetest::CurveRow& c = curvetest::curve(name == "bnTwist" ? "tpmBN_p256p" : name);
@@ -97,6 +102,8 @@ inline CurveSpec curveByName(const std::string& name)
 {
     if (name == "bnTwist")
         return bnTwist();
+    if (name == "toy18")
+        return toy18();
     return name == "brainpoolP160r1" ? brainpoolP160r1() : standard(name);
 }
 

@@ -42,15 +42,15 @@ inline const cpPrecompBaseTable* baseTableOf(const std::string& curve)
     return nullptr;
 }
 
-/* A curve whose subgroup is the vectors' base point, with a scratch for two tables that starts
- * off a 64-byte boundary. */
+/* A curve whose subgroup is the vectors' base point (with the curve's cofactor), with a scratch
+ * for two tables that starts off a 64-byte boundary. */
 class MulCurve : public CurveWithG {
 public:
     explicit MulCurve(const std::string& name) : CurveWithG(name), name_(name)
     {
         const MulRow& g = mulRow(name, "G");
         Elem x(cf.f(), g.x), y(cf.f(), g.y);
-        auto r = bn(g.k1), h = bn("1");
+        auto r = bn(g.k1), h = bn(s.cofactor);
         EXPECT_EQ(qelsGFpECSetSubgroup(x, y, r->ptr(), h->ptr(), c.ctx()), qelStsNoErr);
         /* the order engine's set-up works in its pool: start from zeros to see what the walks
          * leave there */

@@ -9,7 +9,7 @@ using namespace ecctest;
 namespace {
 
 const char* const kAllCurves[] = {"secp192r1", "secp224r1", "secp256r1", "secp384r1", "secp521r1",
-                                  "tpmSM2_p256", "tpmBN_p256p", "brainpoolP160r1", "bnTwist"};
+                                  "tpmSM2_p256", "tpmBN_p256p", "brainpoolP160r1", "bnTwist", "toy18"};
 
 /* What each row asks, by every entry point that computes it. */
 TEST(EcMul, MultiplesMatchPython)
@@ -146,6 +146,36 @@ TEST(EcMul, LastAdditionMeetsEqualOperands)
         }
         EXPECT_TRUE(m.poolsClean());
     }
+}
+
+/* With a cofactor other than 1, a point of small order meets equal operands in any window
+ * (K*T = +-d*T whenever K = +-d modulo 3): k*T must still be (k mod 3)*T, and k*(G + T) must be
+ * k*G + (k mod 3)*T. */
+TEST(EcMul, SmallOrderPointsOnACurveWithACofactor)
+{
+    MulCurve m("toy18");
+    const int n = m.n();
+    auto G = m.G();
+    auto T = m.affine(mulRow("toy18", "T").x, mulRow("toy18", "T").y);
+    Point negT(n), M(n), R(n), S(n), kT(n);
+    gfec_NegPoint(negT, *T, m.ec());
+    gfec_AddPoint(M, *G, *T, m.ec());
+    uint32_t k = 0;
+    for (int i = 0; i < 300; i++, k = k * 2654435761u + 12345u) {
+        k %= 0x1561f + 1;
+        SCOPED_TRACE(k);
+        gfec_MulPoint(R, *T, &k, 1, m.ec(), m.scratch());
+        if (k % 3 == 0)
+            EXPECT_TRUE(atInfinity(R));
+        else
+            EXPECT_TRUE(m.same(R, k % 3 == 1 ? *T : negT));
+        gfec_MulPoint(R, M, &k, 1, m.ec(), m.scratch());
+        gfec_MulPoint(S, *G, &k, 1, m.ec(), m.scratch());
+        if (k % 3)
+            gfec_AddPoint(S, S, k % 3 == 1 ? *T : negT, m.ec());
+        EXPECT_TRUE(m.same(R, S));
+    }
+    EXPECT_TRUE(m.c.poolsAtRest()); /* the additions above leave their slots */
 }
 
 }  // namespace
