@@ -93,14 +93,18 @@ static void pointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGF
     m->sub(T4, T1, T0, e);  /* H */
 
     const uint32_t finite = ~(pInf | qInf);
-    const uint32_t sameX = finite & cpCtIsZeroWords(T4, n);
-    if (equal == gfecEqualBranch && sameX) {
-        if (cpCtIsZeroWords(T5, n))
-            gfec_point_double(pR, pP, pEC);
-        else
-            memset(pR, 0, 4 * (size_t)(3 * n));
-        return;
+    /* the test of equal abscissas is made only for public operands: written as one condition
+     * with the mode, the compiler tested it first, on secret operands too */
+    if (equal == gfecEqualBranch) {
+        if (finite & cpCtIsZeroWords(T4, n)) {
+            if (cpCtIsZeroWords(T5, n))
+                gfec_point_double(pR, pP, pEC);
+            else
+                memset(pR, 0, 4 * (size_t)(3 * n));
+            return;
+        }
     }
+    const uint32_t sameX = cpCtBarrier32(finite) & cpCtIsZeroWords(T4, n);
     assert((equal != gfecEqualUnreachable || !sameX) && "curve: equal abscissas where the walk cannot meet them");
 
     m->mul(T8, Z1, Z2, e);

@@ -1,7 +1,27 @@
 /* Inversion and the signing equation modulo a prime order. */
 #include "modular/mod_order.h"
 #include "modular/mod_exp.h"
+#include "modular/window_walk.h"
+#include "bignum/bn_state.h"
 #include "frame/constant_time.h"
+
+/* Longest modulus of the windowed inversion (a curve order over a 1024-bit field); longer ones
+ * take the binary method. */
+#define GS_INV_WINDOW_WORDS 33
+#define GS_INV_WINDOW_BITS 4
+
+/* Squares and products of the inversion through the engine's sqr and mul slots; power()
+ * multiplies by the base x (for the table). */
+struct InvSteps {
+    gsModEngine* e;
+    uint32_t* acc;
+    const uint32_t* x;
+    int n;
+    void square() { e->method->sqr(acc, acc, e); }
+    void multiply(const uint32_t* entry, uint32_t) { e->method->mul(acc, acc, entry, e); }
+    void assign(const uint32_t* entry, uint32_t) { memmove(acc, entry, 4 * (size_t)n); }
+    void power(uint32_t* dst, const uint32_t* src) { e->method->mul(dst, src, x, e); }
+};
 
 uint32_t* gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
@@ -10,7 +30,20 @@ uint32_t* gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
     uint32_t* exponent = gsPoolTake(e, 1);
     cpDec_BNU(exponent, e->pModulus, n, 2); /* public: m - 2 */
     e->method->encode(r, a, e);
-    cpMontExpBin_BNU(r, r, n, exponent, n, e);
+    if (n > GS_INV_WINDOW_WORDS) {
+        cpMontExpBin_BNU(r, r, n, exponent, n, e);
+    } else {
+        /* fixed windows over the public exponent: its zero windows are skipped, every other
+         * window multiplies by a power of a read from the table at the window's (public) value */
+        uint32_t table[(1 << GS_INV_WINDOW_BITS) * GS_INV_WINDOW_WORDS];
+        gsWindowTable t = gsWindowTableOf(gsTablePlain, table, n, GS_INV_WINDOW_BITS);
+        InvSteps steps = {e, r, table + n, n};
+        gsWindowTablePut(&t, 0, e->pMontR);
+        gsWindowPowers(steps, &t, r, NULL);
+        gsWindowStream s = {exponent, n, t, NULL};
+        gsWindowWalk(steps, &s, 1, gsDigitsPlain, cpBitSize_BNU(exponent, n), GS_INV_WINDOW_BITS);
+        cpCtWipe(table, 4 * (size_t)n << GS_INV_WINDOW_BITS);
+    }
     gsPoolRelease(e, 1);
     gsPoolCheckLevel(e, entry);
     return r;

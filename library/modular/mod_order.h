@@ -11,8 +11,9 @@
 extern "C" {
 
 /* r = a^-1 * R mod m, the Montgomery form of the inverse (what gs_mont_inv gives), for a plain
- * 0 < a < m and a prime m: a^(m-2) by the binary method over the public exponent m - 2, uniform
- * in a. a = 0 gives 0. r may be a. Pool: 4 elements. Returns r. */
+ * 0 < a < m and a prime m: a^(m-2) by fixed windows of 4 bits over the public exponent m - 2
+ * (the binary method above 33 words), uniform in a. a = 0 gives 0. r may be a. Pool: 4
+ * elements. Returns r. */
 uint32_t* gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e);
 
 /* s = k^-1 * (h + x*r) mod m, the signing equation of DSA and ECDSA, for plain k, x, r, h below
