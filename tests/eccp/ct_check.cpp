@@ -91,21 +91,24 @@ QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
     }
 }
 
-/* k·G over the bound table (the walk without a table is checked with the multiplications) */
+/* k·G by the general walk and over the bound table */
 QEL_CT_CASE(sm2_with_secret_keys)
 {
-    Ctx c(SM2);
-    qelsECCPBindGxyTblStdSM2(c.ec);
-    Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
-    d.secret();
-    k.secret();
-    const QelStatusCode sts = qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec);
-    QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
-    qelct::release(r.bn, sizeof(_cpBigNum));
-    qelct::release(r.bn->number, 36);
-    qelct::release(s.bn, sizeof(_cpBigNum));
-    qelct::release(s.bn->number, 36);
-    QEL_CT_EXPECT(nothingSecretLeft(c));
+    for (bool table : {false, true}) {
+        Ctx c(SM2);
+        if (table)
+            qelsECCPBindGxyTblStdSM2(c.ec);
+        Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        d.secret();
+        k.secret();
+        const QelStatusCode sts = qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec);
+        QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
+        qelct::release(r.bn, sizeof(_cpBigNum));
+        qelct::release(r.bn->number, 36);
+        qelct::release(s.bn, sizeof(_cpBigNum));
+        qelct::release(s.bn->number, 36);
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+    }
 }
 
 }  // namespace
