@@ -164,10 +164,10 @@ _cpGFpECPoint* gfec_DblPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, _cpGFpE
 _cpGFpECPoint* gfec_AddPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
 
 /* ---- scalar multiplication ----
- * A scalar buffer holds orderLen + 1 words, least significant first, the words above the value
- * zero; the walks run over scalarBitSize = the order's bit length whatever the value, in
- * constant time. A scratch is the caller's buffer of n * 64 * pointLen + 64 bytes for n tables
- * (qelsGFpECScratchBufferSize). */
+ * A scalar is read as ceil(scalarBitSize/32) words, least significant first, its bits at and
+ * above scalarBitSize zero (a buffer of orderLen + 1 words serves too); the walks run over
+ * scalarBitSize = the order's bit length whatever the value, in constant time. A scratch is the
+ * caller's buffer of n * 64 * pointLen + 64 bytes for n tables (qelsGFpECScratchBufferSize). */
 
 /* Scrambled table (64-byte aligned) := P, 2P, ..., 16P. */
 void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC);

@@ -16,9 +16,10 @@
  * additions skip the case. With another cofactor a point of small order can meet it anywhere:
  * every addition then computes the doubling beside the sum and keeps it by mask. In the last
  * window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for k = n - 2|sd| (equal
- * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's mixed addition meets equal operands for no scalar
- * up to n (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at
- * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
+ * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's
+ * mixed addition meets equal operands for no scalar up to n (library/ecc/fixed_base_model.py
+ * shows it for the six tables); opposite ones only at k = n, whose result, infinity, is right.
+ * The joint walk serves public scalars and branches. */
 #include <string.h>
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
@@ -107,7 +108,10 @@ struct gfecPointSteps {
 };
 
 /* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
-static int lowerWindows(int bits, int streams) { return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW); }
+static int lowerWindows(int bits, int streams)
+{
+    return streams * (gsWindowTop(gsDigitsBooth, bits, GFEC_WINDOW) / GFEC_WINDOW);
+}
 
 static bool cofactorIsOne(const _cpGFpEC* ec)
 {
@@ -204,6 +208,14 @@ void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSiz
 
 /* ---- entry points on point records ---- */
 
+/* Clears what the field arithmetic left in the free elements of the field's pools (products of
+ * the walk's secret intermediates), down to the prime field. */
+static void wipeFieldPools(_cpGFpEC* ec)
+{
+    for (gsModEngine* e = gfecEngine(ec); e; e = e->pParent)
+        gsPoolWipeFree(e);
+}
+
 /* buf (orderLen words) := the scalar, zero-extended. Its words are taken by the stated length,
  * never by their values; words from orderLen up are zero by the callers' contract (the scalar
  * is below 2^orderBits) and the walks read no bit at or above orderBits. */
@@ -223,6 +235,7 @@ _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const u
     gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -239,6 +252,7 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
         gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -265,6 +279,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
     }
     cpCtWipe(kG, 4 * (size_t)(oe->peLen + orderLen));
     gsPoolRelease(oe, 2);
+    wipeFieldPools(pEC);
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }

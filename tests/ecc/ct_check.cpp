@@ -97,6 +97,13 @@ struct P256 {
         gfec_GetPoint(wx, wy, R, ec);
         qelct::secret(k, sizeof k);
         mul(k);
+        /* nothing derived from k is left in the pools: the point pool, the order engine's and the
+         * free elements of the field's */
+        const gsModEngine* e = GFP_STATE(gf)->pEngine;
+        const gsModEngine* oe = ec->pOrderEngine;
+        QEL_CT_EXPECT(qelct::allDefined(gfecPoolBase(ec), 4 * (size_t)GFEC_POOL_POINTS * ec->pointLen));
+        QEL_CT_EXPECT(qelct::allDefined(oe->pPool, 4 * (size_t)oe->poolLen * oe->peLen));
+        QEL_CT_EXPECT(qelct::allDefined(e->pPool, 4 * (size_t)e->poolLen * e->peLen));
         qelct::release(&R->flags, sizeof R->flags);
         const int finite = gfec_GetPoint(ox, oy, R, ec);
         qelct::release(ox, sizeof ox);
