@@ -145,7 +145,8 @@ QelStatusCode qelsGFpECInitStdBN256(const _cpGFp* pGF, _cpGFpEC* pEC);
 
 /* Bind the precomputed table of multiples of the named curve's G, through which every later
  * multiplication of G on the context runs. The context must hold that curve's prime and G
- * (else qelStsBadArgErr). */
+ * (else qelStsBadArgErr). The table stays bound while qelsGFpECSet and qelsGFpECSetSubgroup
+ * set the same A, B, G and order again; other values unbind it. */
 QelStatusCode qelsGFpECBindGxyTblStd192r1(_cpGFpEC* pEC);
 QelStatusCode qelsGFpECBindGxyTblStd224r1(_cpGFpEC* pEC);
 QelStatusCode qelsGFpECBindGxyTblStd256r1(_cpGFpEC* pEC);
@@ -173,8 +174,9 @@ QelStatusCode qelsGFpECSetPoint(const _cpGFpElement* pX, const _cpGFpElement* pY
 QelStatusCode qelsGFpECSetPointRegular(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint,
                                        const _cpGFpEC* pEC);
 QelStatusCode qelsGFpECSetPointAtInfinity(_cpGFpECPoint* pPoint, const _cpGFpEC* pEC);
-/* A random point of the curve (in the subgroup, when one is set); a failing generator gives
- * qelStsErr. Over an extension field the subgroup must be set. */
+/* A random point of the curve (in the subgroup, when one is set); a failing generator, or over a
+ * prime field 128 draws without a point, gives qelStsErr. Over an extension field the subgroup
+ * must be set. */
 QelStatusCode qelsGFpECSetPointRandom(_cpGFpECPoint* pPoint, _cpGFpEC* pEC, QelRandomBitsFunc rndFunc,
                                       void* pRndParam, uint8_t* pScratch);
 /* Prime fields only: a point whose abscissa is x; none gives qelStsQuadraticNonResidueErr and

@@ -51,6 +51,19 @@ static QelStatusCode checkPoints(const _cpGFpEC* pEC, const _cpGFpECPoint* const
     return sts;
 }
 
+/* The first checks of the exports on one point with other arguments: a null point or context,
+ * the context's id, the point's id. */
+static QelStatusCode checkCurveAndPoint(const _cpGFpEC* pEC, const _cpGFpECPoint* pPoint, _cpGFpEC** pCurve)
+{
+    if (!pPoint || !pEC)
+        return qelStsNullPtrErr;
+    _cpGFpEC* ec = curveOf(pEC);
+    if (!ec || !ECP_POINT_VALID(pPoint))
+        return qelStsContextMatchErr;
+    *pCurve = ec;
+    return qelStsNoErr;
+}
+
 static void setInfinity(_cpGFpECPoint* p, int n)
 {
     memset(p->pData, 0, 4 * (size_t)(3 * n));
@@ -94,13 +107,10 @@ QelStatusCode qelsGFpECPointInit(const _cpGFpElement* pX, const _cpGFpElement* p
 QelStatusCode qelsGFpECSetPoint(const _cpGFpElement* pX, const _cpGFpElement* pY, _cpGFpECPoint* pPoint,
                                 const _cpGFpEC* pEC)
 {
-    if (!pPoint || !pEC)
-        return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
-    if (!ec)
-        return qelStsContextMatchErr;
-    if (!ECP_POINT_VALID(pPoint))
-        return qelStsContextMatchErr;
+    _cpGFpEC* ec;
+    QelStatusCode sts = checkCurveAndPoint(pEC, pPoint, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     if (!pX || !pY)
         return qelStsNullPtrErr;
     if (!GFPE_VALID(pX) || !GFPE_VALID(pY))
@@ -123,17 +133,13 @@ QelStatusCode qelsGFpECSetPointAtInfinity(_cpGFpECPoint* pPoint, const _cpGFpEC*
     return qelStsNoErr;
 }
 
-
 QelStatusCode qelsGFpECSetPointRegular(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint,
                                        const _cpGFpEC* pEC)
 {
-    if (!pPoint || !pEC)
-        return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
-    if (!ec)
-        return qelStsContextMatchErr;
-    if (!ECP_POINT_VALID(pPoint))
-        return qelStsContextMatchErr;
+    _cpGFpEC* ec;
+    QelStatusCode sts = checkCurveAndPoint(pEC, pPoint, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     if (!pX || !pY)
         return qelStsNullPtrErr;
     const _cpBigNum* x = BN_STATE(pX);
@@ -183,12 +189,11 @@ QelStatusCode qelsGFpECMakePoint(const _cpGFpElement* pX, _cpGFpECPoint* pPoint,
 QelStatusCode qelsGFpECGetPoint(const _cpGFpECPoint* pPoint, _cpGFpElement* pX, _cpGFpElement* pY,
                                 const _cpGFpEC* pEC)
 {
-    if (!pPoint || !pEC)
-        return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
-    if (!ec)
-        return qelStsContextMatchErr;
-    if (!ECP_POINT_VALID(pPoint) || (pX && !GFPE_VALID(pX)) || (pY && !GFPE_VALID(pY)))
+    _cpGFpEC* ec;
+    QelStatusCode sts = checkCurveAndPoint(pEC, pPoint, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if ((pX && !GFPE_VALID(pX)) || (pY && !GFPE_VALID(pY)))
         return qelStsContextMatchErr;
     const int n = gfecElemLen(ec);
     if ((pX && pX->elemLen != n) || (pY && pY->elemLen != n) || pPoint->elemLen != n)
@@ -209,15 +214,11 @@ static QelStatusCode outputNumber(const _cpBigNum* pBN, const gsModEngine* e)
 
 QelStatusCode qelsGFpECGetPointRegular(const _cpGFpECPoint* pPoint, _cpBigNum* pX, _cpBigNum* pY, const _cpGFpEC* pEC)
 {
-    if (!pPoint || !pEC)
-        return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
-    if (!ec)
-        return qelStsContextMatchErr;
-    if (!ECP_POINT_VALID(pPoint))
-        return qelStsContextMatchErr;
+    _cpGFpEC* ec;
+    QelStatusCode sts = checkCurveAndPoint(pEC, pPoint, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     gsModEngine* e = gfecEngine(ec);
-    QelStatusCode sts = qelStsNoErr;
     if ((pX && (sts = outputNumber(pX, e)) != qelStsNoErr) || (pY && (sts = outputNumber(pY, e)) != qelStsNoErr))
         return sts;
     if (pPoint->elemLen != e->modLen)

@@ -89,33 +89,6 @@ inline const StdInit& stdInit(const std::string& curve)
     return stdInits()[0];
 }
 
-/* A context of its own memory (misaligned by one byte) over a field, made by a standard
- * initialiser. */
-class StdCurve {
-public:
-    StdCurve(Field& f, const StdInit& s, int misalign = 1) : f_(&f)
-    {
-        int size = 0;
-        EXPECT_EQ(qelsGFpECGetSize(f.ctx(), &size), qelStsNoErr);
-        mem_.reset(new qeltest::Placed(size, misalign));
-        status_ = s.init(f.ctx(), ctx());
-    }
-    QelStatusCode status() const { return status_; }
-    _cpGFpEC* ctx() { return mem_->as<_cpGFpEC>(); }
-    _cpGFpEC* ec() { return ECP_STATE(ctx()); }
-    Field& field() { return *f_; }
-    std::vector<uint8_t> bytes() { return std::vector<uint8_t>(mem_->bytes(), mem_->bytes() + mem_->size()); }
-    bool poolsAtRest()
-    {
-        return ec()->pPool == gfecPoolBase(ec()) && f_->poolsAtRest() && ec()->pOrderEngine->poolUsed == 0;
-    }
-
-private:
-    Field* f_;
-    std::unique_ptr<qeltest::Placed> mem_;
-    QelStatusCode status_;
-};
-
 /* k*P through the export (k plain hex). */
 inline void mulPoint(_cpGFpECPoint* r, _cpGFpECPoint* p, const std::string& k, _cpGFpEC* ctx)
 {

@@ -118,6 +118,14 @@ public:
         Elem ea(f, a), eb(f, b);
         status_ = qelsGFpECInit(f.ctx(), ea, eb, ctx());
     }
+    /* Made by an initialiser of a standard curve. */
+    Curve(Field& f, QelStatusCode (*init)(const _cpGFp*, _cpGFpEC*), int misalign = 1) : f_(&f)
+    {
+        int size = 0;
+        EXPECT_EQ(qelsGFpECGetSize(f.ctx(), &size), qelStsNoErr);
+        mem_.reset(new qeltest::Placed(size, misalign));
+        status_ = init(f.ctx(), ctx());
+    }
     QelStatusCode status() const { return status_; }
     _cpGFpEC* ctx() { return mem_->as<_cpGFpEC>(); }
     _cpGFpEC* ec() { return ECP_STATE(ctx()); }

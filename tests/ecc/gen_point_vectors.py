@@ -13,6 +13,7 @@ root of x^3 + ax + b that is at most (p-1)/2, replaced by p - y when y * R mod p
 2^(32 * words of p), the Montgomery factor); then the point times the cofactor.
 """
 import hashlib
+import importlib.util
 import os
 import sys
 
@@ -24,6 +25,12 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from gen_curve_data import CURVE, multiply  # noqa: E402  (the curve data and its multiplication)
 from generated_table import write_or_check  # noqa: E402  (the shared writing and --check step)
 
+# The field tests' square root (the root at most (p-1)/2), from their generator.
+_spec = importlib.util.spec_from_file_location("field_vectors", os.path.join(HERE, "..", "field", "gen_vectors.py"))
+_field = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_field)
+sqrt_mod = _field.sqrt_mod
+
 CURVES = ["secp128r2", "secp192r1", "secp256r1", "secp521r1", "tpmSM2_p256", "tpmBN_p256p"]
 HASHES = {1: "sha1", 2: "sha256", 3: "sha224", 4: "sha512", 5: "sha384", 6: "md5", 7: "sm3",
           8: "sha512_224", 9: "sha512_256"}
@@ -31,29 +38,6 @@ HASHES = {1: "sha1", 2: "sha256", 3: "sha224", 4: "sha512", 5: "sha384", 6: "md5
 MESSAGES = [(0, 2, b""), (1, 2, b"abc"), (0x01020304, 1, b"point"), (0xFFFFFFFF, 4, b"x" * 200),
             (7, 5, b"message digest"), (0x80000000, 6, b"md5"), (3, 9, b"sha512/256"), (9, 3, b"\x00"),
             (12, 8, b"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"), (5, 7, b"sm3 message")]
-
-
-def sqrt_mod(v, p):
-    """The square root of v at most (p-1)/2, or None for a non-residue (Tonelli-Shanks)."""
-    v %= p
-    if v == 0:
-        return 0
-    if pow(v, (p - 1) // 2, p) != 1:
-        return None
-    q, s = p - 1, 0
-    while q % 2 == 0:
-        q, s = q // 2, s + 1
-    z = 2
-    while pow(z, (p - 1) // 2, p) != p - 1:
-        z += 1
-    m, c, t, r = s, pow(z, q, p), pow(v, q, p), pow(v, (q + 1) // 2, p)
-    while t != 1:
-        i, t2 = 0, t
-        while t2 != 1:
-            t2, i = t2 * t2 % p, i + 1
-        b = pow(c, 1 << (m - i - 1), p)
-        m, c, t, r = i, b * b % p, t * b * b % p, r * b % p
-    return min(r, p - r)
 
 
 def digest(alg, data):
@@ -64,7 +48,7 @@ def digest(alg, data):
 
 def hash_point(c, hdr, alg, msg):
     x = int.from_bytes(digest(alg, hdr.to_bytes(4, "big") + msg), "big") % c.p
-    y = sqrt_mod(x ** 3 + c.a * x + c.b, c.p)
+    y = sqrt_mod((x ** 3 + c.a * x + c.b) % c.p, c.p)
     if y is None:
         return None
     if (y << (32 * c.p_words)) % c.p % 2:

@@ -459,6 +459,55 @@ TEST(EcPointApi, HashToPointMatchesTheModel)
     EXPECT_EQ(verdictOf(P, c.ctx()), qelECCResult_Valid);
 }
 
+/* A cofactor longer than the order multiplies as its value: the same points as with the short
+ * cofactor it equals modulo the group's order. On secp128r2 4n + 4 (128 bits, the order 126);
+ * on the anomalous curve over a 16-bit prime (#E = p) 1 + 0xffff*p (32 bits, the order 16),
+ * whose top bits a walk over the order's length would not reach. */
+TEST(EcPointApi, CofactorLongerThanTheOrder)
+{
+    const CurveSpec p128 = standard("secp128r2");
+    const std::string n4plus4 = "fffffffdfffffffef80091c8184ed690"; /* 4n + 4 */
+    struct Row {
+        std::string p;
+        CurveSpec spec;
+        std::string longCofactor;
+    } rows[] = {
+        {H(curvetest::curve("secp128r2").p, 4), p128, n4plus4},
+        {"9ce9", {"anomalous", "55ae", "42bc", "6", "19d2", "9ce9", "1"}, "9ce86318"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.spec.name);
+        Field f(W(row.p));
+        Curve shortC(f, row.spec.a, row.spec.b), longC(f, row.spec.a, row.spec.b);
+        Elem gx(f, row.spec.gx), gy(f, row.spec.gy);
+        auto r = CurveWithG::bn(row.spec.order), h = CurveWithG::bn(row.spec.cofactor);
+        auto hLong = CurveWithG::bn(row.longCofactor);
+        ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, r->ptr(), h->ptr(), shortC.ctx()), qelStsNoErr);
+        ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, r->ptr(), hLong->ptr(), longC.ctx()), qelStsNoErr);
+        ASSERT_GT(BN_BITS(hLong->st()), longC.ec()->orderBits);
+
+        std::vector<uint8_t> sShort = scratchFor(shortC.ctx()), sLong = scratchFor(longC.ctx());
+        qeltest::SeededPrng gShort("c0f4"), gLong("c0f4");
+        int hashed = 0;
+        for (uint32_t hdr = 0; hdr < 8; hdr++) {
+            ApiPoint a(shortC.ctx()), b(longC.ctx());
+            const uint8_t m[] = "cofactor";
+            const QelStatusCode sa = qelsGFpECSetPointHash_rmf(hdr, m, 8, a, shortC.ctx(), qelsHashMethod_SHA256(), sShort.data());
+            const QelStatusCode sb = qelsGFpECSetPointHash_rmf(hdr, m, 8, b, longC.ctx(), qelsHashMethod_SHA256(), sLong.data());
+            ASSERT_EQ(sa, sb);
+            if (sa == qelStsNoErr) {
+                EXPECT_EQ(affineHex(a, shortC.ctx()), affineHex(b, longC.ctx())) << hdr;
+                hashed++;
+            }
+            ASSERT_EQ(qelsGFpECSetPointRandom(a, shortC.ctx(), qelsPRNGen, gShort.ctx(), sShort.data()), qelStsNoErr);
+            ASSERT_EQ(qelsGFpECSetPointRandom(b, longC.ctx(), qelsPRNGen, gLong.ctx(), sLong.data()), qelStsNoErr);
+            EXPECT_EQ(affineHex(a, shortC.ctx()), affineHex(b, longC.ctx())) << hdr;
+        }
+        EXPECT_GT(hashed, 0);
+        EXPECT_TRUE(longC.poolsAtRest());
+    }
+}
+
 /* Random points: in the subgroup (also on cofactor-4 curves), on the curve over GF(q^2), and a
  * bound on the draws of a generator that never gives an abscissa with a point. */
 TEST(EcPointApi, RandomPoints)

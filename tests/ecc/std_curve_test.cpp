@@ -36,7 +36,7 @@ TEST(EcStd, InitialisersSetTheirCurves)
         CurveSpec spec = standard(s.curve);
         CurveField cf(s.curve);
         Field& f = cf.f();
-        StdCurve c(f, s);
+        Curve c(f, s.init);
         ASSERT_EQ(c.status(), qelStsNoErr);
         /* again on the same field: its pool was given back */
         ASSERT_EQ(s.init(f.ctx(), c.ctx()), qelStsNoErr);
@@ -75,7 +75,7 @@ TEST(EcStd, InitialisersSetTheirCurves)
 TEST(EcStd, InitialisersRefuseOtherFields)
 {
     CurveField p256("secp256r1"), p384("secp384r1"), sm2("tpmSM2_p256"), twist("bnTwist");
-    StdCurve c(p256.f(), stdInit("secp256r1"));
+    Curve c(p256.f(), stdInit("secp256r1").init);
     ASSERT_EQ(c.status(), qelStsNoErr);
     std::vector<uint8_t> junk(256, 0);
     const _cpGFp* notField = (const _cpGFp*)junk.data();
@@ -145,7 +145,7 @@ TEST(EcStd, BindersAttachTheirTables)
             continue;
         SCOPED_TRACE(s.curve);
         CurveField cf(s.curve);
-        StdCurve c(cf.f(), s);
+        Curve c(cf.f(), s.init);
         const std::string plain = baseMultiple(c.ctx(), k);
         ASSERT_EQ(s.bind(c.ctx()), qelStsNoErr);
         EXPECT_EQ(tableOf(c.ec()), gfecStdCurves[s.row].table()) << "stored in the aligned record";
@@ -155,7 +155,7 @@ TEST(EcStd, BindersAttachTheirTables)
 
     /* refusals: nothing is stored */
     CurveField p256("secp256r1"), sm2("tpmSM2_p256"), twist("bnTwist");
-    StdCurve c(p256.f(), stdInit("secp256r1")), s(sm2.f(), stdInit("tpmSM2_p256"));
+    Curve c(p256.f(), stdInit("secp256r1").init), s(sm2.f(), stdInit("tpmSM2_p256").init);
     Curve bare(p256.f(), standard("secp256r1").a, standard("secp256r1").b);
     CurveWithG onTwist("bnTwist");
     ASSERT_EQ(onTwist.set(onTwist.s.order, "1"), qelStsNoErr);
@@ -202,7 +202,7 @@ TEST(EcStd, BoundTableFollowsItsCurve)
     CurveField cf("secp256r1");
     Field& f = cf.f();
     CurveSpec spec = standard("secp256r1");
-    StdCurve c(f, stdInit("secp256r1"));
+    Curve c(f, stdInit("secp256r1").init);
     ASSERT_EQ(qelsGFpECBindGxyTblStd256r1(c.ctx()), qelStsNoErr);
     const cpPrecompBaseTable* table = c.ec()->pBaseTable;
     const std::string kG = baseMultiple(c.ctx(), k);
@@ -246,7 +246,7 @@ TEST(EcStd, LongerOrderDropsTheTable)
 {
     CurveField cf("secp384r1");
     CurveSpec spec = standard("secp384r1");
-    StdCurve c(cf.f(), stdInit("secp384r1"));
+    Curve c(cf.f(), stdInit("secp384r1").init);
     ASSERT_EQ(qelsGFpECBindGxyTblStd384r1(c.ctx()), qelStsNoErr);
     Elem gx(cf.f(), spec.gx), gy(cf.f(), spec.gy);
     auto longer = CurveWithG::bn("1" + spec.order), one = CurveWithG::bn("1");
