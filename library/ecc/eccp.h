@@ -1,0 +1,67 @@
+/* The older prime-curve interface (qelsECCP...): one caller buffer holding a curve record, the
+ * prime-field context it lies over and a scratch for two scalars of the multiplications.
+ *
+ * Buffer layout for a field size of feBitSize bits (L = ceil(feBitSize/32)): the curve record at
+ * the buffer's first 4-aligned address (cpGFpECGetSize(1, feBitSize) bytes), the field context
+ * at the first 4-aligned address behind it (cpGFpGetSize(feBitSize, feBitSize + 32, GFP_POOL)
+ * bytes: 16 pool elements of L + 1 words) and the scratch at the first 64-aligned address
+ * behind that (384·L bytes: two tables of 16 points of 3·L words), named by the record's
+ * pScratch. The field context keeps feBitSize as its modulus bit length; a curve replaces its
+ * prime's words and constants. */
+#ifndef QEL_ECC_ECCP_H
+#define QEL_ECC_ECCP_H
+
+#include "ecc/gfpec.h"
+
+#define ECCP_MIN_BITS 2
+#define ECCP_MAX_BITS 1024
+#define ECCP_ALIGN_SLACK 72 /* the record's 4-alignment and the scratch's 64-alignment */
+
+extern "C" {
+
+/* Scratch bytes of a context over feBitSize bits: two tables of 16 points. */
+QEL_INLINE int cpECCPScratchSize(int feBitSize) { return 2 * 16 * 4 * 3 * ((feBitSize + 31) / 32); }
+
+/* Sets the curve of an ECCP record (already rounded to 4): the prime (pLen words, which must be
+ * the field's element length and no longer than its bits), then a, b, gx, gy and the order r,
+ * each a word count and little-endian words, and the cofactor. The field is re-set to the prime
+ * with the method record; the coefficients and the subgroup go through the curve interface.
+ * Refused before anything changes: a record of another id (qelStsContextMatchErr), a prime
+ * longer than the field's bits or of fewer words (qelStsRangeErr), an even prime
+ * (qelStsBadArgErr). A failure after the field was re-set (a composite prime, a coefficient or
+ * coordinate not below it, an order the subgroup refuses) returns its status and leaves the
+ * context without a curve (subgroup 0), which every computing call refuses. */
+QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* pP, int aLen, const uint32_t* pA,
+                        int bLen, const uint32_t* pB, int gxLen, const uint32_t* pGx, int gyLen, const uint32_t* pGy,
+                        int rLen, const uint32_t* pR, uint32_t cofactor, _cpGFpEC* pEC);
+
+}
+
+/* The record of an ECCP buffer and the checks every export starts with: null → qelStsNullPtrErr,
+ * another id → qelStsContextMatchErr. */
+QEL_INLINE QelStatusCode eccpRecord(_cpGFpEC* pEC, _cpGFpEC** ppRec)
+{
+    if (!pEC)
+        return qelStsNullPtrErr;
+    _cpGFpEC* ec = ECP_STATE(pEC);
+    if (!ECP_VALID(ec))
+        return qelStsContextMatchErr;
+    *ppRec = ec;
+    return qelStsNoErr;
+}
+
+/* A big-number argument's id, at its 4-aligned address. */
+QEL_INLINE bool eccpBnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
+
+/* A point record over coordinates of the context (a key slot or a pool block), flags from Z:
+ * finite and affine when Z is not zero (the slots are stored affine), else at infinity. */
+QEL_INLINE _cpGFpECPoint eccpSlotPoint(uint32_t* pData, const _cpGFpEC* ec)
+{
+    const int n = gfecElemLen(ec);
+    _cpGFpECPoint p = {GFPEC_POINT_ID, 0, n, pData};
+    if (!gsIsZeroWords(pData + 2 * n, n))
+        p.flags = ecPointFlagAffine | ecPointFlagFinite;
+    return p;
+}
+
+#endif

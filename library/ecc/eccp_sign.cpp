@@ -1,0 +1,315 @@
+/* Signatures of the older prime-curve interface, over the scheme arithmetic both interfaces
+ * share (gfpec_schemes.h). DSA and Nyberg-Rueppel sign with the ephemeral pair stored in the
+ * context (k and k·G: r comes from the stored point, no multiplication) and verify against the
+ * stored regular public key; SM2 takes its keys as arguments and computes k·G in a pool point,
+ * so a stored pair stays as it was. DSA and NR want the digest below the order n and do not
+ * reduce it; SM2 reduces it.
+ *
+ * Keys are checked before use, in constant time: d below n (more words than n: not below), a
+ * stored k in 0 < k < n (else qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d
+ * away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d). The status comes
+ * from the masks without a branch, r and s are written only on success, and every working value
+ * is wiped. */
+#include <string.h>
+#include "ecc/eccp.h"
+#include "ecc/gfpec_schemes.h"
+#include "frame/constant_time_words.h"
+
+namespace {
+
+/* The context of a signature or verification: null, id, and no curve set
+ * (qelStsContextMatchErr). */
+QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
+{
+    QelStatusCode sts = eccpRecord(pEC, ppRec);
+    if (sts == qelStsNoErr && !(*ppRec)->subgroup)
+        sts = qelStsContextMatchErr;
+    return sts;
+}
+
+/* The magnitude of a public number below n: by word count, then from the top word. */
+bool belowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    return cpCmp_BNU(v->number, cpTrimLen_BNU(v->number, v->size), oe->pModulus,
+                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
+}
+
+/* An output state: room·32 below orderBits → qelStsRangeErr. */
+bool roomFits(const _cpBigNum* pBN, const _cpGFpEC* ec) { return 32 * BN_STATE(pBN)->room >= ec->orderBits; }
+
+/* The working values of one signature, wiped when it ends. */
+struct Signing {
+    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
+    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    ~Signing() { cpCtWipe(this, sizeof *this); }
+};
+
+/* k := the stored ephemeral scalar and the mask of 0 < k < n; its slot holds maxOrderLen
+ * words, and words above orderLen (a key stored for a longer order) count as not below n. k is
+ * cleared where the mask is not set. */
+uint32_t loadStoredK(uint32_t* k, const _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    const uint32_t* slot = ec->pPrivateE;
+    memcpy(k, slot, 4 * (size_t)n);
+    const uint32_t ok = ~cpCtIsZeroWords(k, n) & cpCtLessWords(k, oe->pModulus, n) &
+                        cpCtIsZeroWords(slot + n, gfecMaxOrderLen(ec) - n);
+    for (int i = 0; i < n; i++)
+        k[i] &= ok;
+    return ok;
+}
+
+/* d := the private key and the mask of d < n (its sign is not read); cleared where not. */
+uint32_t loadD(uint32_t* d, const _cpBigNum* pD, _cpGFpEC* ec)
+{
+    const uint32_t ok = gfec_ScalarWords(d, BN_STATE(pD), ec);
+    for (int i = 0; i < ec->pOrderEngine->modLen; i++)
+        d[i] &= ok;
+    return ok;
+}
+
+/* r and s written where done is set; the status chosen from the masks without a branch: a bad
+ * d, then a bad k, then an unusable signature. */
+QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts, uint32_t usable,
+                     QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
+{
+    const int n = ec->pOrderEngine->modLen;
+    const uint32_t done = dOk & kOk & usable;
+    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
+    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
+    uint32_t sts = cpCtSelect32(usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
+    sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
+    sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
+    return (QelStatusCode)sts;
+}
+
+/* The free parts of the field's pool and of the point pool, where the walk of k·G and the
+ * affine conversion of its result leave temporaries behind. */
+void wipeFreePools(_cpGFpEC* ec)
+{
+    gsPoolWipeFree(gfecEngine(ec));
+    const uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
+    cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
+}
+
+/* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
+ * its sign); r and s (null, ids, rooms); the digest's magnitude below n. */
+QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS,
+                                 _cpGFpEC* pEC, bool dsa, _cpGFpEC** ppRec)
+{
+    _cpGFpEC* ec;
+    QelStatusCode sts = curveOf(pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!pD)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pD))
+        return qelStsContextMatchErr;
+    if (!pMsg)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pMsg))
+        return qelStsContextMatchErr;
+    if (dsa && BN_NEGATIVE(BN_STATE(pMsg)))
+        return qelStsMessageErr;
+    if (!pR || !pS)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pR) || !eccpBnValid(pS))
+        return qelStsContextMatchErr;
+    if (!roomFits(pR, ec) || !roomFits(pS, ec))
+        return qelStsRangeErr;
+    if (!belowOrder(BN_STATE(pMsg), ec))
+        return qelStsMessageErr;
+    *ppRec = ec;
+    return qelStsNoErr;
+}
+
+typedef uint32_t (*SignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                             const uint32_t* x1, _cpGFpEC* ec);
+
+/* DSA and NR with the stored pair: x1 from the stored point (at infinity: x1 = 0, r unusable). */
+QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC,
+                         bool dsa, SignCore core)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkStoredSigning(pMsg, pD, pR, pS, pEC, dsa, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    Signing w;
+    gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
+    const uint32_t dOk = loadD(w.d, pD, ec);
+    const uint32_t kOk = loadStoredK(w.k, ec);
+    /* the stored point is affine (Z the one, or all zero at infinity): x as it is stored */
+    gsModEngine* fe = gfecEngine(ec);
+    uint32_t x[GFEC_MAX_ORDER_LEN];
+    fe->method->decode(x, ec->pPublicE, fe);
+    gfec_ReduceOrder(w.x1, x, fe->modLen, fe->modBitLen, ec);
+    const uint32_t usable = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, dOk, kOk, qelStsEphemeralKeyErr, usable, qelStsEphemeralKeyErr, pR, pS, ec);
+}
+
+}  // namespace
+
+QelStatusCode qelsECCPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
+                              _cpBigNum* pSignS, _cpGFpEC* pEC)
+{
+    return signStored(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, true, gfec_SignDSA_core);
+}
+
+QelStatusCode qelsECCPSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, _cpBigNum* pSignR,
+                             _cpBigNum* pSignS, _cpGFpEC* pEC)
+{
+    /* s = 0 is unusable too: no verification accepts it */
+    return signStored(pMsgDigest, pRegPrivate, pSignR, pSignS, pEC, false, gfec_SignNR_core);
+}
+
+QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
+                              _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC)
+{
+    _cpGFpEC* ec;
+    QelStatusCode sts = curveOf(pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!pRegPrivate || !pEphPrivate)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pRegPrivate) || !eccpBnValid(pEphPrivate))
+        return qelStsContextMatchErr;
+    if (!pMsgDigest)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pMsgDigest))
+        return qelStsContextMatchErr;
+    if (BN_NEGATIVE(BN_STATE(pMsgDigest)))
+        return qelStsMessageErr;
+    if (!pSignS || !pSignR)
+        return qelStsNullPtrErr;
+    if (!eccpBnValid(pSignR) || !eccpBnValid(pSignS))
+        return qelStsContextMatchErr;
+    if (!roomFits(pSignR, ec) || !roomFits(pSignS, ec))
+        return qelStsRangeErr;
+
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    Signing w;
+    /* d below n and 0 < k < n (k = 0 would give d = -s / (s + r)) */
+    uint32_t keysOk = loadD(w.d, pRegPrivate, ec) & gfec_ScalarWords(w.k, BN_STATE(pEphPrivate), ec);
+    keysOk &= ~cpCtIsZeroWords(w.k, n);
+    for (int i = 0; i < n; i++) {
+        w.d[i] &= keysOk;
+        w.k[i] &= keysOk;
+    }
+    /* d = n - 1 has no 1 + d to invert: qelStsErr, as an unusable signature */
+    cpInc_BNU(w.r, w.d, n, 1);
+    const uint32_t invertible = ~cpCtEqualWords(w.r, oe->pModulus, n);
+    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
+    gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
+    const uint32_t usable = invertible & gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    wipeFreePools(ec);
+    return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, usable, qelStsErr, pSignR, pSignS, ec);
+}
+
+/* ---- verification ---- */
+
+namespace {
+
+/* The verifications' first checks: context (null, id, curve), digest (null, id). */
+QelStatusCode verifyDigest(const _cpBigNum* pMsg, _cpGFpEC* pEC, _cpGFpEC** ppRec)
+{
+    QelStatusCode sts = curveOf(pEC, ppRec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (!pMsg)
+        return qelStsNullPtrErr;
+    return eccpBnValid(pMsg) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+/* The result pointer, then r and s (null, then ids). */
+QelStatusCode signatureArgs(const QelECCResult* pResult, const _cpBigNum* pR, const _cpBigNum* pS)
+{
+    if (!pResult || !pR || !pS)
+        return qelStsNullPtrErr;
+    return eccpBnValid(pR) && eccpBnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                          _cpGFpEC* ec, uint8_t* scratch);
+
+/* Against the stored regular public key, e the digest's magnitude below n: r and s in 1 .. n - 1
+ * and a finite key on the curve (anyone could sign for the point at infinity), else 17. */
+QelStatusCode verifyStored(const _cpBigNum* pMsg, const _cpBigNum* pR, const _cpBigNum* pS, QelECCResult* pResult,
+                           VerifyCore core, _cpGFpEC* ec)
+{
+    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    const _cpGFpECPoint Q = eccpSlotPoint(ec->pPublic, ec);
+    int result = qelECCResult_InvalidSignature;
+    if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(&Q, ec)) {
+        gfec_ScalarWords(e, BN_STATE(pMsg), ec);
+        result = core(e, r, s, &Q, ec, ec->pScratch);
+    }
+    *pResult = (QelECCResult)result;
+    return qelStsNoErr;
+}
+
+}  // namespace
+
+QelStatusCode qelsECCPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSignR, const _cpBigNum* pSignS,
+                                QelECCResult* pResult, _cpGFpEC* pEC)
+{
+    _cpGFpEC* ec;
+    QelStatusCode sts = verifyDigest(pMsgDigest, pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpBigNum* e = BN_STATE(pMsgDigest);
+    if (BN_NEGATIVE(e))
+        return qelStsMessageErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
+    if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
+        return qelStsRangeErr;
+    if (!belowOrder(e, ec))
+        return qelStsMessageErr;
+    return verifyStored(pMsgDigest, pSignR, pSignS, pResult, gfec_VerifyDSA_core, ec);
+}
+
+QelStatusCode qelsECCPVerifyNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pSignR, const _cpBigNum* pSignS,
+                               QelECCResult* pResult, _cpGFpEC* pEC)
+{
+    _cpGFpEC* ec;
+    QelStatusCode sts = verifyDigest(pMsgDigest, pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const _cpBigNum* e = BN_STATE(pMsgDigest);
+    if (BN_IS_ZERO(e) || !belowOrder(e, ec))
+        return qelStsMessageErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
+    /* a negative component is a bad signature here, not a refused call */
+    if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS))) {
+        *pResult = qelECCResult_InvalidSignature;
+        return qelStsNoErr;
+    }
+    return verifyStored(pMsgDigest, pSignR, pSignS, pResult, gfec_VerifyNR_core, ec);
+}
+
+QelStatusCode qelsECCPVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,
+                                const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC)
+{
+    _cpGFpEC* ec;
+    QelStatusCode sts = verifyDigest(pMsgDigest, pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    if (BN_NEGATIVE(BN_STATE(pMsgDigest)))
+        return qelStsMessageErr;
+    if (!pRegPublic)
+        return qelStsNullPtrErr;
+    if (!ECP_POINT_VALID(pRegPublic))
+        return qelStsContextMatchErr;
+    if (pRegPublic->elemLen != gfecElemLen(ec))
+        return qelStsOutOfRangeErr;
+    if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
+        return sts;
+    if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
+        return qelStsRangeErr;
+    /* the same steps as the curve interface's, with the context's scratch */
+    return qelsGFpECVerifySM2(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, ec, ec->pScratch);
+}

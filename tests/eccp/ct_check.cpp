@@ -1,0 +1,114 @@
+/* Constant time of the older interface's signing under valgrind's memcheck: the three signing
+ * exports with d, k and the stored k secret. Their statuses and outputs are compared once made
+ * public again. */
+#include <cstring>
+#include <vector>
+#include "support/ct/ct_check.h"
+#include "ecc/eccp.h"
+
+namespace {
+
+struct Num {
+    std::vector<uint8_t> mem;
+    _cpBigNum* bn;
+    Num(const uint32_t* w, int n, int room = 9)
+    {
+        int size = 0;
+        qelsBigNumGetSize(room, &size);
+        mem.resize((size_t)size);
+        bn = (_cpBigNum*)mem.data();
+        qelsBigNumInit(room, bn);
+        qelsSet_BN(qelBigNumPositive, n, w, bn);
+        bn = BN_STATE(bn);
+    }
+    void secret() { qelct::secret(bn->number, 4 * (size_t)bn->size); }
+};
+
+struct Ctx {
+    std::vector<uint8_t> mem;
+    _cpGFpEC* ec;
+    explicit Ctx(QelsECType type)
+    {
+        int size = 0;
+        qelsECCPGetSize(256, &size);
+        mem.resize((size_t)size);
+        ec = (_cpGFpEC*)mem.data();
+        qelsECCPInit(256, ec);
+        qelsECCPSetStd(type, ec);
+    }
+    _cpGFpEC* rec() { return ECP_STATE(ec); }
+};
+
+const uint32_t kD[8] = {0x15897263, 0x0c23661d, 0x171b1b65, 0x2a519a55, 0x3dff7979, 0x068c8d80, 0xbd433c6c, 0x128b2fa8};
+const uint32_t kK[8] = {0x1fb2f96f, 0x260dbaae, 0xdd72b727, 0xc176d925, 0x4817663f, 0x94f94e93, 0x385c175c, 0x6cb28d99};
+const uint32_t kE[8] = {0xb9effe76, 0x5d42e3d9, 0x682d48bb, 0x9a87e6fc, 0x5c377fb1, 0x28476e00, 0xcd82b8b0, 0x3524f552};
+
+/* The stored pair k and k·G, made before anything is marked. */
+void storePair(Ctx& c)
+{
+    Num k(kK, 8);
+    int size = 0;
+    qelsECCPPointGetSize(256, &size);
+    std::vector<uint32_t> mem((size_t)size / 4 + 1);
+    _cpGFpECPoint* P = (_cpGFpECPoint*)mem.data();
+    qelsECCPPointInit(256, P);
+    qelsECCPPublicKey(k.bn, P, c.ec);
+    qelsECCPSetKeyPair(k.bn, P, 0, c.ec);
+}
+
+/* The pools of the field, the order engine and the points hold nothing secret afterwards. */
+bool nothingSecretLeft(Ctx& c)
+{
+    _cpGFpEC* ec = c.rec();
+    gsModEngine* fe = gfecEngine(ec);
+    gsModEngine* oe = ec->pOrderEngine;
+    return qelct::allDefined(fe->pPool, 4 * (size_t)fe->poolLen * fe->peLen) &&
+           qelct::allDefined(oe->pPool, 4 * (size_t)oe->poolLen * oe->peLen) &&
+           qelct::allDefined(gfecPoolBase(ec), 4 * (size_t)GFEC_POOL_POINTS * ec->pointLen);
+}
+
+QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
+{
+    for (QelsECType t : {ECCP256r1, SM2}) {
+        Ctx c(t);
+        storePair(c);
+        _cpGFpEC* ec = c.rec();
+        const size_t slot = 4 * (size_t)gfecMaxOrderLen(ec);
+        Num d(kD, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        for (auto sign : {qelsECCPSignDSA, qelsECCPSignNR}) {
+            d.secret();
+            qelct::secret(ec->pPrivateE, slot);
+            const QelStatusCode sts = sign(e.bn, d.bn, r.bn, s.bn, c.ec);
+            QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
+            qelct::release(ec->pPrivateE, slot);
+            qelct::release(d.bn->number, 32);
+            qelct::release(r.bn, sizeof(_cpBigNum));
+            qelct::release(s.bn, sizeof(_cpBigNum));
+            qelct::release(r.bn->number, 36);
+            qelct::release(s.bn->number, 36);
+            QEL_CT_EXPECT(nothingSecretLeft(c));
+        }
+    }
+}
+
+/* k·G by the general walk and over the bound table */
+QEL_CT_CASE(sm2_with_secret_keys)
+{
+    for (bool table : {false, true}) {
+        Ctx c(SM2);
+        if (table)
+            qelsECCPBindGxyTblStdSM2(c.ec);
+        Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        d.secret();
+        k.secret();
+        const QelStatusCode sts = qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec);
+        QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
+        qelct::release(r.bn, sizeof(_cpBigNum));
+        qelct::release(r.bn->number, 36);
+        qelct::release(s.bn, sizeof(_cpBigNum));
+        qelct::release(s.bn->number, 36);
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+    }
+}
+
+}  // namespace
