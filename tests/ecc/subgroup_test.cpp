@@ -56,8 +56,9 @@ TEST(EcSubgroup, SetChecksInOrderAndRefusalsChangeNothing)
     };
     /* refusals on a context with a subgroup and on one without */
     for (int withSubgroup : {1, 0}) {
-        if (!withSubgroup)
+        if (!withSubgroup) {
             ASSERT_EQ(qelsGFpECInit(t.cf.f().ctx(), nullptr, nullptr, ec), qelStsNoErr);
+        }
         for (const Row& row : rows) {
             const std::vector<uint8_t> before = t.c.bytes();
             EXPECT_EQ(row.call(), row.sts) << row.what;

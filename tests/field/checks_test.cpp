@@ -36,6 +36,7 @@ struct Export {
 /* Every element export that applies the standard checks and nothing before them. */
 std::vector<Export> standardExports(World& w, int* result, uint8_t* scratch, _cpBigNum* e)
 {
+    (void)w;
     (void)scratch;
     auto rnd = [](uint32_t* p, int bits, void*) -> QelStatusCode {
         memset(p, 0x5A, 4 * (size_t)((bits + 31) / 32));

@@ -145,8 +145,9 @@ TEST(FieldContext, InitChecksInOrder)
     for (const Case& c : cases) {
         const Outcome o = initInto(c.init, c.bits);
         EXPECT_EQ(o.status, c.want) << c.what;
-        if (c.want != qelStsNoErr)
+        if (c.want != qelStsNoErr) {
             EXPECT_TRUE(o.untouched) << c.what;
+        }
     }
 }
 
