@@ -2,7 +2,8 @@
  *
  * Multiplicative methods: one schoolbook product or square into a double-length temporary (one
  * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
- * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
+ * mask. On x86_64, even word counts go to the 64-bit digit kernels instead, which need no
+ * temporary from 4 to 16 words. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
@@ -11,6 +12,12 @@
 
 uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 {
+#if defined(__x86_64__)
+    if ((e->modLen & 1) == 0) {
+        cpMontRed64_BNU(r, t, e->pModulus, e->modLen, e->montFactor);
+        return r;
+    }
+#endif
     cpMontRedAdc_BNU(r, t, e->pModulus, e->modLen, e->montFactor);
     return r;
 }
@@ -18,9 +25,22 @@ uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n)) {
+        cpMontMul64_BNU(r, a, b, e->pModulus, n, e->montFactor, NULL);
+        return r;
+    }
+#endif
     uint32_t* t = gsPoolTake(e, 2);
-    cpMulAdc_BNU_school(t, a, n, b, n);
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+#if defined(__x86_64__)
+    if ((n & 1) == 0)
+        cpMontMul64_BNU(r, a, b, e->pModulus, n, e->montFactor, t);
+    else
+#endif
+    {
+        cpMulAdc_BNU_school(t, a, n, b, n);
+        cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    }
     gsPoolRelease(e, 2);
     return r;
 }
@@ -28,9 +48,22 @@ uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n)) {
+        cpMontSqr64_BNU(r, a, e->pModulus, n, e->montFactor, NULL);
+        return r;
+    }
+#endif
     uint32_t* t = gsPoolTake(e, 2);
-    cpSqrAdc_BNU_school(t, a, n);
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+#if defined(__x86_64__)
+    if ((n & 1) == 0)
+        cpMontSqr64_BNU(r, a, e->pModulus, n, e->montFactor, t);
+    else
+#endif
+    {
+        cpSqrAdc_BNU_school(t, a, n);
+        cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    }
     gsPoolRelease(e, 2);
     return r;
 }
@@ -48,7 +81,7 @@ uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e)
         t[i] = a[i];
         t[n + i] = 0;
     }
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    gs_mont_red(r, t, e);
     gsPoolRelease(e, 2);
     return r;
 }
