@@ -56,6 +56,17 @@ void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, u
 void cpMontRed64_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor);
 /* Whether those take n words without work space. */
 #define QEL_MONT64_STRAIGHT(n) (((n) & 1) == 0 && (n) >= 4 && (n) <= 16)
+/* The straight-line operations of one such n, at cpMont64Table[n/2]: the Montgomery product
+ * and square as above, and a + b, a - b and a/2 modulo the odd m, for operands below m. Every
+ * result may be written over an operand; each returns r. */
+typedef struct {
+    uint32_t* (*mul)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t montFactor);
+    uint32_t* (*sqr)(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor);
+    uint32_t* (*add)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m);
+    uint32_t* (*sub)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m);
+    uint32_t* (*half)(uint32_t* r, const uint32_t* a, const uint32_t* m);
+} cpMont64Kernels;
+extern const cpMont64Kernels cpMont64Table[9];
 #endif
 
 /* ---- word helpers ---- */

@@ -8,8 +8,9 @@
  * Product: word-by-word interleaved (each row of a*b[i] followed by one reduction step) in a
  * running sum of N+2 digits. Square: the half product doubled plus the diagonal, then N
  * reduction steps. Both end with the subtraction of m chosen by a mask. Digit counts 2 to 8
- * (4 to 16 words) run as straight-line code with the work space on the stack; longer ones loop
- * over the caller's work space. Nothing branches on values or forms an address from them. */
+ * (4 to 16 words) run as straight-line code with the work space on the stack, reached through a
+ * table by size that also holds the additive operations modulo m; longer ones loop over the
+ * caller's work space. Nothing branches on values or forms an address from them. */
 #if defined(__x86_64__)
 
 #include <stddef.h>
@@ -153,18 +154,18 @@ QEL_INLINE uint64_t redSteps(digit* t, const digit* m, int N, uint64_t k)
 }
 
 template <int N>
-__attribute__((noinline)) void montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m,
-                                            uint32_t montFactor)
+uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
     uint64_t t[N + 2];
     mulSteps(t, (const digit*)a, (const digit*)b, m64, N, k);
     finalSubtract<N>((digit*)r, t, t[N], m64);
+    return r;
 }
 
 template <int N>
-__attribute__((noinline)) void montSqrFixed(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor)
+uint32_t* montSqrFixed(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -172,6 +173,7 @@ __attribute__((noinline)) void montSqrFixed(uint32_t* r, const uint32_t* a, cons
     sqrSteps(t, (const digit*)a, N);
     const uint64_t e = redSteps(t, m64, N, k);
     finalSubtract<N>((digit*)r, t + N, e, m64);
+    return r;
 }
 
 template <int N>
@@ -184,7 +186,75 @@ __attribute__((noinline)) void montRedFixed(uint32_t* r, uint32_t* t, const uint
     finalSubtract<N>((digit*)r, t64 + N, e, m64);
 }
 
+/* r = a + b mod m */
+template <int N>
+uint32_t* modAddFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
+{
+    const digit *a64 = (const digit*)a, *b64 = (const digit*)b;
+    uint64_t s[N], c = 0;
+#pragma GCC unroll 8
+    for (int j = 0; j < N; j++) {
+        u128 v = (u128)a64[j] + b64[j] + c;
+        s[j] = (uint64_t)v;
+        c = (uint64_t)(v >> 64);
+    }
+    finalSubtract<N>((digit*)r, s, c, (const digit*)m);
+    return r;
+}
+
+/* r = a - b mod m: m added back under the mask of the borrow */
+template <int N>
+uint32_t* modSubFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
+{
+    const digit *a64 = (const digit*)a, *b64 = (const digit*)b, *m64 = (const digit*)m;
+    uint64_t d[N], borrow = 0;
+#pragma GCC unroll 8
+    for (int j = 0; j < N; j++) {
+        u128 v = (u128)a64[j] - b64[j] - borrow;
+        d[j] = (uint64_t)v;
+        borrow = (uint64_t)(v >> 64) & 1;
+    }
+    const uint64_t add = cpCtMaskFromBit64(borrow);
+    uint64_t c = 0;
+#pragma GCC unroll 8
+    for (int j = 0; j < N; j++) {
+        u128 v = (u128)d[j] + (m64[j] & add) + c;
+        ((digit*)r)[j] = (uint64_t)v;
+        c = (uint64_t)(v >> 64);
+    }
+    return r;
+}
+
+/* r = a/2 mod m: a + (m if a is odd), halved with the carry as its top bit */
+template <int N>
+uint32_t* modHalfFixed(uint32_t* r, const uint32_t* a, const uint32_t* m)
+{
+    const digit *a64 = (const digit*)a, *m64 = (const digit*)m;
+    const uint64_t odd = cpCtMaskFromBit64(a64[0]);
+    uint64_t s[N], c = 0;
+#pragma GCC unroll 8
+    for (int j = 0; j < N; j++) {
+        u128 v = (u128)a64[j] + (m64[j] & odd) + c;
+        s[j] = (uint64_t)v;
+        c = (uint64_t)(v >> 64);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < N - 1; j++)
+        ((digit*)r)[j] = (s[j] >> 1) | (s[j + 1] << 63);
+    ((digit*)r)[N - 1] = (s[N - 1] >> 1) | (c << 63);
+    return r;
+}
+
+template <int N>
+constexpr cpMont64Kernels kernelsOf()
+{
+    return {montMulFixed<N>, montSqrFixed<N>, modAddFixed<N>, modSubFixed<N>, modHalfFixed<N>};
+}
+
 }  // namespace
+
+extern const cpMont64Kernels cpMont64Table[9] = {{},          {},          kernelsOf<2>(), kernelsOf<3>(), kernelsOf<4>(),
+                                                 kernelsOf<5>(), kernelsOf<6>(), kernelsOf<7>(), kernelsOf<8>()};
 
 #define MONT64_SIZES(call) \
     case 4: call(2); return; \
@@ -198,9 +268,10 @@ __attribute__((noinline)) void montRedFixed(uint32_t* r, uint32_t* t, const uint
 void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
                      uint32_t montFactor, uint32_t* work)
 {
-#define MUL(N) montMulFixed<N>(r, a, b, m, montFactor)
-    switch (n) { MONT64_SIZES(MUL) }
-#undef MUL
+    if (QEL_MONT64_STRAIGHT(n)) {
+        cpMont64Table[n >> 1].mul(r, a, b, m, montFactor);
+        return;
+    }
     const int N = n / 2;
     const digit* m64 = (const digit*)m;
     digit* t = (digit*)work;
@@ -210,9 +281,10 @@ void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const ui
 
 void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor, uint32_t* work)
 {
-#define SQR(N) montSqrFixed<N>(r, a, m, montFactor)
-    switch (n) { MONT64_SIZES(SQR) }
-#undef SQR
+    if (QEL_MONT64_STRAIGHT(n)) {
+        cpMont64Table[n >> 1].sqr(r, a, m, montFactor);
+        return;
+    }
     const int N = n / 2;
     const digit* m64 = (const digit*)m;
     digit* t = (digit*)work;

@@ -3,7 +3,7 @@
  * Multiplicative methods: one schoolbook product or square into a double-length temporary (one
  * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
  * mask. On x86_64, even word counts go to the 64-bit digit kernels instead, which need no
- * temporary from 4 to 16 words. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
+ * temporary from 4 to 16 words, where the additive methods take them too. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
@@ -26,10 +26,8 @@ uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 {
     const int n = e->modLen;
 #if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n)) {
-        cpMontMul64_BNU(r, a, b, e->pModulus, n, e->montFactor, NULL);
-        return r;
-    }
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].mul(r, a, b, e->pModulus, e->montFactor);
 #endif
     uint32_t* t = gsPoolTake(e, 2);
 #if defined(__x86_64__)
@@ -49,10 +47,8 @@ uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
 #if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n)) {
-        cpMontSqr64_BNU(r, a, e->pModulus, n, e->montFactor, NULL);
-        return r;
-    }
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sqr(r, a, e->pModulus, e->montFactor);
 #endif
     uint32_t* t = gsPoolTake(e, 2);
 #if defined(__x86_64__)
@@ -91,6 +87,10 @@ uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e)
 uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].add(r, a, b, e->pModulus);
+#endif
     uint32_t* t = gsPoolTake(e, 1);
     cpCtSubIfAtLeast(r, cpAdd_BNU(r, a, b, n), e->pModulus, n, t);
     gsPoolRelease(e, 1);
@@ -100,6 +100,10 @@ uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, a, b, e->pModulus);
+#endif
     cpCtAddIfMask(r, cpCtMaskFromBit32(cpSub_BNU(r, a, b, n)), e->pModulus, n);
     return r;
 }
@@ -107,6 +111,11 @@ uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
 uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    static const uint32_t zero[16] = {0};
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, zero, a, e->pModulus);
+#endif
     uint32_t* t = gsPoolTake(e, 1);
     cpSub_BNU(r, e->pModulus, a, n);
     cpCtSubIfAtLeast(r, 0, e->pModulus, n, t); /* m - a reaches m only for a = 0 */
@@ -121,6 +130,14 @@ uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 
 uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n)) {
+        uint32_t t[16];
+        cpMont64Table[n >> 1].add(t, a, a, e->pModulus);
+        return cpMont64Table[n >> 1].add(r, a, t, e->pModulus);
+    }
+#endif
     uint32_t* t = gsPoolTake(e, 1);
     gs_mont_add(t, a, a, e);
     gs_mont_add(r, a, t, e);
@@ -131,6 +148,10 @@ uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e)
 uint32_t* gs_mont_div2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].half(r, a, e->pModulus);
+#endif
     uint32_t* t = gsPoolTake(e, 1); /* n + 1 words: the sum's carry is its top word */
     uint32_t odd = cpCtMaskFromBit32(a[0]);
     for (int i = 0; i < n; i++)

@@ -4,6 +4,7 @@
  * the results in place over an operand and the arrays only 4-aligned. */
 #include "support/big_numbers.h"
 #include "bignum/bnu.h"
+#include "frame/constant_time_words.h"
 
 using namespace bntest;
 
@@ -119,6 +120,46 @@ TEST(Mont64, AgreesWithThe32BitKernels)
                 EXPECT_TRUE(r.guardsIntact());
                 cpMontSqr64_BNU(ra.data(), ra.data(), mm.data(), n, k, work.data() + 1);
                 EXPECT_EQ(H(ra.words()), H(expect)) << "sqr in place, n=" << n;
+            }
+        }
+    }
+}
+
+TEST(Mont64, AdditiveOperationsAgreeWithTheWordKernels)
+{
+    Rng g{0x5851F42D4C957F2Dull};
+    for (int n = 4; n <= 16; n += 2) {
+        const cpMont64Kernels& kn = cpMont64Table[n / 2];
+        for (const Words& m : moduliOf(n, g)) {
+            Odd mm(m);
+            const std::vector<Words> ops = operandsOf(m, g);
+            for (const Words& a : ops) {
+                for (const Words& b : ops) {
+                    Words sum(n), diff(n), t(n);
+                    cpCtSubIfAtLeast(sum.data(), cpAdd_BNU(sum.data(), a.data(), b.data(), n), m.data(), n, t.data());
+                    cpCtAddIfMask(diff.data(), cpCtMaskFromBit32(cpSub_BNU(diff.data(), a.data(), b.data(), n)), m.data(), n);
+                    Odd r(n), ra(a), rb(b);
+                    kn.add(r.data(), ra.data(), rb.data(), mm.data());
+                    EXPECT_EQ(H(r.words()), H(sum)) << "add n=" << n << " m=" << H(m) << " a=" << H(a) << " b=" << H(b);
+                    kn.sub(r.data(), ra.data(), rb.data(), mm.data());
+                    EXPECT_EQ(H(r.words()), H(diff)) << "sub n=" << n << " m=" << H(m) << " a=" << H(a) << " b=" << H(b);
+                    EXPECT_TRUE(r.guardsIntact());
+                    kn.sub(rb.data(), ra.data(), rb.data(), mm.data());
+                    kn.add(ra.data(), ra.data(), b.data(), mm.data());
+                    EXPECT_EQ(H(ra.words()), H(sum)) << "add over a, n=" << n;
+                    EXPECT_EQ(H(rb.words()), H(diff)) << "sub over b, n=" << n;
+                }
+                /* a/2: (a + m) / 2 when a is odd, with the sum's carry as the top bit */
+                Words s(n + 1, 0), half(n + 1);
+                for (int i = 0; i < n; i++)
+                    s[i] = a[0] & 1 ? m[i] : 0;
+                s[n] = cpAdd_BNU(s.data(), s.data(), a.data(), n);
+                cpLSR_BNU(half.data(), s.data(), n + 1, 1);
+                half.resize(n);
+                Odd ra(a);
+                kn.half(ra.data(), ra.data(), mm.data());
+                EXPECT_EQ(H(ra.words()), H(half)) << "half n=" << n << " m=" << H(m) << " a=" << H(a);
+                EXPECT_TRUE(ra.guardsIntact());
             }
         }
     }

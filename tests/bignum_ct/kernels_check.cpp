@@ -115,3 +115,48 @@ QEL_CT_CASE(montgomeryReduction)
         }
     }
 }
+
+#if defined(__x86_64__)
+QEL_CT_CASE(montgomery64)
+{
+    /* the 64-bit digit kernels: every even size of the straight-line table and two loop sizes,
+     * operands and (for the reduction) the modulus secret */
+    for (int n : {2, 4, 6, 8, 10, 12, 14, 16, 18, 24}) {
+        Words m = pseudoRandom(n, 23 * n);
+        m[0] |= 1;
+        m[n - 1] |= 0x80000000u;
+        uint32_t inv = 1;
+        for (int k = 0; k < 5; k++)
+            inv *= 2 - m[0] * inv;
+        const uint32_t factor = 0u - inv;
+        Words a = pseudoRandom(n, 29 * n), b = pseudoRandom(n, 31 * n), work(2 * n), r(n), e(n);
+        a[n - 1] &= 0x7FFFFFFFu;
+        b[n - 1] &= 0x7FFFFFFFu;
+        Words ha = hiddenCopy(a), hb = hiddenCopy(b);
+        cpMontMul64_BNU(e.data(), a.data(), b.data(), m.data(), n, factor, work.data());
+        cpMontMul64_BNU(r.data(), ha.data(), hb.data(), m.data(), n, factor, work.data());
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        cpMontSqr64_BNU(e.data(), a.data(), m.data(), n, factor, work.data());
+        cpMontSqr64_BNU(r.data(), ha.data(), m.data(), n, factor, work.data());
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        Words t = pseudoRandom(2 * n, 37 * n);
+        t[2 * n - 1] &= 0x7FFFFFFFu;
+        Words te = t, ht = hiddenCopy(t), hm = hiddenCopy(m);
+        cpMontRed64_BNU(e.data(), te.data(), m.data(), n, factor);
+        cpMontRed64_BNU(r.data(), ht.data(), hm.data(), n, reveal(factor));
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        if (n >= 4 && n <= 16) {
+            const cpMont64Kernels& k = cpMont64Table[n / 2];
+            k.add(e.data(), a.data(), b.data(), m.data());
+            k.add(r.data(), ha.data(), hb.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+            k.sub(e.data(), a.data(), b.data(), m.data());
+            k.sub(r.data(), ha.data(), hb.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+            k.half(e.data(), a.data(), m.data());
+            k.half(r.data(), ha.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+        }
+    }
+}
+#endif
