@@ -2,8 +2,9 @@
  *
  * Multiplicative methods: one schoolbook product or square into a double-length temporary (one
  * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
- * mask. On x86_64, even word counts go to the 64-bit digit kernels instead, which need no
- * temporary from 4 to 16 words, where the additive methods take them too. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
+ * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values.
+ * On x86_64, even word counts go to the 64-bit digit kernels instead, which need no temporary
+ * from 4 to 16 words, where the additive methods take them too. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
@@ -22,13 +23,10 @@ uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
     return r;
 }
 
-uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+/* The product and square through a double-length temporary from the pool. */
+static __attribute__((noinline)) uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
-#if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n))
-        return cpMont64Table[n >> 1].mul(r, a, b, e->pModulus, e->montFactor);
-#endif
     uint32_t* t = gsPoolTake(e, 2);
 #if defined(__x86_64__)
     if ((n & 1) == 0)
@@ -43,13 +41,9 @@ uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
     return r;
 }
 
-uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+static __attribute__((noinline)) uint32_t* sqrPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
-#if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n))
-        return cpMont64Table[n >> 1].sqr(r, a, e->pModulus, e->montFactor);
-#endif
     uint32_t* t = gsPoolTake(e, 2);
 #if defined(__x86_64__)
     if ((n & 1) == 0)
@@ -62,6 +56,27 @@ uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
     }
     gsPoolRelease(e, 2);
     return r;
+}
+
+/* The straight-line sizes jump to their kernel without a frame of their own. */
+uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].mul(r, a, b, e->pModulus, e->montFactor);
+#endif
+    return mulPooled(r, a, b, e);
+}
+
+uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sqr(r, a, e->pModulus, e->montFactor);
+#endif
+    return sqrPooled(r, a, e);
 }
 
 uint32_t* gs_mont_encode(uint32_t* r, const uint32_t* a, gsModEngine* e)
@@ -84,17 +99,23 @@ uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e)
 
 /* ---- additive ---- */
 
-uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+static __attribute__((noinline)) uint32_t* addPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
-#if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n))
-        return cpMont64Table[n >> 1].add(r, a, b, e->pModulus);
-#endif
     uint32_t* t = gsPoolTake(e, 1);
     cpCtSubIfAtLeast(r, cpAdd_BNU(r, a, b, n), e->pModulus, n, t);
     gsPoolRelease(e, 1);
     return r;
+}
+
+uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].add(r, a, b, e->pModulus);
+#endif
+    return addPooled(r, a, b, e);
 }
 
 uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
