@@ -118,30 +118,42 @@ uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
     return addPooled(r, a, b, e);
 }
 
-uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+static __attribute__((noinline)) uint32_t* subWords(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
-#if defined(__x86_64__)
-    if (QEL_MONT64_STRAIGHT(n))
-        return cpMont64Table[n >> 1].sub(r, a, b, e->pModulus);
-#endif
     cpCtAddIfMask(r, cpCtMaskFromBit32(cpSub_BNU(r, a, b, n)), e->pModulus, n);
     return r;
 }
 
-uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
+uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, a, b, e->pModulus);
+#endif
+    return subWords(r, a, b, e);
+}
+
+static __attribute__((noinline)) uint32_t* negPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
-#if defined(__x86_64__)
-    static const uint32_t zero[16] = {0};
-    if (QEL_MONT64_STRAIGHT(n))
-        return cpMont64Table[n >> 1].sub(r, zero, a, e->pModulus);
-#endif
     uint32_t* t = gsPoolTake(e, 1);
     cpSub_BNU(r, e->pModulus, a, n);
     cpCtSubIfAtLeast(r, 0, e->pModulus, n, t); /* m - a reaches m only for a = 0 */
     gsPoolRelease(e, 1);
     return r;
+}
+
+uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    static const uint32_t zero[16] = {0};
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, zero, a, e->pModulus);
+#endif
+    return negPooled(r, a, e);
 }
 
 uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e)
