@@ -48,14 +48,14 @@ void cpMontRedAdc_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32
 #if defined(__x86_64__)
 /* The same Montgomery operations on 64-bit digits (pairs of words), for an even n: with
  * R = 2^(32n) and montFactor as above, r = a*b/R mod m, r = a^2/R mod m and r = t/R mod m.
- * a, b < m; r may be a or b (and t, as above). Counts 4 to 16 run straight-line and ignore
- * `work`; other even counts need `work` of 2n words, which must not overlap r, a, b or m. */
+ * a, b < m; r may be a or b (and t, as above). Counts 2 to 16 run straight-line and ignore
+ * `work`; longer even counts need `work` of 2n words, which must not overlap r, a, b or m. */
 void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
                      uint32_t montFactor, uint32_t* work);
 void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor, uint32_t* work);
 void cpMontRed64_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor);
 /* Whether those take n words without work space. */
-#define QEL_MONT64_STRAIGHT(n) (((n) & 1) == 0 && (n) >= 4 && (n) <= 16)
+#define QEL_MONT64_STRAIGHT(n) (((n) & 1) == 0 && (n) >= 2 && (n) <= 16)
 /* The straight-line operations of one such n, at cpMont64Table[n/2]: the Montgomery product
  * and square as above, and a + b, a - b and a/2 modulo the odd m, for operands below m. Every
  * result may be written over an operand; each returns r. */

@@ -7,8 +7,8 @@
  *
  * Product: word-by-word interleaved (each row of a*b[i] followed by one reduction step) in a
  * running sum of N+2 digits. Square: the half product doubled plus the diagonal, then N
- * reduction steps. Both end with the subtraction of m chosen by a mask. Digit counts 2 to 8
- * (4 to 16 words) run as straight-line code with the work space on the stack, reached through a
+ * reduction steps. Both end with the subtraction of m chosen by a mask. Digit counts 1 to 8
+ * (2 to 16 words) run as straight-line code with the work space on the stack, reached through a
  * table by size that also holds the additive operations modulo m; longer ones loop over the
  * caller's work space. Nothing branches on values or forms an address from them. */
 #if defined(__x86_64__)
@@ -253,10 +253,11 @@ constexpr cpMont64Kernels kernelsOf()
 
 }  // namespace
 
-extern const cpMont64Kernels cpMont64Table[9] = {{},          {},          kernelsOf<2>(), kernelsOf<3>(), kernelsOf<4>(),
+extern const cpMont64Kernels cpMont64Table[9] = {{},          kernelsOf<1>(), kernelsOf<2>(), kernelsOf<3>(), kernelsOf<4>(),
                                                  kernelsOf<5>(), kernelsOf<6>(), kernelsOf<7>(), kernelsOf<8>()};
 
 #define MONT64_SIZES(call) \
+    case 2: call(1); return; \
     case 4: call(2); return; \
     case 6: call(3); return; \
     case 8: call(4); return; \

@@ -4,7 +4,7 @@
  * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
  * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values.
  * On x86_64, even word counts go to the 64-bit digit kernels instead, which need no temporary
- * from 4 to 16 words, where the additive methods take them too. */
+ * from 2 to 16 words, where the additive methods take them too. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time_words.h"

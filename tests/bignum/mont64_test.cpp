@@ -128,7 +128,7 @@ TEST(Mont64, AgreesWithThe32BitKernels)
 TEST(Mont64, AdditiveOperationsAgreeWithTheWordKernels)
 {
     Rng g{0x5851F42D4C957F2Dull};
-    for (int n = 4; n <= 16; n += 2) {
+    for (int n = 2; n <= 16; n += 2) {
         const cpMont64Kernels& kn = cpMont64Table[n / 2];
         for (const Words& m : moduliOf(n, g)) {
             Odd mm(m);

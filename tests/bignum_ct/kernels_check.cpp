@@ -145,7 +145,7 @@ QEL_CT_CASE(montgomery64)
         cpMontRed64_BNU(e.data(), te.data(), m.data(), n, factor);
         cpMontRed64_BNU(r.data(), ht.data(), hm.data(), n, reveal(factor));
         QEL_CT_EXPECT(sameRevealed(r, e));
-        if (n >= 4 && n <= 16) {
+        if (n <= 16) {
             const cpMont64Kernels& k = cpMont64Table[n / 2];
             k.add(e.data(), a.data(), b.data(), m.data());
             k.add(r.data(), ha.data(), hb.data(), m.data());
