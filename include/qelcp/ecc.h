@@ -216,9 +216,12 @@ QelStatusCode qelsGFpECCmpPoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ
 /* Keys; all need the subgroup. A private key d is valid when 0 < d < order (its sign is not
  * read). PrivateKey draws d by rejection sampling and returns a failing generator's status;
  * PublicKey refuses an invalid d with qelStsIvalidPrivateKey. TstKeyPair writes 0, 9, 10, 11
- * or 13 (either key may be null). The shared secret is the plain x-coordinate of d·Q (DHC:
- * (h·d mod order)·Q, h the cofactor); a result at infinity gives qelStsShareKeyErr and leaves
- * pShare unchanged. */
+ * or 13 (either key may be null; a Q off the curve is 10). PrivateKey gives up with qelStsErr
+ * after 128 rejected draws. The shared secret is the plain x-coordinate of (d mod order)·Q
+ * (DHC: (h·d mod order)·Q, h the cofactor); the peer's Q is checked first: another length
+ * qelStsOutOfRangeErr, infinity qelStsShareKeyErr, off the curve qelStsOutOfECErr; a d of more
+ * words than the order qelStsIvalidPrivateKey; a result at infinity qelStsShareKeyErr. pShare is
+ * written only on success. */
 QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelRandomBitsFunc rndFunc,
                                   void* pRndParam);
 QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _cpGFpEC* pEC, uint8_t* pScratch);
@@ -232,8 +235,9 @@ QelStatusCode qelsGFpECSharedSecretDHC(const _cpBigNum* pPrivate, const _cpGFpEC
 /* Signatures over prime-field curves with a subgroup (extension fields:
  * qelStsNotSupportedModeErr), of a digest already turned into a number, with the regular
  * private key d and a fresh ephemeral key k for every signature. A d or k that is negative or
- * not below the order gives qelStsIvalidPrivateKey, a signature component that comes out zero
- * qelStsErr (draw another k); r and s are written positive. Verification writes 0 or 17. */
+ * not below the order gives qelStsIvalidPrivateKey (so does k = 0 for NR and SM2), a signature
+ * component that comes out zero qelStsErr (draw another k); r and s are written positive, and
+ * only on success. Verification writes 0 or 17 (17 also for a Q at infinity or off the curve). */
 QelStatusCode qelsGFpECSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                                _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch);
 QelStatusCode qelsGFpECSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,

@@ -133,6 +133,47 @@ QelStatusCode sign(Signing& w, uint32_t keysOk, SignCore core, _cpBigNum* pR, _c
     return finish(w, keysOk, usable, pR, pS, ec);
 }
 
+/* What the signing schemes differ in besides their equation. */
+struct SigningScheme {
+    bool digestTaken;    /* the digest is used as it is and must lie below n (NR); else reduced */
+    bool nonZeroK;       /* k = 0 refused: the signature would give d away (NR: s = -d r; SM2) */
+    bool invertibleOneD; /* 1 + d must be invertible: d = n - 1 refused (SM2) */
+    SignCore core;
+};
+/* k = 0 passes ECDSA: k*G is then at infinity, r = 0 and the status qelStsErr */
+const SigningScheme kDSA = {false, false, false, gfec_SignDSA_core};
+const SigningScheme kNR = {true, true, false, gfec_SignNR_core};
+const SigningScheme kSM2 = {false, true, true, gfec_SignSM2_core};
+
+QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, const _cpBigNum* pD, const _cpBigNum* pK,
+                         _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC, uint8_t* pScratch)
+{
+    _cpGFpEC* ec = NULL;
+    QelStatusCode sts = checkSigning(pMsg, !scheme.digestTaken, pD, pK, pR, pS, pEC, pScratch, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    Signing w;
+    uint32_t keysOk = loadKeys(w, BN_STATE(pD), BN_STATE(pK), ec);
+    if (scheme.nonZeroK)
+        keysOk &= ~cpCtIsZeroWords(w.k, n);
+    if (scheme.invertibleOneD) {
+        cpInc_BNU(w.r, w.d, n, 1);
+        keysOk &= ~cpCtEqualWords(w.r, oe->pModulus, n);
+    }
+    const _cpBigNum* digest = BN_STATE(pMsg);
+    if (!scheme.digestTaken) {
+        gfec_DigestModOrder(w.e, digest, ec);
+    } else if (digestBelowOrder(digest, ec)) {
+        gfec_ScalarWords(w.e, digest, ec);
+    } else {
+        /* the keys are judged first; the digest is public */
+        return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);
+    }
+    return sign(w, keysOk, scheme.core, pR, pS, ec, pScratch);
+}
+
 typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                           _cpGFpEC* ec, uint8_t* scratch);
 
@@ -163,53 +204,19 @@ QelStatusCode verify(const _cpBigNum* pMsg, bool digestTaken, const _cpGFpECPoin
 QelStatusCode qelsGFpECSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                                _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkSigning(pMsgDigest, true, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    Signing w;
-    /* k = 0 passes: k*G is then at infinity, r = 0 and the status qelStsErr */
-    const uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
-    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
-    return sign(w, keysOk, gfec_SignDSA_core, pSignR, pSignS, ec, pScratch);
+    return signScheme(kDSA, pMsgDigest, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch);
 }
 
 QelStatusCode qelsGFpECSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                               _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkSigning(pMsgDigest, false, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const int n = ec->pOrderEngine->modLen;
-    Signing w;
-    /* k = 0 would give s = -d r, and so d */
-    uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
-    keysOk &= ~cpCtIsZeroWords(w.k, n);
-    const _cpBigNum* digest = BN_STATE(pMsgDigest);
-    if (!digestBelowOrder(digest, ec))
-        return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);
-    gfec_ScalarWords(w.e, digest, ec);
-    return sign(w, keysOk, gfec_SignNR_core, pSignR, pSignS, ec, pScratch);
+    return signScheme(kNR, pMsgDigest, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch);
 }
 
 QelStatusCode qelsGFpECSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                                _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    _cpGFpEC* ec = NULL;
-    QelStatusCode sts = checkSigning(pMsgDigest, true, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch, &ec);
-    if (sts != qelStsNoErr)
-        return sts;
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    Signing w;
-    /* k = 0 would give d = -s / (s + r); d = n - 1 has no 1 + d to invert */
-    uint32_t keysOk = loadKeys(w, BN_STATE(pRegPrivate), BN_STATE(pEphPrivate), ec);
-    keysOk &= ~cpCtIsZeroWords(w.k, n);
-    cpInc_BNU(w.r, w.d, n, 1);
-    keysOk &= ~cpCtEqualWords(w.r, oe->pModulus, n);
-    gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
-    return sign(w, keysOk, gfec_SignSM2_core, pSignR, pSignS, ec, pScratch);
+    return signScheme(kSM2, pMsgDigest, pRegPrivate, pEphPrivate, pSignR, pSignS, pEC, pScratch);
 }
 
 QelStatusCode qelsGFpECVerifyDSA(const _cpBigNum* pMsgDigest, const _cpGFpECPoint* pRegPublic, const _cpBigNum* pSignR,

@@ -43,12 +43,12 @@ struct StdSpec {
 inline const std::vector<StdSpec>& stdSpecs()
 {
     static const std::vector<StdSpec> all = {
-        {"P-192", 192, qelsGFpMethod_p192r1, qelsGFpECInitStd192r1, qelsGFpECBindGxyTblStd192r1},
-        {"P-224", 224, qelsGFpMethod_p224r1, qelsGFpECInitStd224r1, qelsGFpECBindGxyTblStd224r1},
-        {"P-256", 256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECBindGxyTblStd256r1},
-        {"P-384", 384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1},
-        {"P-521", 521, qelsGFpMethod_p521r1, qelsGFpECInitStd521r1, qelsGFpECBindGxyTblStd521r1},
-        {"SM2", 256, qelsGFpMethod_p256sm2, qelsGFpECInitStdSM2, qelsGFpECBindGxyTblStdSM2},
+        {"P-192", 192, qelsGFpMethod_p192r1, qelsGFpECInitStd192r1, qelsGFpECBindGxyTblStd192r1, nullptr},
+        {"P-224", 224, qelsGFpMethod_p224r1, qelsGFpECInitStd224r1, qelsGFpECBindGxyTblStd224r1, nullptr},
+        {"P-256", 256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECBindGxyTblStd256r1, nullptr},
+        {"P-384", 384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1, nullptr},
+        {"P-521", 521, qelsGFpMethod_p521r1, qelsGFpECInitStd521r1, qelsGFpECBindGxyTblStd521r1, nullptr},
+        {"SM2", 256, qelsGFpMethod_p256sm2, qelsGFpECInitStdSM2, qelsGFpECBindGxyTblStdSM2, nullptr},
     };
     return all;
 }
@@ -85,8 +85,9 @@ public:
         }
         layOut();
         EXPECT_EQ(s.init(gf(), ctx()), qelStsNoErr);
-        if (table)
+        if (table) {
             EXPECT_EQ(s.bind(ctx()), qelStsNoErr);
+        }
         finish();
     }
     /* y^2 = x^3 + ax + b over GF(p) with the subgroup (G, order, cofactor); plain hex values. */
