@@ -45,6 +45,30 @@ void cpSqrAdc_BNU_school(uint32_t* r, const uint32_t* a, int n);
  * must not overlap t[n..2n); m overlaps neither. */
 void cpMontRedAdc_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor);
 
+#if defined(__x86_64__)
+/* The same Montgomery operations on 64-bit digits (pairs of words), for an even n: with
+ * R = 2^(32n) and montFactor as above, r = a*b/R mod m, r = a^2/R mod m and r = t/R mod m.
+ * a, b < m; r may be a or b (and t, as above). Counts 2 to 16 run straight-line and ignore
+ * `work`; longer even counts need `work` of 2n words, which must not overlap r, a, b or m. */
+void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
+                     uint32_t montFactor, uint32_t* work);
+void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor, uint32_t* work);
+void cpMontRed64_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor);
+/* Whether those take n words without work space. */
+#define QEL_MONT64_STRAIGHT(n) (((n) & 1) == 0 && (n) >= 2 && (n) <= 16)
+/* The straight-line operations of one such n, at cpMont64Table[n/2]: the Montgomery product
+ * and square as above, and a + b, a - b and a/2 modulo the odd m, for operands below m. Every
+ * result may be written over an operand; each returns r. */
+typedef struct {
+    uint32_t* (*mul)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t montFactor);
+    uint32_t* (*sqr)(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor);
+    uint32_t* (*add)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m);
+    uint32_t* (*sub)(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m);
+    uint32_t* (*half)(uint32_t* r, const uint32_t* a, const uint32_t* m);
+} cpMont64Kernels;
+extern const cpMont64Kernels cpMont64Table[9];
+#endif
+
 /* ---- word helpers ---- */
 
 /* Leading zero bits of x, 32 for 0. */

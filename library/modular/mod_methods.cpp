@@ -2,7 +2,9 @@
  *
  * Multiplicative methods: one schoolbook product or square into a double-length temporary (one
  * take of 2 pool elements), then Montgomery reduction, whose final subtraction is chosen by
- * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values. */
+ * mask. Additive methods: two candidates, one kept by mask. Neither kind branches on values.
+ * On x86_64, even word counts go to the 64-bit digit kernels instead, which need no temporary
+ * from 2 to 16 words, where the additive methods take them too. */
 #include "modular/mod_engine.h"
 #include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
@@ -11,28 +13,70 @@
 
 uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 {
+#if defined(__x86_64__)
+    if ((e->modLen & 1) == 0) {
+        cpMontRed64_BNU(r, t, e->pModulus, e->modLen, e->montFactor);
+        return r;
+    }
+#endif
     cpMontRedAdc_BNU(r, t, e->pModulus, e->modLen, e->montFactor);
     return r;
 }
 
-uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+/* The product and square through a double-length temporary from the pool. */
+static __attribute__((noinline)) uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 2);
-    cpMulAdc_BNU_school(t, a, n, b, n);
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+#if defined(__x86_64__)
+    if ((n & 1) == 0)
+        cpMontMul64_BNU(r, a, b, e->pModulus, n, e->montFactor, t);
+    else
+#endif
+    {
+        cpMulAdc_BNU_school(t, a, n, b, n);
+        cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    }
     gsPoolRelease(e, 2);
     return r;
 }
 
-uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+static __attribute__((noinline)) uint32_t* sqrPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 2);
-    cpSqrAdc_BNU_school(t, a, n);
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+#if defined(__x86_64__)
+    if ((n & 1) == 0)
+        cpMontSqr64_BNU(r, a, e->pModulus, n, e->montFactor, t);
+    else
+#endif
+    {
+        cpSqrAdc_BNU_school(t, a, n);
+        cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    }
     gsPoolRelease(e, 2);
     return r;
+}
+
+/* The straight-line sizes jump to their kernel without a frame of their own. */
+uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].mul(r, a, b, e->pModulus, e->montFactor);
+#endif
+    return mulPooled(r, a, b, e);
+}
+
+uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sqr(r, a, e->pModulus, e->montFactor);
+#endif
+    return sqrPooled(r, a, e);
 }
 
 uint32_t* gs_mont_encode(uint32_t* r, const uint32_t* a, gsModEngine* e)
@@ -48,14 +92,14 @@ uint32_t* gs_mont_decode(uint32_t* r, const uint32_t* a, gsModEngine* e)
         t[i] = a[i];
         t[n + i] = 0;
     }
-    cpMontRedAdc_BNU(r, t, e->pModulus, n, e->montFactor);
+    gs_mont_red(r, t, e);
     gsPoolRelease(e, 2);
     return r;
 }
 
 /* ---- additive ---- */
 
-uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+static __attribute__((noinline)) uint32_t* addPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 1);
@@ -64,14 +108,34 @@ uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
     return r;
 }
 
-uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+uint32_t* gs_mont_add(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].add(r, a, b, e->pModulus);
+#endif
+    return addPooled(r, a, b, e);
+}
+
+static __attribute__((noinline)) uint32_t* subWords(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
     const int n = e->modLen;
     cpCtAddIfMask(r, cpCtMaskFromBit32(cpSub_BNU(r, a, b, n)), e->pModulus, n);
     return r;
 }
 
-uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
+uint32_t* gs_mont_sub(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, a, b, e->pModulus);
+#endif
+    return subWords(r, a, b, e);
+}
+
+static __attribute__((noinline)) uint32_t* negPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 1);
@@ -81,6 +145,17 @@ uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
     return r;
 }
 
+uint32_t* gs_mont_neg(uint32_t* r, const uint32_t* a, gsModEngine* e)
+{
+#if defined(__x86_64__)
+    static const uint32_t zero[16] = {0};
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].sub(r, zero, a, e->pModulus);
+#endif
+    return negPooled(r, a, e);
+}
+
 uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     return gs_mont_add(r, a, a, e);
@@ -88,6 +163,14 @@ uint32_t* gs_mont_mul2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 
 uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
+#if defined(__x86_64__)
+    const int n = e->modLen;
+    if (QEL_MONT64_STRAIGHT(n)) {
+        uint32_t t[16];
+        cpMont64Table[n >> 1].add(t, a, a, e->pModulus);
+        return cpMont64Table[n >> 1].add(r, a, t, e->pModulus);
+    }
+#endif
     uint32_t* t = gsPoolTake(e, 1);
     gs_mont_add(t, a, a, e);
     gs_mont_add(r, a, t, e);
@@ -98,6 +181,10 @@ uint32_t* gs_mont_mul3(uint32_t* r, const uint32_t* a, gsModEngine* e)
 uint32_t* gs_mont_div2(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
+#if defined(__x86_64__)
+    if (QEL_MONT64_STRAIGHT(n))
+        return cpMont64Table[n >> 1].half(r, a, e->pModulus);
+#endif
     uint32_t* t = gsPoolTake(e, 1); /* n + 1 words: the sum's carry is its top word */
     uint32_t odd = cpCtMaskFromBit32(a[0]);
     for (int i = 0; i < n; i++)

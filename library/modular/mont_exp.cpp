@@ -65,7 +65,8 @@ int cpMontExpBin_BNU_sscm(uint32_t* r, const uint32_t* x, int xLen, const uint32
 }
 
 /* Squares and products of the big-number forms: a schoolbook product into the 2n words of P,
- * reduced by the engine's red slot; power() multiplies by the base x (for the table). */
+ * reduced by the engine's red slot, or on x86_64 for an even n the 64-bit digit kernels with P
+ * as their work space; power() multiplies by the base x (for the table). */
 struct ReduceSteps {
     gsModEngine* e;
     gsModReduce red;
@@ -75,20 +76,29 @@ struct ReduceSteps {
     int n;
     void square()
     {
+#if defined(__x86_64__)
+        if ((n & 1) == 0) {
+            cpMontSqr64_BNU(acc, acc, e->pModulus, n, e->montFactor, P);
+            return;
+        }
+#endif
         cpSqrAdc_BNU_school(P, acc, n);
         red(acc, P, e);
     }
-    void multiply(const uint32_t* entry, uint32_t)
+    void product(uint32_t* dst, const uint32_t* a, const uint32_t* b)
     {
-        cpMulAdc_BNU_school(P, acc, n, entry, n);
-        red(acc, P, e);
-    }
-    void assign(const uint32_t* entry, uint32_t) { copyWords(acc, entry, n); }
-    void power(uint32_t* dst, const uint32_t* src)
-    {
-        cpMulAdc_BNU_school(P, src, n, x, n);
+#if defined(__x86_64__)
+        if ((n & 1) == 0) {
+            cpMontMul64_BNU(dst, a, b, e->pModulus, n, e->montFactor, P);
+            return;
+        }
+#endif
+        cpMulAdc_BNU_school(P, a, n, b, n);
         red(dst, P, e);
     }
+    void multiply(const uint32_t* entry, uint32_t) { product(acc, acc, entry); }
+    void assign(const uint32_t* entry, uint32_t) { copyWords(acc, entry, n); }
+    void power(uint32_t* dst, const uint32_t* src) { product(dst, src, x); }
 };
 
 /* The two windowed forms differ in the table: plain (public exponents, zero windows skipped)

@@ -42,6 +42,19 @@ bool sameRevealed(Words got, const Words& expect)
 
 const int kSizes[] = {1, 2, 3, 4, 5, 8, 11, 16, 17, 18, 24};
 
+/* An odd n-word modulus with its top bit set, and its factor -m^-1 mod 2^32. */
+Words oddModulus(int n, uint32_t seed, uint32_t* factor)
+{
+    Words m = pseudoRandom(n, seed);
+    m[0] |= 1;
+    m[n - 1] |= 0x80000000u;
+    uint32_t inv = 1;
+    for (int k = 0; k < 5; k++)
+        inv *= 2 - m[0] * inv;
+    *factor = 0u - inv;
+    return m;
+}
+
 }  // namespace
 
 QEL_CT_CASE(linear)
@@ -86,13 +99,8 @@ QEL_CT_CASE(montgomeryReduction)
     for (int n : kSizes) {
         /* odd modulus with its top bit set; t below m * 2^(32n), once with the final
          * subtraction taken and once without (t = m*2^(32n) - 1 and t small) */
-        Words m = pseudoRandom(n, 17 * n);
-        m[0] |= 1;
-        m[n - 1] |= 0x80000000u;
-        uint32_t inv = 1;
-        for (int k = 0; k < 5; k++)
-            inv *= 2 - m[0] * inv;
-        uint32_t factor = 0u - inv;
+        uint32_t factor;
+        Words m = oddModulus(n, 17 * n, &factor);
         for (int variant = 0; variant < 3; variant++) {
             Words t = pseudoRandom(2 * n, 19 * n + variant);
             if (variant == 1)
@@ -115,3 +123,43 @@ QEL_CT_CASE(montgomeryReduction)
         }
     }
 }
+
+#if defined(__x86_64__)
+QEL_CT_CASE(montgomery64)
+{
+    /* the 64-bit digit kernels: every even size of the straight-line table and two loop sizes,
+     * operands and (for the reduction) the modulus secret */
+    for (int n : {2, 4, 6, 8, 10, 12, 14, 16, 18, 24}) {
+        uint32_t factor;
+        Words m = oddModulus(n, 23 * n, &factor);
+        Words a = pseudoRandom(n, 29 * n), b = pseudoRandom(n, 31 * n), work(2 * n), r(n), e(n);
+        a[n - 1] &= 0x7FFFFFFFu;
+        b[n - 1] &= 0x7FFFFFFFu;
+        Words ha = hiddenCopy(a), hb = hiddenCopy(b);
+        cpMontMul64_BNU(e.data(), a.data(), b.data(), m.data(), n, factor, work.data());
+        cpMontMul64_BNU(r.data(), ha.data(), hb.data(), m.data(), n, factor, work.data());
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        cpMontSqr64_BNU(e.data(), a.data(), m.data(), n, factor, work.data());
+        cpMontSqr64_BNU(r.data(), ha.data(), m.data(), n, factor, work.data());
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        Words t = pseudoRandom(2 * n, 37 * n);
+        t[2 * n - 1] &= 0x7FFFFFFFu;
+        Words te = t, ht = hiddenCopy(t), hm = hiddenCopy(m);
+        cpMontRed64_BNU(e.data(), te.data(), m.data(), n, factor);
+        cpMontRed64_BNU(r.data(), ht.data(), hm.data(), n, reveal(factor));
+        QEL_CT_EXPECT(sameRevealed(r, e));
+        if (n <= 16) {
+            const cpMont64Kernels& k = cpMont64Table[n / 2];
+            k.add(e.data(), a.data(), b.data(), m.data());
+            k.add(r.data(), ha.data(), hb.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+            k.sub(e.data(), a.data(), b.data(), m.data());
+            k.sub(r.data(), ha.data(), hb.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+            k.half(e.data(), a.data(), m.data());
+            k.half(r.data(), ha.data(), m.data());
+            QEL_CT_EXPECT(sameRevealed(r, e));
+        }
+    }
+}
+#endif

@@ -39,9 +39,10 @@ TEST(PoolChecksDeathTest, TakeBeyondThePool)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const Modulus& mod = moduli()[3];
-    Engine e(fit(mod.m, 4), gsModArithMont(), 2); /* the binary exponentiation needs 3 */
-    Words x = fit(mod.powers[RANDOM_BASE].a, 4), r(4), ex = {0x10001};
-    EXPECT_DEATH(cpMontExpBin_BNU(r.data(), x.data(), 4, ex.data(), 1, e.get()), "scratch pool exhausted");
+    /* an odd word count: its products take their temporary from the pool in every build */
+    Engine e(fit(mod.m, 5), gsModArithMont(), 2); /* the binary exponentiation needs 3 */
+    Words x = fit(mod.powers[RANDOM_BASE].a, 5), r(5), ex = {0x10001};
+    EXPECT_DEATH(cpMontExpBin_BNU(r.data(), x.data(), 5, ex.data(), 1, e.get()), "scratch pool exhausted");
 }
 
 /* The exponentiations that the exports do not reach, each once under the checks, from a pool
