@@ -448,8 +448,8 @@ TEST(EcPointApi, HashToPointMatchesTheModel)
 
     /* without a subgroup the stored y is even and nothing is multiplied */
     CurveField cf("secp128r2");
-    CurveSpec spec = standard("secp128r2");
-    Curve c(cf.f(), spec.a, spec.b);
+    CurveSpec params = standard("secp128r2");
+    Curve c(cf.f(), params.a, params.b);
     std::vector<uint8_t> scratch = scratchFor(c.ctx());
     ApiPoint P(c.ctx());
     const uint8_t m[] = "point";
@@ -469,18 +469,18 @@ TEST(EcPointApi, CofactorLongerThanTheOrder)
     const std::string n4plus4 = "fffffffdfffffffef80091c8184ed690"; /* 4n + 4 */
     struct Row {
         std::string p;
-        CurveSpec spec;
+        CurveSpec params;
         std::string longCofactor;
     } rows[] = {
         {H(curvetest::curve("secp128r2").p, 4), p128, n4plus4},
         {"9ce9", {"anomalous", "55ae", "42bc", "6", "19d2", "9ce9", "1"}, "9ce86318"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.spec.name);
+        SCOPED_TRACE(row.params.name);
         Field f(W(row.p));
-        Curve shortC(f, row.spec.a, row.spec.b), longC(f, row.spec.a, row.spec.b);
-        Elem gx(f, row.spec.gx), gy(f, row.spec.gy);
-        auto r = CurveWithG::bn(row.spec.order), h = CurveWithG::bn(row.spec.cofactor);
+        Curve shortC(f, row.params.a, row.params.b), longC(f, row.params.a, row.params.b);
+        Elem gx(f, row.params.gx), gy(f, row.params.gy);
+        auto r = CurveWithG::bn(row.params.order), h = CurveWithG::bn(row.params.cofactor);
         auto hLong = CurveWithG::bn(row.longCofactor);
         ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, r->ptr(), h->ptr(), shortC.ctx()), qelStsNoErr);
         ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, r->ptr(), hLong->ptr(), longC.ctx()), qelStsNoErr);

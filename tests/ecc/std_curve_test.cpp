@@ -33,7 +33,7 @@ TEST(EcStd, InitialisersSetTheirCurves)
     for (const StdInit& s : stdInits()) {
         SCOPED_TRACE(s.curve);
         const curvetest::CurveRow& row = curvetest::curve(s.curve);
-        CurveSpec spec = standard(s.curve);
+        CurveSpec params = standard(s.curve);
         CurveField cf(s.curve);
         Field& f = cf.f();
         Curve c(f, s.init);
@@ -51,10 +51,10 @@ TEST(EcStd, InitialisersSetTheirCurves)
         bntest::BigNum order(20), cofactor(20);
         ASSERT_EQ(qelsGFpECGet(nullptr, a, b, c.ctx()), qelStsNoErr);
         ASSERT_EQ(qelsGFpECGetSubgroup(nullptr, gx, gy, order.ptr(), cofactor.ptr(), c.ctx()), qelStsNoErr);
-        EXPECT_EQ(a.hex(), hexOf(f, spec.a));
-        EXPECT_EQ(b.hex(), hexOf(f, spec.b));
-        EXPECT_EQ(gx.hex(), hexOf(f, spec.gx));
-        EXPECT_EQ(gy.hex(), hexOf(f, spec.gy));
+        EXPECT_EQ(a.hex(), hexOf(f, params.a));
+        EXPECT_EQ(b.hex(), hexOf(f, params.b));
+        EXPECT_EQ(gx.hex(), hexOf(f, params.gx));
+        EXPECT_EQ(gy.hex(), hexOf(f, params.gy));
         EXPECT_EQ(order.hex(), H(row.r, (int)(row.rSize / 4)));
         EXPECT_EQ(cofactor.hex(), H(Words{row.cofactor}));
 
@@ -201,14 +201,14 @@ TEST(EcStd, BoundTableFollowsItsCurve)
     const std::string k = "8899aabbccddeeff00112233445566778899aabbccddeeff0011223344556677";
     CurveField cf("secp256r1");
     Field& f = cf.f();
-    CurveSpec spec = standard("secp256r1");
+    CurveSpec params = standard("secp256r1");
     Curve c(f, stdInit("secp256r1").init);
     ASSERT_EQ(qelsGFpECBindGxyTblStd256r1(c.ctx()), qelStsNoErr);
     const cpPrecompBaseTable* table = c.ec()->pBaseTable;
     const std::string kG = baseMultiple(c.ctx(), k);
 
-    Elem a(f, spec.a), b(f, spec.b), gx(f, spec.gx), gy(f, spec.gy), other(f, "7");
-    auto order = CurveWithG::bn(spec.order), one = CurveWithG::bn("1"), three = CurveWithG::bn("3");
+    Elem a(f, params.a), b(f, params.b), gx(f, params.gx), gy(f, params.gy), other(f, "7");
+    auto order = CurveWithG::bn(params.order), one = CurveWithG::bn("1"), three = CurveWithG::bn("3");
     ASSERT_EQ(qelsGFpECSet(a, b, c.ctx()), qelStsNoErr);
     ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, order->ptr(), one->ptr(), c.ctx()), qelStsNoErr);
     EXPECT_EQ(tableOf(c.ec()), table) << "same values";
@@ -234,7 +234,7 @@ TEST(EcStd, BoundTableFollowsItsCurve)
         if (change == 0) {
             ASSERT_EQ(qelsGFpECSet(a, other, c.ctx()), qelStsNoErr);
         } else {
-            auto longer = CurveWithG::bn("1" + spec.order); /* 257 bits */
+            auto longer = CurveWithG::bn("1" + params.order); /* 257 bits */
             ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, longer->ptr(), one->ptr(), c.ctx()), qelStsNoErr);
         }
         EXPECT_EQ(tableOf(c.ec()), nullptr) << change;
@@ -245,11 +245,11 @@ TEST(EcStd, BoundTableFollowsItsCurve)
 TEST(EcStd, LongerOrderDropsTheTable)
 {
     CurveField cf("secp384r1");
-    CurveSpec spec = standard("secp384r1");
+    CurveSpec params = standard("secp384r1");
     Curve c(cf.f(), stdInit("secp384r1").init);
     ASSERT_EQ(qelsGFpECBindGxyTblStd384r1(c.ctx()), qelStsNoErr);
-    Elem gx(cf.f(), spec.gx), gy(cf.f(), spec.gy);
-    auto longer = CurveWithG::bn("1" + spec.order), one = CurveWithG::bn("1");
+    Elem gx(cf.f(), params.gx), gy(cf.f(), params.gy);
+    auto longer = CurveWithG::bn("1" + params.order), one = CurveWithG::bn("1");
     ASSERT_EQ(qelsGFpECSetSubgroup(gx, gy, longer->ptr(), one->ptr(), c.ctx()), qelStsNoErr);
     EXPECT_EQ(c.ec()->orderBits, 385);
     EXPECT_EQ(tableOf(c.ec()), nullptr);
@@ -257,7 +257,7 @@ TEST(EcStd, LongerOrderDropsTheTable)
     ApiPoint g(c.ctx()), expect(c.ctx());
     basePoint(g, c.ctx());
     mulPoint(expect, g, "1" + std::string(96, '0'), c.ctx());
-    EXPECT_EQ(baseMultiple(c.ctx(), "1" + spec.order), affineHex(expect, c.ctx()));
+    EXPECT_EQ(baseMultiple(c.ctx(), "1" + params.order), affineHex(expect, c.ctx()));
 }
 
 /* An anomalous curve (#E = p) over a 16-bit prime, found offline: p * G is the point at infinity. */
@@ -267,7 +267,7 @@ TEST(EcVerify, FindingsInPrecedence)
 {
     CurveField cf("secp256r1");
     Field& f = cf.f();
-    CurveSpec spec = standard("secp256r1");
+    CurveSpec params = standard("secp256r1");
     Field small(W(kAnomalousP));
 
     struct Row {
@@ -276,21 +276,21 @@ TEST(EcVerify, FindingsInPrecedence)
         std::string a, b, gx, gy, order;  /* order empty: no subgroup */
         QelECCResult verdict;
     };
-    const std::string offY = spec.gy.substr(0, spec.gy.size() - 1) + (spec.gy.back() == '0' ? "1" : "0");
+    const std::string offY = params.gy.substr(0, params.gy.size() - 1) + (params.gy.back() == '0' ? "1" : "0");
     const std::string notOrder = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632553";
     const std::string p = "ffffffff00000001000000000000000000000000ffffffffffffffffffffffff";
     const Row rows[] = {
-        {"P-256", &f, spec.a, spec.b, spec.gx, spec.gy, spec.order, qelECCResult_Valid},
-        {"P-256 without a subgroup", &f, spec.a, spec.b, "", "", "", qelECCResult_Valid},
-        {"A = B = 0", &f, "0", "0", spec.gx, spec.gy, spec.order, qelECCResult_ZeroDiscriminant},
+        {"P-256", &f, params.a, params.b, params.gx, params.gy, params.order, qelECCResult_Valid},
+        {"P-256 without a subgroup", &f, params.a, params.b, "", "", "", qelECCResult_Valid},
+        {"A = B = 0", &f, "0", "0", params.gx, params.gy, params.order, qelECCResult_ZeroDiscriminant},
         {"A = B = 0 without a subgroup", &f, "0", "0", "", "", "", qelECCResult_ZeroDiscriminant},
-        {"4A^3 = -27B^2 (A = -3, B = 2), G off it", &f, spec.a, "2", spec.gx, offY, spec.order,
+        {"4A^3 = -27B^2 (A = -3, B = 2), G off it", &f, params.a, "2", params.gx, offY, params.order,
          qelECCResult_ZeroDiscriminant},
-        {"G at infinity", &f, spec.a, spec.b, "0", "0", spec.order, qelECCResult_PointAtInfinity},
-        {"G off the curve", &f, spec.a, spec.b, spec.gx, offY, spec.order, qelECCResult_InvalidPoint},
-        {"order that does not annihilate G", &f, spec.a, spec.b, spec.gx, spec.gy, notOrder,
+        {"G at infinity", &f, params.a, params.b, "0", "0", params.order, qelECCResult_PointAtInfinity},
+        {"G off the curve", &f, params.a, params.b, params.gx, offY, params.order, qelECCResult_InvalidPoint},
+        {"order that does not annihilate G", &f, params.a, params.b, params.gx, params.gy, notOrder,
          qelECCResult_InvalidBaseOrder},
-        {"order p on P-256: not annihilating comes first", &f, spec.a, spec.b, spec.gx, spec.gy, p,
+        {"order p on P-256: not annihilating comes first", &f, params.a, params.b, params.gx, params.gy, p,
          qelECCResult_InvalidBaseOrder},
         {"anomalous curve, order p", &small, "55ae", "42bc", "6", "19d2", kAnomalousP,
          qelECCResult_AnomalousReduction},
@@ -324,7 +324,7 @@ TEST(EcVerify, FindingsInPrecedence)
         EXPECT_TRUE(c.poolsAtRest());
     }
 
-    Curve c(f, spec.a, spec.b);
+    Curve c(f, params.a, params.b);
     std::vector<uint8_t> scratch = scratchFor(c.ctx()), junk(256, 0);
     QelECCResult verdict = qelECCResult_InvalidSignature;
     EXPECT_EQ(qelsGFpECVerify(nullptr, c.ctx(), scratch.data()), qelStsNullPtrErr);

@@ -87,8 +87,8 @@ TEST(Signatures, RoundTripsOnEveryTableCurve)
     const int rounds = 1;
 #endif
     qeltest::SeededPrng prng("0badc0ffee");
-    for (const StdSpec& spec : stdSpecs()) {
-        Curve plain(spec, false), bound(spec, true);
+    for (const StdSpec& params : stdSpecs()) {
+        Curve plain(params, false), bound(params, true);
         const int room = plain.orderLen() + 1;
         for (int i = 0; i < rounds; i++) {
             BigNum d(room), k(room), other(room), e(room);
@@ -98,7 +98,7 @@ TEST(Signatures, RoundTripsOnEveryTableCurve)
             ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, plain.ctx(), plain.scratch()), qelStsNoErr);
             ASSERT_EQ(qelsGFpECPublicKey(other.ptr(), q2, plain.ctx(), plain.scratch()), qelStsNoErr);
             for (const Scheme& s : kSchemes) {
-                SCOPED_TRACE(std::string(spec.name) + " " + s.name);
+                SCOPED_TRACE(std::string(params.name) + " " + s.name);
                 BigNum r1(room), s1(room), r2(room), s2(room);
                 ASSERT_EQ(s.sign(e.ptr(), d.ptr(), k.ptr(), r1.ptr(), s1.ptr(), plain.ctx(), plain.scratch()), qelStsNoErr);
                 ASSERT_EQ(s.sign(e.ptr(), d.ptr(), k.ptr(), r2.ptr(), s2.ptr(), bound.ctx(), bound.scratch()), qelStsNoErr);
