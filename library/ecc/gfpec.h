@@ -111,6 +111,17 @@ QEL_INLINE void gfecPoolRelease(_cpGFpEC* ec, int k)
  * holds elements that long, else orderLen (then buffers must come from elsewhere). */
 QEL_INLINE int gfecScalarRoom(const _cpGFpEC* ec) { return ec->pOrderEngine->peLen; }
 
+/* A point record over coordinates stored affine in the context (G, a key slot of the older
+ * interface), flags from Z: finite and affine when Z is not zero, else at infinity. */
+QEL_INLINE _cpGFpECPoint gfecStoredPoint(uint32_t* pData, const _cpGFpEC* ec)
+{
+    const int n = gfecElemLen(ec);
+    _cpGFpECPoint p = {GFPEC_POINT_ID, 0, n, pData};
+    if (!gsIsZeroWords(pData + 2 * n, n))
+        p.flags = ecPointFlagAffine | ecPointFlagFinite;
+    return p;
+}
+
 /* An element output of a getter: its id and length checked, then n words of src copied in. */
 QEL_INLINE QelStatusCode gfecGetElement(_cpGFpElement* pR, const uint32_t* src, int n)
 {
