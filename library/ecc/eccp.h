@@ -53,15 +53,4 @@ QEL_INLINE QelStatusCode eccpRecord(_cpGFpEC* pEC, _cpGFpEC** ppRec)
 /* A big-number argument's id, at its 4-aligned address. */
 QEL_INLINE bool eccpBnValid(const _cpBigNum* pBN) { return BN_VALID(BN_STATE(pBN)); }
 
-/* A point record over coordinates of the context (a key slot or a pool block), flags from Z:
- * finite and affine when Z is not zero (the slots are stored affine), else at infinity. */
-QEL_INLINE _cpGFpECPoint eccpSlotPoint(uint32_t* pData, const _cpGFpEC* ec)
-{
-    const int n = gfecElemLen(ec);
-    _cpGFpECPoint p = {GFPEC_POINT_ID, 0, n, pData};
-    if (!gsIsZeroWords(pData + 2 * n, n))
-        p.flags = ecPointFlagAffine | ecPointFlagFinite;
-    return p;
-}
-
 #endif

@@ -240,7 +240,7 @@ QelStatusCode verifyStored(const _cpBigNum* pMsg, const _cpBigNum* pR, const _cp
                            VerifyCore core, _cpGFpEC* ec)
 {
     uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
-    const _cpGFpECPoint Q = eccpSlotPoint(ec->pPublic, ec);
+    const _cpGFpECPoint Q = gfecStoredPoint(ec->pPublic, ec);
     int result = qelECCResult_InvalidSignature;
     if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(&Q, ec)) {
         gfec_ScalarWords(e, BN_STATE(pMsg), ec);

@@ -113,7 +113,7 @@ int publicKeyVerdict(const uint32_t* dw, const _cpGFpECPoint* Q, _cpGFpEC* ec, u
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
     int result = qelECCResult_Valid;
-    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, pScratch);
+    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, pScratch, gfecOnCurve);
     if (!gsIsZeroWords(data + 2 * n, n)) {
         result = qelECCResult_InvalidPublicKey;
     } else if (dw) {

@@ -12,14 +12,19 @@
  * +-d*P, d <= 16; equal abscissas mean K = +-d modulo the order of P. Above the last window K is
  * a multiple of 32 below n - 16 (k rounded to a multiple of 2^(b+5), shifted down by the
  * window's position b >= 5), so for a P of order n that happens only for K = d = 0, where the
- * infinity masks decide: with a cofactor of 1 every point but infinity has order n, and those
- * additions skip the case. With another cofactor a point of small order can meet it anywhere:
- * every addition then computes the doubling beside the sum and keeps it by mask. In the last
- * window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for k = n - 2|sd| (equal
- * points, a doubling): that addition always takes the masked doubling. The fixed-base walk's
- * mixed addition meets equal operands for no scalar up to n (library/ecc/fixed_base_model.py
- * shows it for the six tables); opposite ones only at k = n, whose result, infinity, is right.
- * The joint walk serves public scalars and branches. */
+ * infinity masks decide: with a cofactor of 1 every point of the curve but infinity has order n,
+ * and for such a point those additions skip the case. Any other point may have a small order and
+ * meet the case anywhere: a point of a curve with another cofactor, or a point off the curve,
+ * which the walk multiplies on the curve y^2 = x^3 + ax + b' through it (no formula reads b),
+ * whatever its order there. For those every addition computes the doubling beside the sum and
+ * keeps it by mask. Whether P is on the curve is public and the caller's to say: the exported
+ * k*P tests its point, Diffie-Hellman, the key and subgroup tests and the verifications have
+ * checked theirs, and k*G without a table tests G, which the subgroup setter takes unchecked.
+ * In the last window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for
+ * k = n - 2|sd| (equal points, a doubling): that addition always takes the masked doubling. The
+ * fixed-base walk's mixed addition meets equal operands for no scalar up to n
+ * (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at k = n,
+ * whose result, infinity, is right. The joint walk serves public scalars and branches. */
 #include <string.h>
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
@@ -120,7 +125,7 @@ static bool cofactorIsOne(const _cpGFpEC* ec)
 }
 
 void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
-                    uint8_t* pScratch)
+                    uint8_t* pScratch, gfecPointKnown known)
 {
     gsModEngine* e = gfecEngine(pEC);
     uint32_t* table = tableIn(pScratch);
@@ -129,7 +134,8 @@ void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, i
     uint32_t* t = gsPoolTake(e, 1);
     uint32_t* T = gfecPoolTake(pEC, 2);
     uint32_t* H = T + pEC->pointLen;
-    const gfecEqualCase inner = cofactorIsOne(pEC) ? gfecEqualUnreachable : gfecEqualMasked;
+    const gfecEqualCase inner =
+        known == gfecOnCurve && cofactorIsOne(pEC) ? gfecEqualUnreachable : gfecEqualMasked;
     gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), inner, gfecEqualMasked};
     const gsWindowStream s = {pScalar, (scalarBitSize + 31) / 32, windowTable(table, pEC), H};
     gsWindowWalk(ops, &s, 1, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
@@ -227,12 +233,13 @@ static void loadScalar(uint32_t* buf, const uint32_t* k, int len, int orderLen)
 }
 
 _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const uint32_t* pScalar, int scalarLen,
-                             _cpGFpEC* pEC, uint8_t* pScratch)
+                             _cpGFpEC* pEC, uint8_t* pScratch, gfecPointKnown known)
 {
+    assert((known != gfecOnCurve || gfec_IsPointOnCurve(pP, pEC)) && "curve: a point said to be on the curve is not");
     gsModEngine* oe = pEC->pOrderEngine;
     uint32_t* k = gsPoolTake(oe, 1);
     loadScalar(k, pScalar, scalarLen, oe->modLen);
-    gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch);
+    gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch, known);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
     wipeFieldPools(pEC);
@@ -246,10 +253,12 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
     gsModEngine* oe = pEC->pOrderEngine;
     uint32_t* k = gsPoolTake(oe, 1);
     loadScalar(k, pScalar, scalarLen, oe->modLen);
-    if (pEC->pBaseTable)
+    if (pEC->pBaseTable) {
         gfec_base_point_mul(pR->pData, k, oe->modBitLen, pEC);
-    else
-        gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch);
+    } else {
+        const _cpGFpECPoint g = gfecStoredPoint(pEC->pG, pEC);
+        gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch, gfecTestPoint(&g, pEC));
+    }
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
     wipeFieldPools(pEC);
@@ -260,6 +269,7 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
 _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG, int lenG, const _cpGFpECPoint* pP,
                                      const uint32_t* pScalarP, int lenP, _cpGFpEC* pEC, uint8_t* pScratch)
 {
+    assert(gfec_IsPointOnCurve(pP, pEC) && "curve: a product's point off the curve");
     gsModEngine* oe = pEC->pOrderEngine;
     const int orderLen = oe->modLen, bits = oe->modBitLen;
     uint32_t* kG = gsPoolTake(oe, 2);
@@ -270,7 +280,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
         uint32_t* U = gfecPoolTake(pEC, 2);
         uint32_t* V = U + pEC->pointLen;
         gfec_base_point_mul(U, kG, bits, pEC);
-        gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch);
+        gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch, gfecOnCurve);
         gfec_point_add(pR->pData, U, V, pEC);
         wipePoints(pEC, U, 2 + 3); /* U, V and the slots of the addition */
         gfecPoolRelease(pEC, 2);

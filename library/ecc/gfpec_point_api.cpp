@@ -308,7 +308,7 @@ QelStatusCode qelsGFpECMulPoint(const _cpGFpECPoint* pP, const _cpBigNum* pN, _c
     const gsModEngine* oe = ec->pOrderEngine;
     if (N->size > oe->modLen || aboveOrder(N->number, N->size, oe->pModulus, oe->modLen))
         return qelStsBadArgErr;
-    gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch);
+    gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch, gfecTestPoint(pP, ec));
     return qelStsNoErr;
 }
 
@@ -368,7 +368,7 @@ QelStatusCode qelsGFpECTstPointInSubgroup(const _cpGFpECPoint* pP, int* pResult,
     /* order * P is the point at infinity exactly for the points of the subgroup */
     const gsModEngine* oe = ec->pOrderEngine;
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, gfecPoolTake(ec, 1)};
-    gfec_MulPoint(&t, pP, oe->pModulus, oe->modLen, ec, pScratch);
+    gfec_MulPoint(&t, pP, oe->pModulus, oe->modLen, ec, pScratch, gfecOnCurve);
     *pResult = gsIsZeroWords(t.pData + 2 * n, n) ? qelECCResult_Valid : qelECCResult_PointOutOfGroup;
     gfecPoolRelease(ec, 1);
     return qelStsNoErr;

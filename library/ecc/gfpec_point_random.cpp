@@ -54,8 +54,8 @@ static QelStatusCode randomMultipleOfG(_cpGFpECPoint* pPoint, _cpGFpEC* ec, QelR
     QelStatusCode sts = qelStsErr;
     if (rndFunc(t, bits, pRndParam) == qelStsNoErr) {
         const int len = cpDiv_BNU32(NULL, NULL, t, words, oe->pModulus, oe->modLen);
-        _cpGFpECPoint g = {GFPEC_POINT_ID, ecPointFlagAffine | ecPointFlagFinite, gfecElemLen(ec), ec->pG};
-        gfec_MulPoint(pPoint, &g, t, len, ec, pScratch);
+        const _cpGFpECPoint g = gfecStoredPoint(ec->pG, ec);
+        gfec_MulPoint(pPoint, &g, t, len, ec, pScratch, gfecTestPoint(&g, ec));
         sts = qelStsNoErr;
     }
     cpCtWipe(t, 4 * (size_t)(words + 1));

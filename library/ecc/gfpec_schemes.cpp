@@ -135,7 +135,7 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
 {
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = jacobianRecord(data, 0, ec);
-    gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch);
+    gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch, gfecOnCurve);
     const uint32_t finite = plainAbscissa(x, data, t.flags, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);

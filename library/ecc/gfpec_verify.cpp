@@ -50,7 +50,7 @@ QelStatusCode qelsGFpECVerify(QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pSc
         *pResult = qelECCResult_PointAtInfinity;
         return qelStsNoErr;
     }
-    _cpGFpECPoint g = {GFPEC_POINT_ID, ecPointFlagAffine | ecPointFlagFinite, n, ec->pG};
+    const _cpGFpECPoint g = gfecStoredPoint(ec->pG, ec);
     if (!gfec_IsPointOnCurve(&g, ec)) {
         *pResult = qelECCResult_InvalidPoint;
         return qelStsNoErr;

@@ -11,6 +11,7 @@ GF(q^2) is written "c0 c1". Per curve:
     "G"     the base point the tests set as the subgroup's (k1 = the order)
     "Q"     Q = k1*G, a second point
     "T"     a point of order k1 = 3 (toy18 only)
+    "offT"  a point of order k1 = 3 off the curve, of y^2 = x^3 + ax + k2 (secp256r1 only)
     "kG"    k1*G          "kQ"   k1*Q          "prod"  k1*G + k2*Q
 with k1 = 2, n - 2 and random scalars below n. The curves: the six with base-point tables, the
 BN curve, brainpoolP160r1 (RFC 5639; its order has 160 bits, a multiple of the window of 5) and
@@ -153,6 +154,25 @@ def toy18():
     return c
 
 
+def off_curve_order3():
+    """A point T of order 3 of y^2 = x^3 - 3x + b' over the P-256 prime with b' != b, so not a
+    point of P-256. 3T = O means x(2T) = x(T), that is 3x^4 + 6ax^2 + 12b'x - a^2 = 0: b' solved
+    for the smallest x >= 1 for which the curve is not singular and x^3 + ax + b' is a square."""
+    s = standard("secp256r1")
+    p, a = s.F.p, s.a
+    assert p % 4 == 3
+    for x in range(1, p):
+        b = (a * a - 3 * x ** 4 - 6 * a * x * x) * pow(12 * x, -1, p) % p
+        v = (x ** 3 + a * x + b) % p
+        y = pow(v, (p + 1) // 4, p)
+        if (4 * a ** 3 + 27 * b * b) % p and y * y % p == v:
+            break
+    c, T = Curve(s.name, s.F, a, b, None, 3), (x, y)
+    assert b != s.b and not s.on_curve(T)
+    assert c.mul(2, T) is not None and c.mul(3, T) is None
+    return c, T
+
+
 def bn_twist():
     bn = CURVE["tpmBN_p256p"]
     q, n = bn.p, bn.n
@@ -189,6 +209,8 @@ def main():
             lines.append(row(c, "kQ", k, None, c.mul(k, Q)))
         for k1, k2 in [(rng.randrange(1, c.n), rng.randrange(1, c.n)), (c.n - 1, 1)]:
             lines.append(row(c, "prod", k1, k2, c.add(c.mul(k1, c.G), c.mul(k2, Q))))
+    off, T = off_curve_order3()
+    lines.append(row(off, "offT", 3, off.b, T))
     emit(lines, __file__)
 
 
