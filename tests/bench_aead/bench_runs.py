@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs qelcpbench on the AES-CCM, AES-GCM, AES-CMAC and AES-XTS tests and checks what it shows.
 
-    bench_runs.py --program P [--emulator E] --placeholders F --workdir D short FUNC...
+    bench_runs.py --program P [--emulator E] --workdir D short FUNC...
         one run over the FUNCs, each on its short combination: each ends OK with no failure
         line and one row
     bench_runs.py ... golden DIR [--write]
@@ -10,9 +10,8 @@
     bench_runs.py ... edge
         the table of user values that the tests refuse, raise or skip
 
-A test that calls an export still reaching the library's placeholder must show that in the run
-(a failure line, or no combination prepared); the run then counts as skipped (exit 77) and
-says which export it is.
+A library call that fails, one reaching the library's placeholder included, shows in the run as
+a failure line naming the export; every mode fails on it.
 """
 import argparse
 import os
@@ -24,25 +23,12 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from golden_run import compare, masked_rows, masked_text  # noqa: E402  (the shared masking)
 
-SKIP = 77
 TIMING = ["-dMethod=Manual", "-dNumLoops=2"]
 
-# The exports each test calls, set-up included.
-EXPORTS = {
-    "wrap_qelsAES_CCMEncrypt": ["qelsAES_CCMGetSize", "qelsAES_CCMInit", "qelsAES_CCMMessageLen",
-                                "qelsAES_CCMTagLen", "qelsAES_CCMStart", "qelsAES_CCMEncrypt"],
-    "wrap_qelsAES_CCMDecrypt": ["qelsAES_CCMGetSize", "qelsAES_CCMInit", "qelsAES_CCMMessageLen",
-                                "qelsAES_CCMTagLen", "qelsAES_CCMStart", "qelsAES_CCMDecrypt"],
-    "wrap_AES_GCM_enc_auth": ["qelsAES_GCMGetSize", "qelsAES_GCMInit", "qelsAES_GCMStart", "qelsAES_GCMEncrypt",
-                              "qelsAES_GCMGetTag"],
-    "wrap_AES_GCM_dec_verify": ["qelsAES_GCMGetSize", "qelsAES_GCMInit", "qelsAES_GCMStart", "qelsAES_GCMDecrypt",
-                                "qelsAES_GCMGetTag"],
-    "qelsAES_CMACUpdate": ["qelsAES_CMACGetSize", "qelsAES_CMACInit", "qelsAES_CMACUpdate"],
-    "qelsAES_XTSEncrypt": ["qelsAES_XTSGetSize", "qelsAES_XTSInit", "qelsAES_XTSEncrypt"],
-    "qelsAES_XTSDecrypt": ["qelsAES_XTSGetSize", "qelsAES_XTSInit", "qelsAES_XTSDecrypt"],
-    "qelsAESEncryptXTS_Direct": ["qelsAESEncryptXTS_Direct"],
-    "qelsAESDecryptXTS_Direct": ["qelsAESDecryptXTS_Direct"],
-}
+# The nine tests, by the function each is registered under.
+TESTS = ["wrap_qelsAES_CCMEncrypt", "wrap_qelsAES_CCMDecrypt", "wrap_AES_GCM_enc_auth", "wrap_AES_GCM_dec_verify",
+         "qelsAES_CMACUpdate", "qelsAES_XTSEncrypt", "qelsAES_XTSDecrypt", "qelsAESEncryptXTS_Direct",
+         "qelsAESDecryptXTS_Direct"]
 
 # One short combination per test.
 SHORT = {"len": "-dlen=64", "keyLen": "-dkeyLen=16", "length": "-dlength=64", "aesKeyLen": "-daesKeyLen=128",
@@ -81,8 +67,6 @@ class Runner:
     def __init__(self, args):
         self.args = args
         os.makedirs(args.workdir, exist_ok=True)
-        with open(args.placeholders) as f:
-            self.placeholders = set(f.read().split())
 
     def run(self, functions, extra):
         """Console text and CSV rows of one batch run."""
@@ -96,21 +80,8 @@ class Runner:
         if done.returncode != 0:
             fail(f"exit {done.returncode} of {' '.join(cmd)}:\n{out}")
         with open(rows) as f:
-            table = [line.rstrip("\n") for line in f if line.split(",")[0] in EXPORTS]
+            table = [line.rstrip("\n") for line in f if line.split(",")[0] in TESTS]
         return out, table
-
-    def unfinished(self, function):
-        return [e for e in EXPORTS[function] if e in self.placeholders]
-
-    def skip_if_unfinished(self, function, out):
-        missing = self.unfinished(function)
-        if not missing:
-            return
-        if "--QEL FAIL. status = -14 in " not in out and "-- Fail while initialization of function data" not in out:
-            fail(f"{function} calls {', '.join(missing)}, which reach the placeholder, yet the run shows no "
-                 f"failure:\n{out}")
-        print(f"SKIP: {function}: {', '.join(missing)} still reach the placeholder")
-        sys.exit(SKIP)
 
 
 def fail(message):
@@ -132,8 +103,6 @@ def parm_cells(row):
 def short(runner, functions):
     """One run over the functions, each on its short combination (their -d names differ)."""
     out, rows = runner.run(functions, list(SHORT.values()))
-    for function in functions:
-        runner.skip_if_unfinished(function, out)
     if "FAIL. " in out:
         fail(f"a FAIL line in the run:\n{out}")
     for function in functions:
@@ -145,9 +114,7 @@ def short(runner, functions):
 
 
 def golden(runner, folder, write):
-    out, rows = runner.run(list(EXPORTS), ["-LPERF"] + GOLDEN)
-    for function in EXPORTS:
-        runner.skip_if_unfinished(function, out)
+    out, rows = runner.run(TESTS, ["-LPERF"] + GOLDEN)
     problem = compare({os.path.join(folder, "golden_text.txt"): masked_text(out),
                        os.path.join(folder, "golden_rows.csv"): masked_rows(rows)}, write)
     if problem:
@@ -158,7 +125,6 @@ def edge(runner):
     failures = []
     for name, function, definitions, lines, cells, label in EDGE:
         out, rows = runner.run([function], definitions)
-        runner.skip_if_unfinished(function, out)
         problems = [f"no match of {l!r}" for l in lines if not re.search(l, out)]
         if not lines and "--QEL " in out:
             problems.append("a library line")
@@ -176,7 +142,6 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--program", required=True)
     p.add_argument("--emulator", default="")
-    p.add_argument("--placeholders", required=True)
     p.add_argument("--workdir", required=True)
     p.add_argument("mode", choices=["short", "golden", "edge"])
     p.add_argument("arg", nargs="*")

@@ -4,23 +4,20 @@
 // after a re-seed must give the key pair the last one after the same seed gave on the curve;
 // every key-pair check and every verification must find its input valid; the cofactor variant
 // of Diffie-Hellman must give the plain variant's secret exactly on the curves of cofactor 1.
-// A wrong value is written to the error stream and the call reports qelStsErr, which the run
-// shows as a failure.
-#include <cstdio>
+// A wrong value, or a library call of a check that fails, is written to the error stream under
+// its function's name and the call reports qelStsErr, which the run shows as a failure.
 #include <map>
 #include <vector>
 
 #include "qelcp.h"
 #include "qelcp/ecc.h"
 #include "support/export_probe.h"
+#include "support/value_check.h"
 
 namespace {
 
-QelStatusCode wrong(const char* function, const char* what)
-{
-    std::fprintf(stderr, "value check: %s %s\n", function, what);
-    return qelStsErr;
-}
+using valuecheck::succeeded;
+using valuecheck::wrong;
 
 // A big number of `words` words in memory of its own.
 class Number {
@@ -43,7 +40,7 @@ private:
 int curveWords(_cpGFpEC* ecc)
 {
     int orderBits = 0;
-    if (qelsECCPGetOrderBitSize(&orderBits, ecc) != qelStsNoErr)
+    if (!succeeded(qelsECCPGetOrderBitSize(&orderBits, ecc), "qelsECCPGetOrderBitSize"))
         return 0;
     return (orderBits + 31) / 32 + 1;
 }
@@ -53,8 +50,8 @@ bool curveOrder(_cpGFpEC* ecc, Number& order, int* cofactor)
 {
     const int words = curveWords(ecc);
     Number prime(words), a(words), b(words), gx(words), gy(words);
-    return words > 0 &&
-           qelsECCPGet(prime.bn(), a.bn(), b.bn(), gx.bn(), gy.bn(), order.bn(), cofactor, ecc) == qelStsNoErr;
+    return words > 0 && succeeded(qelsECCPGet(prime.bn(), a.bn(), b.bn(), gx.bn(), gy.bn(), order.bn(), cofactor, ecc),
+                                  "qelsECCPGet");
 }
 
 // Whether k lies below the order of the curve's base point.
@@ -63,7 +60,8 @@ bool belowOrder(const _cpBigNum* k, _cpGFpEC* ecc)
     Number order(curveWords(ecc) > 0 ? curveWords(ecc) : 1);
     int cofactor = 0;
     uint32_t cmp = qelCmpEqual;
-    return curveOrder(ecc, order, &cofactor) && qelsCmp_BN(k, order.bn(), &cmp) == qelStsNoErr && cmp == qelCmpLess;
+    return curveOrder(ecc, order, &cofactor) && succeeded(qelsCmp_BN(k, order.bn(), &cmp), "qelsCmp_BN") &&
+           cmp == qelCmpLess;
 }
 
 // The words of a big number.
@@ -71,7 +69,7 @@ std::vector<uint32_t> wordsOf(const _cpBigNum* bn)
 {
     int bits = 0;
     uint32_t* w = nullptr;
-    if (qelsRef_BN(nullptr, &bits, &w, bn) != qelStsNoErr)
+    if (!succeeded(qelsRef_BN(nullptr, &bits, &w, bn), "qelsRef_BN"))
         return {};
     return std::vector<uint32_t>(w, w + (bits + 31) / 32);
 }
@@ -153,7 +151,7 @@ extern "C" QelStatusCode qelsECCPGenKeyPair(_cpBigNum* privateKey, _cpGFpECPoint
     if (status != qelStsNoErr || !reseeded)
         return status;
     Number x(curveWords(ecc)), y(curveWords(ecc));
-    if (qelsECCPGetPoint(x.bn(), y.bn(), publicKey, ecc) != qelStsNoErr)
+    if (!succeeded(qelsECCPGetPoint(x.bn(), y.bn(), publicKey, ecc), "qelsECCPGetPoint"))
         return wrong("qelsECCPGenKeyPair", "made a public key that cannot be read");
     pair.key = wordsOf(privateKey);
     pair.x = wordsOf(x.bn());
@@ -184,7 +182,7 @@ extern "C" QelStatusCode qelsECCPSharedSecretDHC(const _cpBigNum* privateKey, co
     Number plain(curveWords(ecc)), order(curveWords(ecc));
     int cofactor = 0;
     if (!curveOrder(ecc, order, &cofactor) ||
-        qelsECCPSharedSecretDH(privateKey, publicKey, plain.bn(), ecc) != qelStsNoErr)
+        !succeeded(qelsECCPSharedSecretDH(privateKey, publicKey, plain.bn(), ecc), "qelsECCPSharedSecretDH"))
         return wrong("qelsECCPSharedSecretDHC", "has no plain secret to compare with");
     if ((wordsOf(plain.bn()) == wordsOf(share)) != (cofactor == 1))
         return wrong("qelsECCPSharedSecretDHC", cofactor == 1 ? "differs from the plain secret with cofactor 1"

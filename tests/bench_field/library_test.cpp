@@ -1,27 +1,17 @@
 // The field benchmarks' operands in the library's own fields, every combination of the tests:
 // what their recipe implies (A^(p-1) = 1 and the multi-exponentiation gives 1 in every prime
 // field, the root squared is A, A times its inverse is 1 in every prime field and in GF(q^2),
-// GF(q^6) and GF(q^12)) and the tower's element lengths. A case whose exports still reach the
-// library's placeholder prints "SKIPPED: <export> still reaches the placeholder" and is skipped.
+// GF(q^6) and GF(q^12)) and the tower's element lengths.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
-#include "support/placeholders.h"
 #include "suites/lxcp_gfpparams.h"
 
 using namespace fieldtest;
 
 namespace {
-
-const std::vector<std::string> kPrimeSetUp = {
-    "qelsGFpGetSize",       "qelsGFpInit",          "qelsGFpMethod_p192r1",  "qelsGFpMethod_p224r1",
-    "qelsGFpMethod_p256r1", "qelsGFpMethod_p384r1", "qelsGFpMethod_p521r1",  "qelsGFpMethod_p256sm2",
-    "qelsGFpMethod_p256",   "qelsGFpMethod_pArb",   "qelsGFpElementGetSize", "qelsGFpElementInit",
-    "qelsGFpSetElementRandom", "qelsGFpSqr",        "qelsGFpScratchBufferSize"};
-const std::vector<std::string> kTowerSetUp = {"qelsGFpxGetSize", "qelsGFpxInitBinomial", "qelsGFpxMethod_binom2_nysa2",
-                                              "qelsGFpxMethod_binom3_nysa2"};
 
 class Library : public FieldTest {
 protected:
@@ -56,25 +46,26 @@ protected:
 };
 
 // Compares x (the result of an operation on `gf`'s elements) through `test` with one element
-// made for it.
-bool holds(_cpGFp* gf, const std::function<QelStatusCode(_cpGFpElement*, int*)>& test)
+// made for it; `test` checks the status of each library call it makes.
+bool holds(_cpGFp* gf, const std::function<void(_cpGFpElement*, int*)>& test)
 {
     _cpGFpElement* t = newGFelement(nullptr, 0, gf);
     int result = -1;
-    const QelStatusCode status = t ? test(t, &result) : qelStsNullPtrErr;
+    if (t)
+        test(t, &result);
     deleteGFelement(t);
-    return status == qelStsNoErr && result == qelGFpCompare_Equal;
+    return result == qelGFpCompare_Equal;
 }
 
 bool isOne(const _cpGFpElement* x, _cpGFp* gf)
 {
     int result = -1;
-    return qelsGFpIsUnityElement(x, &result, gf) == qelStsNoErr && result == qelGFpCompare_Equal;
+    EXPECT_EQ(qelStsNoErr, qelsGFpIsUnityElement(x, &result, gf));
+    return result == qelGFpCompare_Equal;
 }
 
 TEST_F(Library, PrimeFieldExponents)
 {
-    REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpExp", "qelsGFpMultiExp", "qelsGFpIsUnityElement"});
     eachCombination("qelsGFpExp", kPrimeSource, [] {
         const probe::Operands& c = standin::exp;
         EXPECT_TRUE(isOne((const _cpGFpElement*)c.p[2], (_cpGFp*)c.p[3])) << "A^(p-1) = 1";
@@ -87,15 +78,14 @@ TEST_F(Library, PrimeFieldExponents)
 
 TEST_F(Library, PrimeFieldRoots)
 {
-    REQUIRE_BUILT(kPrimeSetUp, {"qelsGFpSqrt", "qelsGFpCmpElement"});
     eachCombination("qelsGFpSqrt", kPrimeSource, [] {
         const probe::Operands& c = standin::sqrt;
         const _cpGFpElement* a = (const _cpGFpElement*)c.p[0];
         const _cpGFpElement* root = (const _cpGFpElement*)c.p[1];
         _cpGFp* gf = (_cpGFp*)c.p[2];
         EXPECT_TRUE(holds(gf, [&](_cpGFpElement* t, int* result) {
-            const QelStatusCode status = qelsGFpSqr(root, t, gf);
-            return status ? status : qelsGFpCmpElement(t, a, result, gf);
+            EXPECT_EQ(qelStsNoErr, qelsGFpSqr(root, t, gf));
+            EXPECT_EQ(qelStsNoErr, qelsGFpCmpElement(t, a, result, gf));
         })) << "the root squared is A";
     });
 }
@@ -104,7 +94,6 @@ TEST_F(Library, PrimeFieldRoots)
 // products reduce by (x^2 + 1, v^3 - xi, w^2 - v).
 TEST_F(Library, Inverses)
 {
-    REQUIRE_BUILT(kPrimeSetUp, kTowerSetUp, {"qelsGFpInv", "qelsGFpMul", "qelsGFpIsUnityElement"});
     for (const char* source : {kPrimeSource, kTowerSource}) {
         eachCombination("qelsGFpInv", source, [] {
             const probe::Operands& c = standin::inv;
@@ -112,8 +101,8 @@ TEST_F(Library, Inverses)
             const _cpGFpElement* inverse = (const _cpGFpElement*)c.p[1];
             _cpGFp* gf = (_cpGFp*)c.p[2];
             EXPECT_TRUE(holds(gf, [&](_cpGFpElement* t, int* result) {
-                const QelStatusCode status = qelsGFpMul(a, inverse, t, gf);
-                return status ? status : qelsGFpIsUnityElement(t, result, gf);
+                EXPECT_EQ(qelStsNoErr, qelsGFpMul(a, inverse, t, gf));
+                EXPECT_EQ(qelStsNoErr, qelsGFpIsUnityElement(t, result, gf));
             })) << "A times its inverse is 1";
         });
     }
@@ -122,7 +111,6 @@ TEST_F(Library, Inverses)
 // GF(q^2), GF(q^6), GF(q^12): elements of 16, 48 and 96 words.
 TEST_F(Library, TowerElements)
 {
-    REQUIRE_BUILT(kPrimeSetUp, kTowerSetUp, {"qelsGFpInv", "qelsGFpGetElement"});
     std::vector<int> lengths;
     eachCombination("qelsGFpInv", kTowerSource, [&] {
         const _cpGFpElement* a = (const _cpGFpElement*)standin::inv.p[0];

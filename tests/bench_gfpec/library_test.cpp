@@ -1,11 +1,9 @@
 // The curve table against the library's standard curves: records 0 to 12 hold the domain
 // parameters that qelsECCPGet gives for ECCP112r1 ... TPM_BN_P256, the prime that of the curve's
-// field. Skipped with a "SKIPPED: " line while the older curve interface reaches the placeholder.
-#include <string>
+// field.
 #include <vector>
 
 #include "../bench_field/fixture.h"
-#include "support/placeholders.h"
 #include "suites/lxcp_gfpec.h"
 #include "suites/lxcp_gfpparams.h"
 
@@ -25,7 +23,6 @@ std::vector<uint32_t> trimmed(const unsigned int* data, int n)
 
 TEST_F(Library, StandardCurves)
 {
-    REQUIRE_BUILT({"qelsECCPGetSize", "qelsECCPInit", "qelsECCPSetStd", "qelsECCPGet"});
     probe::toLibrary = true;
     // The fixed primes as big numbers, without the fields (they are not needed here).
     cpgfpTest* t = registered("qelsGFpECTstPoint", "p_cpgfpec_vu.cpp");

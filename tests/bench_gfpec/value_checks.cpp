@@ -1,22 +1,20 @@
 // qelcpbench with the measured curve calls over the field interface checked on their way to
 // the library: the on-curve and subgroup tests must find the random point valid, the product
 // by the order less one must be the negation of the point, and the comparison must find the
-// two random points different. A wrong value is written to the error stream and the call
-// reports qelStsErr, which the run shows as a failure.
-#include <cstdio>
+// two random points different. A wrong value, or a library call of a check that fails, is
+// written to the error stream under its function's name and the call reports qelStsErr, which
+// the run shows as a failure.
 #include <vector>
 
 #include "qelcp.h"
 #include "qelcp/ecc.h"
 #include "support/export_probe.h"
+#include "support/value_check.h"
 
 namespace {
 
-QelStatusCode wrong(const char* function, const char* what)
-{
-    std::fprintf(stderr, "value check: %s %s\n", function, what);
-    return qelStsErr;
-}
+using valuecheck::succeeded;
+using valuecheck::wrong;
 
 template <class F>
 F library(const char* name)
@@ -30,13 +28,14 @@ bool isNegation(const _cpGFpECPoint* p, const _cpGFpECPoint* r, _cpGFpEC* ec)
     static const auto neg = library<decltype(&qelsGFpECNegPoint)>("qelsGFpECNegPoint");
     static const auto cmp = library<decltype(&qelsGFpECCmpPoint)>("qelsGFpECCmpPoint");
     int size = 0;
-    if (qelsGFpECPointGetSize(ec, &size) != qelStsNoErr)
+    if (!succeeded(qelsGFpECPointGetSize(ec, &size), "qelsGFpECPointGetSize"))
         return false;
     std::vector<unsigned char> memory((size_t)size);
     _cpGFpECPoint* minusP = reinterpret_cast<_cpGFpECPoint*>(memory.data());
     int result = -1;
-    return qelsGFpECPointInit(nullptr, nullptr, minusP, ec) == qelStsNoErr && neg(p, minusP, ec) == qelStsNoErr &&
-           cmp(r, minusP, &result, ec) == qelStsNoErr && result == qelECCResult_PointsEqual;
+    return succeeded(qelsGFpECPointInit(nullptr, nullptr, minusP, ec), "qelsGFpECPointInit") &&
+           succeeded(neg(p, minusP, ec), "qelsGFpECNegPoint") &&
+           succeeded(cmp(r, minusP, &result, ec), "qelsGFpECCmpPoint") && result == qelECCResult_PointsEqual;
 }
 
 }  // namespace

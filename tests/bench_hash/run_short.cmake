@@ -3,7 +3,6 @@
 #   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DWORKDIR=<dir> -DFUNCTIONS=<f1|f2|...> [-DARGS=<a1|a2|...>]
 #   [-DEXPECT=<regex the console must match>] [-DROWS=<masked result rows, |-separated>]
 #   [-DGOLDEN=<file of masked result rows, parameter-name rows and console lines>]
-#   [-DPLACEHOLDERS=<the library's list of exports that still reach the placeholder>]
 # In ARGS '+' stands for the ';' of a value list (-dlength=16+128). Without EXPECT every
 # function must end "-OK" with no FAIL line. Masked: the Clocks and Time cells of a result row,
 # the figures of a console "perf=" line and the dates of the boxes.
@@ -21,38 +20,6 @@ file(MAKE_DIRECTORY ${WORKDIR})
 execute_process(COMMAND ${EMULATOR} ${command} ${args} WORKING_DIRECTORY ${WORKDIR} INPUT_FILE /dev/null
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 string(APPEND out "${err}")
-
-# The exports a test reaches: its function, the state's size query and initialisation and,
-# by method record, the record getters.
-set(reached)
-foreach(f IN LISTS functions)
-  if(f MATCHES "^qelsHash(Update|Message)(_rmf)?$")
-    list(APPEND reached ${f} qelsHashGetSize${CMAKE_MATCH_2} qelsHashInit${CMAKE_MATCH_2})
-    if(CMAKE_MATCH_2)
-      foreach(m SHA1_TT SHA256_TT SHA224_TT SHA512 SHA384 MD5 SM3 SHA512_224 SHA512_256)
-        list(APPEND reached qelsHashMethod_${m})
-      endforeach()
-    endif()
-  elseif(f MATCHES "^(qels(MD5|SHA1|SHA[0-9]+|SM3))")
-    list(APPEND reached ${f} ${CMAKE_MATCH_1}GetSize ${CMAKE_MATCH_1}Init)
-  endif()
-endforeach()
-if(DEFINED PLACEHOLDERS AND EXISTS "${PLACEHOLDERS}")
-  file(STRINGS ${PLACEHOLDERS} placeholders)
-  set(missing)
-  foreach(name IN LISTS reached)
-    if(name IN_LIST placeholders)
-      list(APPEND missing ${name})
-    endif()
-  endforeach()
-  if(missing)
-    string(REGEX MATCHALL "[^\n]*FAIL\\. [^\n]*" lines "${out}")
-    string(REPLACE ";" "\n" lines "${lines}")
-    string(REPLACE ";" ", " missing "${missing}")
-    message("${lines}\nSKIP: ${missing} still reach the placeholder")
-    return()
-  endif()
-endif()
 
 if(DEFINED EXPECT)
   if(NOT out MATCHES "${EXPECT}")

@@ -19,8 +19,6 @@
 
 #include "vectors.inc"
 
-extern "C" QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize);
-
 namespace {
 
 const unsigned kTop = 0x80000000u;
@@ -63,13 +61,6 @@ int roomOf(const _cpBigNum* bn)
     int room = 0;
     EXPECT_EQ(qelStsNoErr, qelsGetSize_BN(bn, &room));
     return room;
-}
-
-// The DL context exports are still placeholders in some builds of the library.
-bool dlpImplemented()
-{
-    int size = 0;
-    return qelsDLPGetSize(1024, 160, &size) != qelStsNotSupportedModeErr;
 }
 
 // Bound status texts, fresh seeds, the default placement and errors captured; every test
@@ -457,10 +448,8 @@ TEST_F(Objects, EveryLibraryCallOfACreateIsChecked)
 
 TEST_F(Objects, DLContexts)
 {
-    if (!dlpImplemented())
-        GTEST_SKIP() << "qelsDLPGetSize reaches the library's placeholder";
     _cpDLP* dlp = nullptr;
-    ASSERT_TRUE(lxcpTest::createDSA(1024, dlp, 0));
+    ASSERT_TRUE(lxcpTest::createDSA(1024, dlp, 0)) << m_console.text();
     int size = 0;
     ASSERT_EQ(qelStsNoErr, qelsDLPGetSize(1024, 160, &size));
     const std::vector<LiveBlock> blocks = liveBlocks();

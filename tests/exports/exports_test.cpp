@@ -1,8 +1,8 @@
 /* Reads the shared library's ELF image and checks the export layer: exactly the public
  * functions are exported, the jump table holds one slot per stubbed export in list order,
- * each slot is filled by a relative relocation with its implementation, each stub jumps
- * through its own slot, and calls through the stubs reach the implementations. */
-#include <dlfcn.h>
+ * each slot is filled by a relative relocation with its own implementation (never the
+ * placeholder of an export without one), each stub jumps through its own slot, and calls
+ * through the stubs reach the implementations. */
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -262,40 +262,11 @@ TEST_F(ExportLayer, JumpTableHoldsOneSlotPerStubInListOrder)
         EXPECT_EQ(relocAt[slot].type, relativeType()) << name;
         const uint64_t target = image->is64 ? relocAt[slot].addend : image->word(slot);
         const std::string impl = image->implAt.count(target) ? image->implAt[target] : "?";
-        EXPECT_TRUE(impl == kBuildPrefix + name || impl == kBuildPrefix + std::string("cpExportNotImplemented") ||
-                    impl == kBuildPrefix + std::string("cpExportNotImplementedPtr"))
-            << "slot " << k << " (" << name << ") leads to " << impl;
+        EXPECT_EQ(impl, kBuildPrefix + name) << "slot " << k << " (" << name << ") does not lead to its implementation";
         EXPECT_EQ(stubSlot(*image, image->dynamic[name].value), slot) << name << "'s stub";
     }
     for (const char* d : kDirect)
         EXPECT_FALSE(image->symtab.count(std::string("jmp_") + d + ".arraddr")) << d << " has no slot";
-}
-
-TEST_F(ExportLayer, PlaceholderStubsAnswerNotSupported)
-{
-    void* lib = dlopen(QEL_LIB_PATH, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    const uint64_t table = image->symtab["qelcp_jump_table"].value;
-    const size_t word = image->is64 ? 8 : 4;
-    const uint64_t placeholder = image->symtab[kBuildPrefix + std::string("cpExportNotImplemented")].value;
-    const uint64_t placeholderPtr = image->symtab[kBuildPrefix + std::string("cpExportNotImplementedPtr")].value;
-    for (size_t k = 0; k < names->size(); k++) {
-        const uint64_t slot = table + k * word;
-        uint64_t target = 0;
-        for (auto& r : image->relocs) {
-            if (r.offset == slot)
-                target = image->is64 ? r.addend : image->word(slot);
-        }
-        if (target != placeholder && target != placeholderPtr)
-            continue;
-        void* fn = dlsym(lib, (*names)[k].c_str());
-        ASSERT_NE(fn, nullptr);
-        if (target == placeholder)
-            EXPECT_EQ(((QelStatusCode(*)(void))fn)(), qelStsNotSupportedModeErr) << (*names)[k];
-        else
-            EXPECT_EQ(((void* (*)(void))fn)(), nullptr) << (*names)[k];
-    }
-    dlclose(lib);
 }
 
 TEST(ExportCalls, StubsPassArgumentsAndResultsUntouched)

@@ -1,12 +1,10 @@
-# qel_bench_run(NAME FUNCS <functions> ARGS <options> [SETUP <exports>] [ROWS n] [GOLDEN name]
-#               [PROGRAM <target>])
+# qel_bench_run(NAME FUNCS <functions> ARGS <options> [ROWS n] [GOLDEN name] [PROGRAM <target>])
 #   One batch run of a benchmark program (qelcpbench unless PROGRAM names another) over the
 #   functions' tests, checked by run_bench.cmake: every test ends OK without a FAIL line, with
 #   ROWS rows each; with GOLDEN, its rows and console lines equal golden/<name>.csv and .txt of
-#   the calling folder. Skipped with a line naming the export when the functions or the SETUP
-#   exports (those the tests' set-up reaches) still reach the library's placeholder.
+#   the calling folder.
 function(qel_bench_run name)
-  cmake_parse_arguments(R "" "ROWS;GOLDEN;PROGRAM" "FUNCS;ARGS;SETUP" ${ARGN})
+  cmake_parse_arguments(R "" "ROWS;GOLDEN;PROGRAM" "FUNCS;ARGS" ${ARGN})
   if(NOT R_PROGRAM)
     set(R_PROGRAM qelcpbench)
   endif()
@@ -20,11 +18,8 @@ function(qel_bench_run name)
   endif()
   string(REPLACE ";" "\\;" funcs "${R_FUNCS}")
   string(REPLACE ";" "\\;" args "${R_ARGS}")
-  string(REPLACE ";" "\\;" setup "${R_SETUP}")
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${R_PROGRAM}> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                   -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/${name} "-DFUNCS=${funcs}" "-DARGS=${args}"
-                   "-DSETUP=${setup}" "-DPLACEHOLDERS=$<TARGET_PROPERTY:qelcp_ssse3,QEL_PLACEHOLDERS>" ${extra}
+                   -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/${name} "-DFUNCS=${funcs}" "-DARGS=${args}" ${extra}
                    -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_bench.cmake)
-  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: ")
 endfunction()

@@ -2,14 +2,12 @@
 # every test ends OK without a FAIL line and writes ROWS CSV rows; with GOLDEN, its CSV rows
 # and its console lines, figures and dates masked, equal GOLDEN.csv and GOLDEN.txt
 # (-DUPDATE=1 writes them instead); GOLDEN_RUN, the shared golden_run.py, masks and compares.
-# An export still reaching the placeholder gives the library's FAIL line (or the failed
-# initialisation line) instead; the case then prints "SKIPPED: ..." naming the export.
+# A failed library call, one that reaches the library's placeholder included, shows as the
+# library's FAIL line naming the export and fails the run.
 #   -DPROGRAM=<path> [-DEMULATOR=<runner>] -DWORKDIR=<dir> -DFUNCS=<f1;f2...> -DARGS=<a;b...>
-#   (a comma in an argument separates the values of a -d list)
-#   [-DSETUP=<set-up exports>] [-DPLACEHOLDERS=<file>] [-DROWS=<rows per test>]
+#   (a comma in an argument separates the values of a -d list) [-DROWS=<rows per test>]
 #   [-DGOLDEN=<path> -DGOLDEN_RUN=<golden_run.py> -DPYTHON=<python3>]
-cmake_policy(SET CMP0057 NEW)
-foreach(v FUNCS ARGS SETUP)
+foreach(v FUNCS ARGS)
   string(REPLACE "\\;" ";" ${v} "${${v}}")  # ctest hands the lists over escaped
 endforeach()
 file(REMOVE_RECURSE ${WORKDIR})
@@ -28,20 +26,6 @@ execute_process(COMMAND ${EMULATOR} ${PROGRAM} -B ${select} -LP -r${WORKDIR}/row
 string(APPEND out "${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit ${rc}:\n${out}")
-endif()
-
-if(DEFINED PLACEHOLDERS AND EXISTS "${PLACEHOLDERS}")
-  file(STRINGS ${PLACEHOLDERS} unbuilt)
-  foreach(e IN LISTS FUNCS SETUP)
-    if(e IN_LIST unbuilt)
-      if(NOT out MATCHES "--QEL FAIL\\. status = [-0-9]+ in [A-Za-z0-9_]+" AND
-         NOT out MATCHES "-- Fail while initialization of function data")
-        message(FATAL_ERROR "${e} reaches the placeholder, but the run shows no failure:\n${out}")
-      endif()
-      message("SKIPPED: ${e} still reaches the placeholder")
-      return()
-    endif()
-  endforeach()
 endif()
 
 if(out MATCHES "FAIL\\. ")
