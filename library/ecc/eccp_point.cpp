@@ -81,7 +81,10 @@ QelStatusCode qelsECCPGetPoint(_cpBigNum* pX, _cpBigNum* pY, const _cpGFpECPoint
     return sts;
 }
 
-/* ---- operations of the curve interface ---- */
+/* ---- operations of the curve interface ----
+ * The five point operations use nothing of the buffer beyond the curve record: they hand their
+ * arguments to the curve interface, which checks them all, and so take any curve context. The
+ * multiplication needs the buffer's scratch. */
 
 QelStatusCode qelsECCPSetPointAtInfinity(_cpGFpECPoint* pPoint, _cpGFpEC* pEC)
 {
