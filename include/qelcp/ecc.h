@@ -307,9 +307,9 @@ QelStatusCode qelsECCPBindGxyTblStdSM2(_cpGFpEC* pEC);
 /* The domain check of qelsGFpECVerify; nTrials is not used. */
 QelStatusCode qelsECCPValidate(int nTrials, QelECCResult* pResult, _cpGFpEC* pEC);
 
-/* Points for a context of field size feBitSize (at least 2; Init gives the point at infinity).
- * Coordinates are plain big numbers; the point operations are those of qelsGFpEC..., with the
- * context's own scratch where one is needed. */
+/* Points for a context of field size feBitSize (at least 2, at most INT_MAX - 31; Init gives
+ * the point at infinity). Coordinates are plain big numbers; the point operations are those of
+ * qelsGFpEC..., with the context's own scratch where one is needed. */
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize);
 QelStatusCode qelsECCPPointInit(int feBitSize, _cpGFpECPoint* pPoint);
 QelStatusCode qelsECCPSetPoint(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint, _cpGFpEC* pEC);

@@ -132,8 +132,9 @@ QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
 {
     if (!pEC)
         return qelStsNullPtrErr;
-    const int row = (int)type - (int)ECCP112r1;
-    if (row < 0 || row >= gfecStdCount)
+    /* the row in unsigned arithmetic: every int value of type, the extremes included */
+    const unsigned row = (unsigned)type - (unsigned)ECCP112r1;
+    if (row >= (unsigned)gfecStdCount)
         return qelStsECCInvalidFlagErr;
     const gfecStdCurve* c = &gfecStdCurves[row];
     return ECCPSetDP(stdMethods[row](), c->pWords, c->p, c->coefWords, c->a, c->coefWords, c->b, c->coefWords, c->gx,

@@ -1,5 +1,6 @@
 /* The ECCP buffer: sizes and layout, curves by type and from big numbers, the parameters read
  * back, the order's length, table binding and the domain check. */
+#include <climits>
 #include <functional>
 #include "eccp_fixture.h"
 
@@ -31,7 +32,14 @@ TEST(EccpSize, SizesOfContextsAndPoints)
     for (int bad : {1, 1025, 0, -5})
         EXPECT_EQ(qelsECCPGetSize(bad, &size), qelStsSizeErr) << bad;
     EXPECT_EQ(qelsECCPGetSize(256, nullptr), qelStsNullPtrErr);
-    EXPECT_EQ(qelsECCPPointGetSize(1, &size), qelStsSizeErr);
+    /* a point has no upper limit but that of its word count's arithmetic */
+    for (int bad : {1, 0, INT_MIN, INT_MAX - 30, INT_MAX}) {
+        size = 77;
+        EXPECT_EQ(qelsECCPPointGetSize(bad, &size), qelStsSizeErr) << bad;
+        EXPECT_EQ(size, 77) << bad;
+    }
+    ASSERT_EQ(qelsECCPPointGetSize(INT_MAX - 31, &size), qelStsNoErr);
+    EXPECT_EQ(size, (int)sizeof(_cpGFpECPoint) + 12 * (INT_MAX / 32));
     EXPECT_EQ(qelsECCPPointGetSize(2, nullptr), qelStsNullPtrErr);
 
     /* the fixed-size forms */
@@ -133,7 +141,7 @@ TEST(EccpCurve, SetStdRefusals)
 {
     Eccp c(256);
     const std::vector<uint8_t> before = c.bytes();
-    for (int t : {0x1000D, 0x20000, 0x2000B, 0x40005, 0xFFFF, 0}) {
+    for (int t : {0x1000D, 0x20000, 0x2000B, 0x40005, 0xFFFF, 0, INT_MIN, INT_MAX}) {
         EXPECT_EQ(qelsECCPSetStd((QelsECType)t, c.ptr()), qelStsECCInvalidFlagErr) << t;
         EXPECT_EQ(qelsECCPSetStd((QelsECType)t, nullptr), qelStsNullPtrErr) << t;
     }
