@@ -252,7 +252,10 @@ QelStatusCode qelsGFpECVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoin
                                  const _cpBigNum* pSignS, QelECCResult* pResult, _cpGFpEC* pEC, uint8_t* pScratch);
 
 /* The older prime-curve interface. pEC is the whole buffer of qelsECCPGetSize bytes; feBitSize
- * is 2 to 1024 (else qelStsSizeErr). Init sets no curve. */
+ * is 2 to 1024 (else qelStsSizeErr). Init sets no curve. A context made by qelsGFpECInit has no
+ * such buffer: the exports below refuse it with qelStsContextMatchErr, except the five point
+ * operations that hand their arguments to the qelsGFpEC... ones (SetPointAtInfinity,
+ * CheckPoint, ComparePoint, NegativePoint, AddPoint). */
 QelStatusCode qelsECCPGetSize(int feBitSize, int* pSize);
 QelStatusCode qelsECCPInit(int feBitSize, _cpGFpEC* pEC);
 /* The same for fixed field sizes: 128, 128, 192, 224, 256, 256, 384 and 521 bits. */
@@ -304,9 +307,9 @@ QelStatusCode qelsECCPBindGxyTblStdSM2(_cpGFpEC* pEC);
 /* The domain check of qelsGFpECVerify; nTrials is not used. */
 QelStatusCode qelsECCPValidate(int nTrials, QelECCResult* pResult, _cpGFpEC* pEC);
 
-/* Points for a context of field size feBitSize (at least 2; Init gives the point at infinity).
- * Coordinates are plain big numbers; the point operations are those of qelsGFpEC..., with the
- * context's own scratch where one is needed. */
+/* Points for a context of field size feBitSize (at least 2, at most INT_MAX - 31; Init gives
+ * the point at infinity). Coordinates are plain big numbers; the point operations are those of
+ * qelsGFpEC..., with the context's own scratch where one is needed. */
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize);
 QelStatusCode qelsECCPPointInit(int feBitSize, _cpGFpECPoint* pPoint);
 QelStatusCode qelsECCPSetPoint(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpECPoint* pPoint, _cpGFpEC* pEC);

@@ -26,25 +26,33 @@ QEL_INLINE int cpECCPScratchSize(int feBitSize) { return 2 * 16 * 4 * 3 * ((feBi
  * the field's element length and no longer than its bits), then a, b, gx, gy and the order r,
  * each a word count and little-endian words, and the cofactor. The field is re-set to the prime
  * with the method record; the coefficients and the subgroup go through the curve interface.
- * Refused before anything changes: a record of another id (qelStsContextMatchErr), a prime
- * longer than the field's bits or of fewer words (qelStsRangeErr), an even prime
- * (qelStsBadArgErr). A failure after the field was re-set (a composite prime, a coefficient or
- * coordinate not below it, an order the subgroup refuses) returns its status and leaves the
- * context without a curve (subgroup 0), which every computing call refuses. */
+ * Refused before anything changes: a record that is not an ECCP buffer's (another id, or a
+ * context of the curve interface: qelStsContextMatchErr), a prime longer than the field's bits
+ * or of fewer words (qelStsRangeErr), an even prime (qelStsBadArgErr). A failure after the
+ * field was re-set (a composite prime, a coefficient or coordinate not below it, an order the
+ * subgroup refuses) returns its status and leaves the context without a curve (subgroup 0),
+ * which every computing call refuses. */
 QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* pP, int aLen, const uint32_t* pA,
                         int bLen, const uint32_t* pB, int gxLen, const uint32_t* pGx, int gyLen, const uint32_t* pGy,
                         int rLen, const uint32_t* pR, uint32_t cofactor, _cpGFpEC* pEC);
 
 }
 
-/* The record of an ECCP buffer and the checks every export starts with: null → qelStsNullPtrErr,
- * another id → qelStsContextMatchErr. */
-QEL_INLINE QelStatusCode eccpRecord(_cpGFpEC* pEC, _cpGFpEC** ppRec)
+/* A curve record laid out by qelsECCPInit. A context of the curve interface carries the same id
+ * but has no scratch (qelsGFpECInit leaves pScratch null) and lies over a field context of its
+ * caller's, which setting a curve here would re-set under any other curve sharing it. */
+QEL_INLINE bool eccpIsBuffer(const _cpGFpEC* ec) { return ECP_VALID(ec) && ec->pScratch != NULL; }
+
+/* The record of an ECCP buffer and the checks every export that uses the buffer starts with:
+ * null → qelStsNullPtrErr, another id or a context of the curve interface →
+ * qelStsContextMatchErr. */
+template <typename EC>
+QEL_INLINE QelStatusCode eccpRecord(EC* pEC, EC** ppRec)
 {
     if (!pEC)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = ECP_STATE(pEC);
-    if (!ECP_VALID(ec))
+    EC* ec = ECP_STATE(pEC);
+    if (!eccpIsBuffer(ec))
         return qelStsContextMatchErr;
     *ppRec = ec;
     return qelStsNoErr;

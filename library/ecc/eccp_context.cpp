@@ -76,9 +76,10 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
                         int bLen, const uint32_t* pB, int gxLen, const uint32_t* pGx, int gyLen, const uint32_t* pGy,
                         int rLen, const uint32_t* pR, uint32_t cofactor, _cpGFpEC* pEC)
 {
-    _cpGFpEC* ec = pEC;
-    if (!ECP_VALID(ec))
-        return qelStsContextMatchErr;
+    _cpGFpEC* ec;
+    QelStatusCode sts = eccpRecord(pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     _cpGFp* field = ec->pGF;
     gsModEngine* e = field->pEngine;
     const int n = e->modLen;
@@ -93,7 +94,7 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
      * keeps it (the setters of the curve interface compare the rest). */
     if (memcmp(e->pModulus, pP, 4 * (size_t)n) != 0)
         ec->pBaseTable = NULL;
-    QelStatusCode sts = cpGFpSetGFp(pP, e->modBitLen, pMethod, field);
+    sts = cpGFpSetGFp(pP, e->modBitLen, pMethod, field);
     if (sts != qelStsNoErr) {
         /* a composite prime: the field keeps its layout and takes the next curve */
         field->id = GFP_ID;
@@ -131,8 +132,9 @@ QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
 {
     if (!pEC)
         return qelStsNullPtrErr;
-    const int row = (int)type - (int)ECCP112r1;
-    if (row < 0 || row >= gfecStdCount)
+    /* the row in unsigned arithmetic: every int value of type, the extremes included */
+    const unsigned row = (unsigned)type - (unsigned)ECCP112r1;
+    if (row >= (unsigned)gfecStdCount)
         return qelStsECCInvalidFlagErr;
     const gfecStdCurve* c = &gfecStdCurves[row];
     return ECCPSetDP(stdMethods[row](), c->pWords, c->p, c->coefWords, c->a, c->coefWords, c->b, c->coefWords, c->gx,
@@ -252,11 +254,10 @@ QelStatusCode qelsECCPGet(_cpBigNum* pPrime, _cpBigNum* pA, _cpBigNum* pB, _cpBi
 
 QelStatusCode qelsECCPGetOrderBitSize(int* pBits, const _cpGFpEC* pEC)
 {
-    if (!pEC)
-        return qelStsNullPtrErr;
-    const _cpGFpEC* ec = ECP_STATE(pEC);
-    if (!ECP_VALID(ec))
-        return qelStsContextMatchErr;
+    const _cpGFpEC* ec;
+    const QelStatusCode sts = eccpRecord(pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     if (!pBits)
         return qelStsNullPtrErr;
     *pBits = ec->orderBits;
@@ -265,10 +266,15 @@ QelStatusCode qelsECCPGetOrderBitSize(int* pBits, const _cpGFpEC* pEC)
 
 /* ---- table binding and the domain check ---- */
 
-/* The binders of the curve interface make the same checks in the same order: over an ECCP
- * context's prime field their extension test never fires. */
+/* The binders of the curve interface make the same checks in the same order once the buffer is
+ * known for one: over an ECCP context's prime field their extension test never fires. */
 #define ECCP_BINDER(NAME)                                                                                           \
-    QelStatusCode qelsECCPBindGxyTblStd##NAME(_cpGFpEC* pEC) { return qelsGFpECBindGxyTblStd##NAME(pEC); }
+    QelStatusCode qelsECCPBindGxyTblStd##NAME(_cpGFpEC* pEC)                                                        \
+    {                                                                                                               \
+        _cpGFpEC* ec;                                                                                               \
+        const QelStatusCode sts = eccpRecord(pEC, &ec);                                                             \
+        return sts != qelStsNoErr ? sts : qelsGFpECBindGxyTblStd##NAME(ec);                                         \
+    }
 ECCP_BINDER(192r1)
 ECCP_BINDER(224r1)
 ECCP_BINDER(256r1)

@@ -10,9 +10,10 @@ QelStatusCode qelsECCPGenKeyPair(_cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _c
 {
     if (!pEC || !rndFunc)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = ECP_STATE(pEC);
-    if (!ECP_VALID(ec))
-        return qelStsContextMatchErr;
+    _cpGFpEC* ec;
+    const QelStatusCode sts = eccpRecord(pEC, &ec);
+    if (sts != qelStsNoErr)
+        return sts;
     if (!pPrivate || !pPublic)
         return qelStsNullPtrErr;
     _cpBigNum* d = BN_STATE(pPrivate);

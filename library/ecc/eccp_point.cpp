@@ -1,13 +1,18 @@
 /* Points of the older prime-curve interface: records made for a field size, coordinates as big
  * numbers, and the point operations of the curve interface with the context's own scratch. */
+#include <limits.h>
 #include <string.h>
 #include "ecc/eccp.h"
+
+/* A point's field size: at least ECCP_MIN_BITS and no upper limit but the one of its word count,
+ * ceil(feBitSize/32), which an int must hold on the way. */
+static bool pointBitsInRange(int feBitSize) { return feBitSize >= ECCP_MIN_BITS && feBitSize <= INT_MAX - 31; }
 
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
-    if (feBitSize < ECCP_MIN_BITS)
+    if (!pointBitsInRange(feBitSize))
         return qelStsSizeErr;
     *pSize = (int)sizeof(_cpGFpECPoint) + 12 * ((feBitSize + 31) / 32);
     return qelStsNoErr;
@@ -17,7 +22,7 @@ QelStatusCode qelsECCPPointInit(int feBitSize, _cpGFpECPoint* pPoint)
 {
     if (!pPoint)
         return qelStsNullPtrErr;
-    if (feBitSize < ECCP_MIN_BITS)
+    if (!pointBitsInRange(feBitSize))
         return qelStsSizeErr;
     const int n = (feBitSize + 31) / 32;
     pPoint->id = GFPEC_POINT_ID;
@@ -81,7 +86,10 @@ QelStatusCode qelsECCPGetPoint(_cpBigNum* pX, _cpBigNum* pY, const _cpGFpECPoint
     return sts;
 }
 
-/* ---- operations of the curve interface ---- */
+/* ---- operations of the curve interface ----
+ * The five point operations use nothing of the buffer beyond the curve record: they hand their
+ * arguments to the curve interface, which checks them all, and so take any curve context. The
+ * multiplication needs the buffer's scratch. */
 
 QelStatusCode qelsECCPSetPointAtInfinity(_cpGFpECPoint* pPoint, _cpGFpEC* pEC)
 {

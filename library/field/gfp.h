@@ -156,7 +156,8 @@ uint32_t* cpGFpSet(uint32_t* pR, const uint32_t* pA, int nsA, gsModEngine* e);
 uint32_t* cpGFpGet(uint32_t* pDst, int nsDst, const uint32_t* pA, gsModEngine* e);
 /* R := the big-endian string's value; null when strSize > 4*modLen or the value is >= p. */
 uint32_t* cpGFpSetOctString(uint32_t* pR, const uint8_t* pStr, int strSize, gsModEngine* e);
-/* The plain value big-endian into strSize bytes; null, writing nothing, when it does not fit. */
+/* The plain value big-endian into strSize bytes, writing nothing when it does not fit; returns
+ * pStr either way. */
 uint8_t* cpGFpGetOctString(uint8_t* pStr, int strSize, const uint32_t* pA, gsModEngine* e);
 /* R := bits + 128 random bits reduced modulo p; null (R untouched) when the generator fails. */
 uint32_t* cpGFpRand(uint32_t* pR, gsModEngine* e, QelRandomBitsFunc rndFunc, void* pRndParam);

@@ -201,7 +201,8 @@ QelStatusCode qelsGFpScratchBufferSize(int nExponents, int expBitSize, const _cp
     const _cpGFp* ctx = GFP_STATE(pGF);
     if (!GFP_VALID(ctx))
         return qelStsContextMatchErr;
-    if (nExponents <= 0 || nExponents > 6 || expBitSize <= 0)
+    /* no exponent has more bits than the longest big number holds */
+    if (nExponents <= 0 || nExponents > 6 || expBitSize <= 0 || expBitSize > 32 * BN_MAXLEN)
         return qelStsBadArgErr;
     const int w = nExponents > 1 ? nExponents : cpGFpMaxWinSize(expBitSize);
     *pBufferSize = 4 * ctx->pEngine->modLen * (1 << w) + 63;

@@ -6,12 +6,14 @@
 #include "field/gfpx.h"
 #include "modular/window_walk.h"
 
+/* Window 1 for 0 bits and below. The costs are counted in 64 bits, where bits + 1 and
+ * bits + i - 1 hold for every int. */
 int cpGFpGetOptimalWinSize(int bits)
 {
     int w = 1;
-    int cost = bits + 1;
+    int64_t cost = (int64_t)bits + 1;
     for (int i = 2; i <= 6; i++) {
-        const int c = (bits + i - 1) / i + (1 << i) - 1;
+        const int64_t c = ((int64_t)bits + i - 1) / i + (1 << i) - 1;
         if (c >= cost)
             break;
         w = i;
@@ -22,11 +24,12 @@ int cpGFpGetOptimalWinSize(int bits)
 
 /* The window only rises with the bit count, except at a few single counts that fall back
  * (28 after 27, 101 after 100...): the largest window of any count up to bits is that of the
- * last rise, reached by bits or by a count a little below it. */
+ * last rise, reached by bits or by a count a little below it. bits itself is taken first and
+ * the walk stops below it, so no count passes INT_MAX. */
 int cpGFpMaxWinSize(int bits)
 {
-    int w = 1;
-    for (int b = bits > 64 ? bits - 64 : 1; b <= bits; b++) {
+    int w = cpGFpGetOptimalWinSize(bits);
+    for (int b = bits > 64 ? bits - 64 : 1; b < bits; b++) {
         const int v = cpGFpGetOptimalWinSize(b);
         w = v > w ? v : w;
     }

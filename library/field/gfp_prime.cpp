@@ -62,9 +62,9 @@ uint8_t* cpGFpGetOctString(uint8_t* pStr, int strSize, const uint32_t* pA, gsMod
 {
     uint32_t* t = gsPoolTake(e, 1);
     e->method->decode(t, pA, e);
-    const int written = cpToOctStr_BNU(pStr, strSize, t, e->modLen);
+    cpToOctStr_BNU(pStr, strSize, t, e->modLen);
     gsPoolRelease(e, 1);
-    return written ? pStr : NULL;
+    return pStr;
 }
 
 /* Reduces the `words`-word number at t modulo p in place, clears t up to modLen words and

@@ -1,5 +1,7 @@
 /* The ECCP buffer: sizes and layout, curves by type and from big numbers, the parameters read
  * back, the order's length, table binding and the domain check. */
+#include <climits>
+#include <functional>
 #include "eccp_fixture.h"
 
 using namespace eccptest;
@@ -30,7 +32,14 @@ TEST(EccpSize, SizesOfContextsAndPoints)
     for (int bad : {1, 1025, 0, -5})
         EXPECT_EQ(qelsECCPGetSize(bad, &size), qelStsSizeErr) << bad;
     EXPECT_EQ(qelsECCPGetSize(256, nullptr), qelStsNullPtrErr);
-    EXPECT_EQ(qelsECCPPointGetSize(1, &size), qelStsSizeErr);
+    /* a point has no upper limit but that of its word count's arithmetic */
+    for (int bad : {1, 0, INT_MIN, INT_MAX - 30, INT_MAX}) {
+        size = 77;
+        EXPECT_EQ(qelsECCPPointGetSize(bad, &size), qelStsSizeErr) << bad;
+        EXPECT_EQ(size, 77) << bad;
+    }
+    ASSERT_EQ(qelsECCPPointGetSize(INT_MAX - 31, &size), qelStsNoErr);
+    EXPECT_EQ(size, (int)sizeof(_cpGFpECPoint) + 12 * (INT_MAX / 32));
     EXPECT_EQ(qelsECCPPointGetSize(2, nullptr), qelStsNullPtrErr);
 
     /* the fixed-size forms */
@@ -132,7 +141,7 @@ TEST(EccpCurve, SetStdRefusals)
 {
     Eccp c(256);
     const std::vector<uint8_t> before = c.bytes();
-    for (int t : {0x1000D, 0x20000, 0x2000B, 0x40005, 0xFFFF, 0}) {
+    for (int t : {0x1000D, 0x20000, 0x2000B, 0x40005, 0xFFFF, 0, INT_MIN, INT_MAX}) {
         EXPECT_EQ(qelsECCPSetStd((QelsECType)t, c.ptr()), qelStsECCInvalidFlagErr) << t;
         EXPECT_EQ(qelsECCPSetStd((QelsECType)t, nullptr), qelStsNullPtrErr) << t;
     }
@@ -170,11 +179,108 @@ struct Params {
     {
         EXPECT_EQ(qelsECCPGet(p.ptr(), a.ptr(), b.ptr(), gx.ptr(), gy.ptr(), r.ptr(), &h, c.ptr()), qelStsNoErr);
     }
-    QelStatusCode setInto(Eccp& c)
+    QelStatusCode setInto(_cpGFpEC* pEC)
     {
-        return qelsECCPSet(p.ptr(), a.ptr(), b.ptr(), gx.ptr(), gy.ptr(), r.ptr(), h, c.ptr());
+        return qelsECCPSet(p.ptr(), a.ptr(), b.ptr(), gx.ptr(), gy.ptr(), r.ptr(), h, pEC);
     }
+    QelStatusCode setInto(Eccp& c) { return setInto(c.ptr()); }
 };
+
+/* A context of the curve interface carries the curve id but no ECCP buffer: no scratch, and a
+ * field context of its own outside. Every export that uses the buffer refuses it and changes
+ * nothing, neither the context nor its field; the five point operations that hand everything
+ * to the curve interface work on it as on any curve context. */
+TEST(EccpCurve, CurveInterfaceContextRefused)
+{
+    int size = 0;
+    ASSERT_EQ(qelsGFpGetSize(256, &size), qelStsNoErr);
+    std::vector<uint8_t> field((size_t)size);
+    _cpGFp* gf = (_cpGFp*)field.data();
+    ASSERT_EQ(qelsGFpInitFixed(256, qelsGFpMethod_p256r1(), gf), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECGetSize(gf, &size), qelStsNoErr);
+    std::vector<uint8_t> curve((size_t)size);
+    _cpGFpEC* C = (_cpGFpEC*)curve.data();
+    ASSERT_EQ(qelsGFpECInitStd256r1(gf, C), qelStsNoErr);
+    /* stored pairs to sign and verify with, as qelsECCPSetKeyPair leaves them in a buffer: the
+     * regular public key G and the ephemeral pair 1, G */
+    _cpGFpEC* ec = ECP_STATE(C);
+    memcpy(ec->pPublic, ec->pG, 4 * (size_t)ec->pointLen);
+    memcpy(ec->pPublicE, ec->pG, 4 * (size_t)ec->pointLen);
+    ec->pPrivateE[0] = 1;
+
+    Eccp ref(ECCP256r1);
+    Params v(ref);
+    Point g(256), q(256), out(256);
+    basePoint(ref, g);
+    BigNum d(8, "1234"), k(8, "42"), e(8, "99"), r(8, "5"), s(8, "7"), x(8), y(8), share(8), sr(8), ss(8);
+    ASSERT_EQ(qelsECCPPublicKey(d.ptr(), q.ptr(), ref.ptr()), qelStsNoErr);
+    BigNum P(8), A(8), B(8), Gx(8), Gy(8), N(8);
+    int h = 0, bits = 0;
+    QelECCResult res;
+    qeltest::SeededPrng rng("c0ffee");
+
+    struct Case {
+        std::string what;
+        std::function<QelStatusCode()> call;
+    };
+    std::vector<Case> cases = {
+        {"SetStd", [&] { return qelsECCPSetStd(ECCP256r1, C); }},
+        {"Set", [&] { return v.setInto(C); }},
+        {"Get", [&] { return qelsECCPGet(P.ptr(), A.ptr(), B.ptr(), Gx.ptr(), Gy.ptr(), N.ptr(), &h, C); }},
+        {"GetOrderBitSize", [&] { return qelsECCPGetOrderBitSize(&bits, C); }},
+        {"Validate", [&] { return qelsECCPValidate(0, &res, C); }},
+        {"SetPoint", [&] { return qelsECCPSetPoint(v.gx.ptr(), v.gy.ptr(), out.ptr(), C); }},
+        {"GetPoint", [&] { return qelsECCPGetPoint(x.ptr(), y.ptr(), g.ptr(), C); }},
+        {"MulPointScalar", [&] { return qelsECCPMulPointScalar(g.ptr(), d.ptr(), out.ptr(), C); }},
+        {"GenKeyPair", [&] { return qelsECCPGenKeyPair(x.ptr(), out.ptr(), C, qelsPRNGen, rng.ctx()); }},
+        {"PublicKey", [&] { return qelsECCPPublicKey(d.ptr(), out.ptr(), C); }},
+        {"ValidateKeyPair", [&] { return qelsECCPValidateKeyPair(d.ptr(), q.ptr(), &res, C); }},
+        {"SharedSecretDH", [&] { return qelsECCPSharedSecretDH(d.ptr(), q.ptr(), share.ptr(), C); }},
+        {"SharedSecretDHC", [&] { return qelsECCPSharedSecretDHC(d.ptr(), q.ptr(), share.ptr(), C); }},
+        {"SetKeyPair regular", [&] { return qelsECCPSetKeyPair(d.ptr(), q.ptr(), 1, C); }},
+        {"SetKeyPair ephemeral", [&] { return qelsECCPSetKeyPair(k.ptr(), q.ptr(), 0, C); }},
+        {"SignDSA", [&] { return qelsECCPSignDSA(e.ptr(), d.ptr(), sr.ptr(), ss.ptr(), C); }},
+        {"SignNR", [&] { return qelsECCPSignNR(e.ptr(), d.ptr(), sr.ptr(), ss.ptr(), C); }},
+        {"SignSM2", [&] { return qelsECCPSignSM2(e.ptr(), d.ptr(), k.ptr(), sr.ptr(), ss.ptr(), C); }},
+        {"VerifyDSA", [&] { return qelsECCPVerifyDSA(e.ptr(), r.ptr(), s.ptr(), &res, C); }},
+        {"VerifyNR", [&] { return qelsECCPVerifyNR(e.ptr(), r.ptr(), s.ptr(), &res, C); }},
+        {"VerifySM2", [&] { return qelsECCPVerifySM2(e.ptr(), q.ptr(), r.ptr(), s.ptr(), &res, C); }},
+    };
+    const std::pair<const char*, QelStatusCode (*)(_cpGFpEC*)> oneArg[] = {
+        {"SetStd128r1", qelsECCPSetStd128r1},
+        {"SetStd128r2", qelsECCPSetStd128r2},
+        {"SetStd192r1", qelsECCPSetStd192r1},
+        {"SetStd224r1", qelsECCPSetStd224r1},
+        {"SetStd256r1", qelsECCPSetStd256r1},
+        {"SetStd384r1", qelsECCPSetStd384r1},
+        {"SetStd521r1", qelsECCPSetStd521r1},
+        {"SetStdSM2", qelsECCPSetStdSM2},
+        {"BindGxyTblStd192r1", qelsECCPBindGxyTblStd192r1},
+        {"BindGxyTblStd224r1", qelsECCPBindGxyTblStd224r1},
+        {"BindGxyTblStd256r1", qelsECCPBindGxyTblStd256r1},
+        {"BindGxyTblStd384r1", qelsECCPBindGxyTblStd384r1},
+        {"BindGxyTblStd521r1", qelsECCPBindGxyTblStd521r1},
+        {"BindGxyTblStdSM2", qelsECCPBindGxyTblStdSM2},
+    };
+    for (const auto& f : oneArg)
+        cases.push_back({f.first, [&f, C] { return f.second(C); }});
+
+    const std::vector<uint8_t> curveBefore = curve, fieldBefore = field;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), qelStsContextMatchErr) << c.what;
+        EXPECT_TRUE(curve == curveBefore) << c.what << ": the context changed";
+        EXPECT_TRUE(field == fieldBefore) << c.what << ": its field changed";
+    }
+
+    /* the point operations of the curve interface take it */
+    ASSERT_EQ(qelsECCPCheckPoint(g.ptr(), &res, C), qelStsNoErr);
+    EXPECT_EQ(res, qelECCResult_Valid);
+    ASSERT_EQ(qelsECCPAddPoint(g.ptr(), g.ptr(), out.ptr(), C), qelStsNoErr);
+    ASSERT_EQ(qelsECCPNegativePoint(out.ptr(), out.ptr(), C), qelStsNoErr);
+    ASSERT_EQ(qelsECCPComparePoint(out.ptr(), g.ptr(), &res, C), qelStsNoErr);
+    EXPECT_EQ(res, qelECCResult_PointsDifferent);
+    ASSERT_EQ(qelsECCPSetPointAtInfinity(out.ptr(), C), qelStsNoErr);
+}
 
 TEST(EccpCurve, SetChecksInOrder)
 {

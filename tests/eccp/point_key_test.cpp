@@ -1,6 +1,7 @@
 /* Points and keys of the older interface: records for a field size, coordinates as big numbers,
  * the stored key pairs, key generation, and the key and Diffie-Hellman functions with the
  * context's scratch, which must agree with the curve interface. */
+#include <climits>
 #include "eccp_fixture.h"
 
 using namespace eccptest;
@@ -17,7 +18,11 @@ TEST(EccpPoint, InitAndCoordinates)
     EXPECT_EQ((uint8_t*)p->pData, (uint8_t*)p + sizeof(_cpGFpECPoint));
     for (int i = 0; i < 3 * 17; i++)
         ASSERT_EQ(p->pData[i], 0u);
-    EXPECT_EQ(qelsECCPPointInit(1, p), qelStsSizeErr);
+    /* sizes refused write nothing, those past the word count's arithmetic included */
+    const Words head((uint32_t*)p, (uint32_t*)(p + 1));
+    for (int bad : {1, INT_MIN, INT_MAX - 30, INT_MAX})
+        EXPECT_EQ(qelsECCPPointInit(bad, p), qelStsSizeErr) << bad;
+    EXPECT_TRUE(Words((uint32_t*)p, (uint32_t*)(p + 1)) == head);
     EXPECT_EQ(qelsECCPPointInit(256, nullptr), qelStsNullPtrErr);
 
     Eccp c(ECCP256r1);

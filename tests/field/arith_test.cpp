@@ -1,5 +1,6 @@
 /* Arithmetic at its edges: results over an operand, the window choice and scratch sizes,
  * exponents of zero, one, negative and longer than the element, comparisons and tests. */
+#include <climits>
 #include <functional>
 #include "field_fixture.h"
 #include "field/curve_primes.h"
@@ -84,9 +85,14 @@ TEST(FieldArithmetic, SpecialValues)
 TEST(FieldArithmetic, WindowSizes)
 {
     const int cases[][2] = {{0, 1}, {5, 1}, {6, 2}, {26, 2}, {27, 3}, {28, 2}, {29, 3}, {99, 3}, {100, 4},
-                            {101, 3}, {256, 4}, {384, 5}, {512, 5}, {985, 5}, {986, 6}, {1024, 6}, {100000, 6}};
+                            {101, 3}, {256, 4}, {384, 5}, {512, 5}, {985, 5}, {986, 6}, {1024, 6}, {100000, 6},
+                            {INT_MAX, 6}, {-1, 1}, {INT_MIN, 1}};
     for (auto& c : cases)
         EXPECT_EQ(cpGFpGetOptimalWinSize(c[0]), c[1]) << c[0];
+    /* every int, the extremes included, without an overflow */
+    EXPECT_EQ(cpGFpMaxWinSize(INT_MAX), 6);
+    EXPECT_EQ(cpGFpMaxWinSize(0), 1);
+    EXPECT_EQ(cpGFpMaxWinSize(INT_MIN), 1);
     /* the scratch window: never below the chosen one of any shorter exponent */
     int best = 1;
     for (int bits = 1; bits <= 3000; bits++) {
@@ -99,7 +105,7 @@ TEST(FieldArithmetic, ScratchSizes)
 {
     Field f(p256());
     const int cases[][3] = {{3, 256, 319}, {1, 256, 575}, {1, 384, 1087}, {1, 1024, 2111}, {2, 1, 191},
-                            {6, 99, 2111}, {1, 27, 319}, {1, 28, 319}, {1, 5, 127}};
+                            {6, 99, 2111}, {1, 27, 319}, {1, 28, 319}, {1, 5, 127}, {1, 32 * BN_MAXLEN, 2111}};
     for (auto& c : cases) {
         int size = 0;
         EXPECT_EQ(qelsGFpScratchBufferSize(c[0], c[1], f.ctx(), &size), qelStsNoErr);

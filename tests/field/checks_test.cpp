@@ -1,6 +1,7 @@
 /* The order of the argument checks of every element export: null pointers first, then the ids of
  * the context and of the elements, then the elements' lengths, then the export's own checks;
  * a refused call writes nothing and leaves the pool as it was. */
+#include <climits>
 #include <functional>
 #include "field_fixture.h"
 #include "field/curve_primes.h"
@@ -220,6 +221,9 @@ TEST(FieldChecks, OwnOrders)
         {"Scratch: no exponents", [&] { return qelsGFpScratchBufferSize(0, 256, ctx, &size); }, qelStsBadArgErr},
         {"Scratch: seven", [&] { return qelsGFpScratchBufferSize(7, 256, ctx, &size); }, qelStsBadArgErr},
         {"Scratch: no bits", [&] { return qelsGFpScratchBufferSize(1, 0, ctx, &size); }, qelStsBadArgErr},
+        {"Scratch: more bits than a number holds", [&] { return qelsGFpScratchBufferSize(1, 32 * BN_MAXLEN + 1, ctx, &size); }, qelStsBadArgErr},
+        {"Scratch: INT_MAX bits", [&] { return qelsGFpScratchBufferSize(1, INT_MAX, ctx, &size); }, qelStsBadArgErr},
+        {"Scratch: INT_MAX bits of two", [&] { return qelsGFpScratchBufferSize(2, INT_MAX, ctx, &size); }, qelStsBadArgErr},
         /* comparisons: the result pointer with the others */
         {"Cmp: null result", [&] { return qelsGFpCmpElement(w.a, w.b, nullptr, w.foreignCtx()); }, qelStsNullPtrErr},
         {"IsZero: null result", [&] { return qelsGFpIsZeroElement(w.a, nullptr, ctx); }, qelStsNullPtrErr},
@@ -228,6 +232,7 @@ TEST(FieldChecks, OwnOrders)
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.want) << c.what;
         EXPECT_EQ(w.r.raw(), before) << c.what << ": the element was written";
+        EXPECT_EQ(size, 0) << c.what << ": the size was written";
         EXPECT_EQ(w.f.poolUsed(), 0) << c.what;
     }
     (void)res;
