@@ -19,8 +19,8 @@
 
 extern "C" {
 
-/* Scratch bytes of a context over feBitSize bits: two tables of 16 points. */
-QEL_INLINE int cpECCPScratchSize(int feBitSize) { return 2 * 16 * 4 * 3 * ((feBitSize + 31) / 32); }
+/* Scratch bytes of a context over feBitSize bits: the tables of the joint multiplication. */
+QEL_INLINE int cpECCPScratchSize(int feBitSize) { return gfecTablesBytes(2, 3 * ((feBitSize + 31) / 32)); }
 
 /* Sets the curve of an ECCP record (already rounded to 4): the prime (pLen words, which must be
  * the field's element length and no longer than its bits), then a, b, gx, gy and the order r,

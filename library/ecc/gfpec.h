@@ -23,6 +23,29 @@
 #define GFEC_ORDER_POOL 4           /* elements of the order engine's pool */
 #define GFEC_MAX_SCALARS 6          /* scalars of one multiplication's scratch */
 
+/* The table a multiplication keeps in the caller's scratch for each of its scalars: the points
+ * P .. 16P, indexed by 4 bits, at the scratch's first 64-byte boundary. */
+#define GFEC_TABLE_BITS 4
+#define GFEC_TABLE_POINTS (1 << GFEC_TABLE_BITS)
+#define GFEC_SCRATCH_ALIGN 64
+
+/* Bytes of n such tables for points of pointLen words. */
+QEL_INLINE int gfecTablesBytes(int n, int pointLen) { return n * GFEC_TABLE_POINTS * 4 * pointLen; }
+
+/* Field slots (elemLen words each) that the point formulas use at the point pool's top without
+ * taking them: the doubling, the addition and the mixed addition of an affine point. */
+#define GFEC_DOUBLE_SLOTS 3
+#define GFEC_ADD_SLOTS 9
+#define GFEC_MIXED_ADD_SLOTS 7
+/* The same in points of the pool (three slots to a point), and what the addition that computes
+ * the doubling beside the sum reaches: the addition's slots, the point it takes for the doubling
+ * and the doubling's slots above that. */
+#define GFEC_SLOT_POINTS(slots) (((slots) + 2) / 3)
+#define GFEC_DOUBLE_POINTS GFEC_SLOT_POINTS(GFEC_DOUBLE_SLOTS)
+#define GFEC_ADD_POINTS GFEC_SLOT_POINTS(GFEC_ADD_SLOTS)
+#define GFEC_MIXED_ADD_POINTS GFEC_SLOT_POINTS(GFEC_MIXED_ADD_SLOTS)
+#define GFEC_MASKED_ADD_POINTS (GFEC_ADD_POINTS + 1 + GFEC_DOUBLE_POINTS)
+
 #define ecPointFlagAffine 1
 #define ecPointFlagFinite 2
 
@@ -92,14 +115,23 @@ QEL_INLINE int gfecOrderLen(const _cpGFpEC* ec) { return (ec->orderBits + 31) / 
 
 /* The pool's first point: behind the two private scalars. */
 QEL_INLINE uint32_t* gfecPoolBase(const _cpGFpEC* ec) { return ec->pPrivateE + gfecMaxOrderLen(ec); }
+/* The word behind the pool's last point. */
+QEL_INLINE uint32_t* gfecPoolEnd(const _cpGFpEC* ec) { return gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen; }
 
 QEL_INLINE uint32_t* gfecPoolTake(_cpGFpEC* ec, int k)
 {
     uint32_t* p = ec->pPool;
-    assert(p + (size_t)k * ec->pointLen <= gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen &&
-           "curve: point pool exhausted");
+    assert(p + (size_t)k * ec->pointLen <= gfecPoolEnd(ec) && "curve: point pool exhausted");
     ec->pPool = p + (size_t)k * ec->pointLen;
     return p;
+}
+/* The first of `slots` field slots at the pool's top, used without taking them (the formulas'
+ * temporaries): they must lie inside the pool. */
+QEL_INLINE uint32_t* gfecPoolSlots(const _cpGFpEC* ec, int slots)
+{
+    assert(ec->pPool + (size_t)slots * gfecElemLen(ec) <= gfecPoolEnd(ec) && "curve: formula slots past the point pool");
+    (void)slots;
+    return ec->pPool;
 }
 QEL_INLINE void gfecPoolRelease(_cpGFpEC* ec, int k)
 {
@@ -184,7 +216,8 @@ _cpGFpECPoint* gfec_AddPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const _
  * A scalar is read as ceil(scalarBitSize/32) words, least significant first, its bits at and
  * above scalarBitSize zero (a buffer of orderLen + 1 words serves too); the walks run over
  * scalarBitSize = the order's bit length whatever the value, in constant time. A scratch is the
- * caller's buffer of n * 64 * pointLen + 64 bytes for n tables (qelsGFpECScratchBufferSize). */
+ * caller's buffer of gfecTablesBytes(n, pointLen) + GFEC_SCRATCH_ALIGN bytes for n tables
+ * (qelsGFpECScratchBufferSize). */
 
 /* Scrambled table (64-byte aligned) := P, 2P, ..., 16P. */
 void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC);

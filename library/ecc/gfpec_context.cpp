@@ -169,8 +169,8 @@ QelStatusCode qelsGFpECScratchBufferSize(int nScalars, const _cpGFpEC* pEC, int*
         return qelStsContextMatchErr;
     if (nScalars < 1 || nScalars > GFEC_MAX_SCALARS)
         return qelStsBadArgErr;
-    /* per scalar a table of 16 points, and 64 bytes to align the scratch to 64 */
-    *pSize = nScalars * 16 * 4 * ec->pointLen + 64;
+    /* per scalar a table, and the bytes to align the first */
+    *pSize = gfecTablesBytes(nScalars, ec->pointLen) + GFEC_SCRATCH_ALIGN;
     return qelStsNoErr;
 }
 

@@ -19,7 +19,7 @@ void gfec_point_double(uint32_t* pR, const uint32_t* pP, _cpGFpEC* pEC)
     const int n = e->modLen;
     const uint32_t *X = pP, *Y = pP + n, *Z = pP + 2 * n;
     uint32_t *RX = pR, *RY = pR + n, *RZ = pR + 2 * n;
-    uint32_t* T0 = pEC->pPool;
+    uint32_t* T0 = gfecPoolSlots(pEC, GFEC_DOUBLE_SLOTS);
     uint32_t* T1 = T0 + n;
     uint32_t* T2 = T1 + n;
 
@@ -74,7 +74,7 @@ static void pointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGF
     const int n = e->modLen;
     const uint32_t *X1 = pP, *Y1 = pP + n, *Z1 = pP + 2 * n;
     const uint32_t *X2 = pQ, *Y2 = pQ + n, *Z2 = pQ + 2 * n;
-    uint32_t* T0 = pEC->pPool;
+    uint32_t* T0 = gfecPoolSlots(pEC, GFEC_ADD_SLOTS);
     uint32_t *T1 = T0 + n, *T2 = T1 + n, *T3 = T2 + n, *T4 = T3 + n;
     uint32_t *T5 = T4 + n, *T6 = T5 + n, *T7 = T6 + n, *T8 = T7 + n;
 
@@ -122,10 +122,10 @@ static void pointAdd(uint32_t* pR, const uint32_t* pP, const uint32_t* pQ, _cpGF
          * abscissas with r != 0 (opposite points) give zeros */
         const uint32_t twice = sameX & cpCtIsZeroWords(T5, n);
         const uint32_t opposite = sameX & ~twice;
-        uint32_t* D = gfecPoolTake(pEC, 4) + 3 * (size_t)pEC->pointLen;
+        uint32_t* D = gfecPoolTake(pEC, GFEC_ADD_POINTS + 1) + GFEC_ADD_POINTS * (size_t)pEC->pointLen;
         gfec_point_double(D, pP, pEC);
         cpCtSelectWords32(T6, twice, D, T6, 3 * n);
-        gfecPoolRelease(pEC, 4);
+        gfecPoolRelease(pEC, GFEC_ADD_POINTS + 1);
         for (int i = 0; i < 3 * n; i++)
             T6[i] &= ~opposite;
     }
@@ -160,7 +160,7 @@ void gfec_affine_point_add(uint32_t* pR, const uint32_t* pP, const uint32_t* pA,
     const int n = e->modLen;
     const uint32_t *X = pP, *Y = pP + n, *Z = pP + 2 * n;
     const uint32_t *x = pA, *y = pA + n;
-    uint32_t* T0 = pEC->pPool;
+    uint32_t* T0 = gfecPoolSlots(pEC, GFEC_MIXED_ADD_SLOTS);
     uint32_t *T1 = T0 + n, *T2 = T1 + n, *T3 = T2 + n, *T4 = T3 + n, *T5 = T4 + n, *T6 = T5 + n;
 
     const uint32_t pInf = cpCtIsZeroWords(X, n) & cpCtIsZeroWords(Y, n);

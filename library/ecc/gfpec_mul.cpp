@@ -30,10 +30,12 @@
 #include "frame/constant_time_words.h"
 #include "modular/window_walk.h"
 
-#define GFEC_WINDOW 5      /* bits of a window of the variable-base and joint walks */
-#define GFEC_TABLE_BITS 4  /* their tables: 16 entries, P .. 16P */
+#define GFEC_WINDOW 5 /* bits of a window of the variable-base and joint walks (their tables: gfpec.h) */
 
-static uint32_t* tableIn(uint8_t* scratch) { return (uint32_t*)(((uintptr_t)scratch + 63) & ~(uintptr_t)63); }
+/* Points a table's set-up takes from the pool while it builds the multiples. */
+#define GFEC_SETUP_POINTS 3
+
+static uint32_t* tableIn(uint8_t* scratch) { return cpAlignPtr<uint32_t>(scratch, GFEC_SCRATCH_ALIGN); }
 
 static gsWindowTable windowTable(uint32_t* words, const _cpGFpEC* ec)
 {
@@ -54,7 +56,7 @@ static void negateYIf(uint32_t* point, uint32_t mask, uint32_t* t, gsModEngine* 
  * secret scalar leaves there. */
 static void wipePoints(const _cpGFpEC* ec, uint32_t* p, int points)
 {
-    const uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
+    const uint32_t* end = gfecPoolEnd(ec);
     const size_t words = (size_t)points * ec->pointLen;
     cpCtWipe(p, 4 * (p + words <= end ? words : (size_t)(end - p)));
 }
@@ -62,7 +64,7 @@ static void wipePoints(const _cpGFpEC* ec, uint32_t* p, int points)
 void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC)
 {
     const gsWindowTable t = gsWindowTableOf(gsTableScrambled, pTable, pEC->pointLen, GFEC_TABLE_BITS);
-    uint32_t* U = gfecPoolTake(pEC, 3);
+    uint32_t* U = gfecPoolTake(pEC, GFEC_SETUP_POINTS);
     uint32_t* V = U + pEC->pointLen;
     uint32_t* W = V + pEC->pointLen;
     /* entry i holds (i + 1)P; each multiple is a doubling or P plus one already made */
@@ -82,7 +84,7 @@ void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC)
     gfec_point_double(U, U, pEC);      gsWindowTablePut(&t, 7, U);  /* 8P */
     gfec_point_add(V, pP, U, pEC);     gsWindowTablePut(&t, 8, V);  /* 9P */
     gfec_point_double(U, U, pEC);      gsWindowTablePut(&t, 15, U); /* 16P */
-    gfecPoolRelease(pEC, 3);
+    gfecPoolRelease(pEC, GFEC_SETUP_POINTS);
 }
 
 /* The steps of the variable-base and joint walks on the accumulator T: doublings, and additions
@@ -142,7 +144,7 @@ void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, i
     memcpy(pR, T, 4 * (size_t)pEC->pointLen);
 
     /* T, H and the formulas' slots above them, the masked addition's included */
-    wipePoints(pEC, T, 2 + 5);
+    wipePoints(pEC, T, 2 + GFEC_MASKED_ADD_POINTS);
     gfecPoolRelease(pEC, 2);
     cpCtWipe(t, 4 * (size_t)e->modLen);
     gsPoolRelease(e, 1);
@@ -153,7 +155,7 @@ void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP,
 {
     gsModEngine* e = gfecEngine(pEC);
     uint32_t* tableP = tableIn(pScratch);
-    uint32_t* tableQ = tableP + 16 * (size_t)pEC->pointLen;
+    uint32_t* tableQ = tableP + GFEC_TABLE_POINTS * (size_t)pEC->pointLen;
     setupTable(tableP, pP, pEC);
     setupTable(tableQ, pQ, pEC);
 
@@ -167,7 +169,9 @@ void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP,
     gsWindowWalk(ops, s, 2, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
     memcpy(pR, T, 4 * (size_t)pEC->pointLen);
 
-    wipePoints(pEC, T, 6); /* T, H, the slots and the two tables' building points */
+    /* the tables' building points and their additions' slots, which cover T, H and the slots of
+     * the walk's additions */
+    wipePoints(pEC, T, GFEC_SETUP_POINTS + GFEC_ADD_POINTS);
     gfecPoolRelease(pEC, 2);
     cpCtWipe(t, 4 * (size_t)e->modLen);
     gsPoolRelease(e, 1);
@@ -206,7 +210,7 @@ void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSiz
     gfecBaseSteps ops = {pEC, e, table, slotWords, pR, A, t};
     gsWindowWalkFixedBase(ops, pScalar, (scalarBitSize + 31) / 32, scalarBitSize, table->w);
 
-    wipePoints(pEC, A, 1 + 3); /* A and the mixed addition's seven slots */
+    wipePoints(pEC, A, 1 + GFEC_MIXED_ADD_POINTS); /* A and the mixed addition's slots */
     gfecPoolRelease(pEC, 1);
     cpCtWipe(t, 4 * (size_t)e->modLen);
     gsPoolRelease(e, 1);
@@ -282,7 +286,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
         gfec_base_point_mul(U, kG, bits, pEC);
         gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch, gfecOnCurve);
         gfec_point_add(pR->pData, U, V, pEC);
-        wipePoints(pEC, U, 2 + 3); /* U, V and the slots of the addition */
+        wipePoints(pEC, U, 2 + GFEC_ADD_POINTS); /* U, V and the slots of the addition */
         gfecPoolRelease(pEC, 2);
     } else {
         gfec_point_prod(pR->pData, pEC->pG, kG, pP->pData, kP, bits, pEC, pScratch);
