@@ -1,6 +1,6 @@
-/* Groups of odd composite order, for the signatures that invert modulo the order: a curve, with
- * operands that the fixed-time inverse (the power a^(n-2)) can and cannot invert. Found offline
- * in Python; plain hex throughout.
+/* Groups of odd composite order, for the signatures that invert modulo the order: a curve and a
+ * DL domain, each with operands that the fixed-time inverse (the power a^(n-2)) can and cannot
+ * invert. Found offline in Python; plain hex throughout.
  *
  * An a that shares a factor with n has no inverse; one that shares none has an inverse, but the
  * power is that inverse only when a^(n-1) = 1 mod n, as for the Fermat liars (1, n - 1 and a few
@@ -49,6 +49,27 @@ const Operand kPrivateKeys[] = {
     {"1", false, "1 + d = 2, coprime to n"},
     {"102103d3e9e34525", true, "1 + d = n - 1"},
     {"1c25f779d16063", true, "1 + d a Fermat liar"},
+};
+
+/* A DL domain of 512 and 160 bits: R = 3 q with q a 158-bit prime, P = c R + 1 prime, G =
+ * 2^((P-1)/R) of order R (G^(R/3) and G^3 not 1). */
+struct DlParams {
+    const char *p, *r, *g;
+};
+const DlParams kDl = {
+    "c5fcb3cef208509aeed9d979382db4509405ead6a57b6c4b5e4468d5275708f2969cf9a6a5a25ea2b4bc479862c6d6936d5d634f8c4e"
+    "cec632802e0eb51e98ed",
+    "fa7543c14b029315168430e38924570e33e75dab",
+    "a22902968bc672ee445da5627dbe435a2c670579303dea56da42679edcac40789a1176db802e7b10e0f6ce64649fbf0461456e3d3aa5"
+    "d0ee743d03b9ab65528d",
+};
+/* the per-signature k of DSA */
+const Operand kDlKeys[] = {
+    {"3", false, "k = 3, a factor of R"},
+    {"537c6beb1900dbb1b22c104bd861725a114d1f39", false, "k = q, the other factor"},
+    {"2", false, "k = 2, coprime to R"},
+    {"fa7543c14b029315168430e38924570e33e75daa", true, "k = R - 1"},
+    {"537c6beb1900dbb1b22c104bd861725a114d1f38", true, "k = q - 1, a Fermat liar"},
 };
 
 }  // namespace compositeorder
