@@ -2,9 +2,11 @@
  *
  * Signing: r = (G^k mod P) mod R from the stored pair (k, G^k), s = k^-1 (H + x r) mod R. k and x
  * are secrets: the signing equation runs in fixed time on the R engine (mod_order.h) and the
- * range tests read every word.
- * Verification handles public values only and runs its two exponentiations modulo P on up to
- * two threads, each with its own engine and window table. */
+ * range tests read every word. Nothing makes R prime: a k without an inverse modulo R gives
+ * qelStsErr, never a signature.
+ * Verification handles public values only: s is inverted by the variable-time inverse, which
+ * works for any odd R (an s without an inverse is no signature), and the two exponentiations
+ * modulo P run on up to two threads, each with its own engine and window table. */
 #include <string.h>
 #include <omp.h>
 #include "dl/dlp_internal.h"
@@ -122,11 +124,13 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         reduceDigest(h, D, T5, T4, n);
 
         uint32_t* s = T2->number;
-        gsModSignCore(s, kw, xw, r, h, eR, T1->number);
-        if (gsIsZeroWords(s, n)) {
-            sts = qelStsEphemeralKeyErr;
+        const uint32_t inverted = gsModSignCore(s, kw, xw, r, h, eR, T1->number);
+        /* a k without an inverse (qelStsErr), then s = 0 (qelStsEphemeralKeyErr) */
+        uint32_t verdict = cpCtSelect32(~cpCtIsZeroWords(s, n), (uint32_t)qelStsNoErr, (uint32_t)qelStsEphemeralKeyErr);
+        verdict = cpCtSelect32(inverted, verdict, (uint32_t)qelStsErr);
+        sts = (QelStatusCode)verdict;
+        if (sts != qelStsNoErr)
             goto wipe;
-        }
         putResult(sigR, r, n);
         putResult(sigS, s, n);
         sts = qelStsNoErr;
@@ -186,7 +190,10 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     setR(T1, eR);
     reduceDigest(h, D, U1, T1, n);
     widen(rw, sigS, n);
-    gsModInvPrime(w, rw, eR);
+    if (!gs_mont_inv(w, rw, eR)) {
+        *pResult = qelDLInvalidSignature;
+        return qelStsNoErr;
+    }
     widen(rw, sigR, n);
     mt->mul(U1->number, h, w, eR);
     mt->mul(U2->number, rw, w, eR);

@@ -7,9 +7,10 @@
  *
  * Keys are checked before use, in constant time: d below n (more words than n: not below), a
  * stored k in 0 < k < n (else qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d
- * away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d). The status comes
- * from the masks without a branch, r and s are written only on success, and every working value
- * is wiped. */
+ * away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d). Over an order
+ * that is not prime, a k of DSA or a 1 + d of SM2 may have no inverse: qelStsErr. The status
+ * comes from the masks without a branch, r and s are written only on success, and every working
+ * value is wiped. */
 #include <string.h>
 #include "ecc/eccp.h"
 #include "ecc/gfpec_schemes.h"
@@ -71,15 +72,17 @@ uint32_t loadD(uint32_t* d, const _cpBigNum* pD, _cpGFpEC* ec)
 }
 
 /* r and s written where done is set; the status chosen from the masks without a branch: a bad
- * d, then a bad k, then an unusable signature. */
-QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts, uint32_t usable,
+ * d, then a bad k, then an inverse that does not exist (qelStsErr: an order that is not prime),
+ * then an unusable signature. */
+QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts, gfecSignMasks m,
                      QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
 {
     const int n = ec->pOrderEngine->modLen;
-    const uint32_t done = dOk & kOk & usable;
+    const uint32_t done = dOk & kOk & m.inverted & m.usable;
     gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
     gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
-    uint32_t sts = cpCtSelect32(usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
+    uint32_t sts = cpCtSelect32(m.usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
+    sts = cpCtSelect32(m.inverted, sts, (uint32_t)qelStsErr);
     sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
     sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
     return (QelStatusCode)sts;
@@ -125,12 +128,9 @@ QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cp
     return qelStsNoErr;
 }
 
-typedef uint32_t (*SignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                             const uint32_t* x1, _cpGFpEC* ec);
-
 /* DSA and NR with the stored pair: x1 from the stored point (at infinity: x1 = 0, r unusable). */
 QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC,
-                         bool dsa, SignCore core)
+                         bool dsa, gfecSignCore core)
 {
     _cpGFpEC* ec = NULL;
     QelStatusCode sts = checkStoredSigning(pMsg, pD, pR, pS, pEC, dsa, &ec);
@@ -145,8 +145,8 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
     uint32_t x[GFEC_MAX_ORDER_LEN];
     fe->method->decode(x, ec->pPublicE, fe);
     gfec_ReduceOrder(w.x1, x, fe->modLen, fe->modBitLen, ec);
-    const uint32_t usable = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    return finish(w, dOk, kOk, qelStsEphemeralKeyErr, usable, qelStsEphemeralKeyErr, pR, pS, ec);
+    const gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, dOk, kOk, qelStsEphemeralKeyErr, m, qelStsEphemeralKeyErr, pR, pS, ec);
 }
 
 }  // namespace
@@ -198,14 +198,15 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
         w.d[i] &= keysOk;
         w.k[i] &= keysOk;
     }
-    /* d = n - 1 has no 1 + d to invert: qelStsErr, as an unusable signature */
+    /* d = n - 1 has no 1 + d to invert: qelStsErr, as any 1 + d without an inverse */
     cpInc_BNU(w.r, w.d, n, 1);
     const uint32_t invertible = ~cpCtEqualWords(w.r, oe->pModulus, n);
     gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
     gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
-    const uint32_t usable = invertible & gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    gfecSignMasks m = gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    m.inverted &= invertible;
     wipeFreePools(ec);
-    return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, usable, qelStsErr, pSignR, pSignS, ec);
+    return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pSignR, pSignS, ec);
 }
 
 /* ---- verification ---- */

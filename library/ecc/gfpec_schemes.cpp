@@ -151,19 +151,19 @@ int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
 
 /* ---- signing ---- */
 
-uint32_t gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                           const uint32_t* x1, _cpGFpEC* ec)
+gfecSignMasks gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                                const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
     uint32_t work[GFEC_MAX_ORDER_LEN];
     memcpy(r, x1, 4 * (size_t)n);
-    gsModSignCore(s, k, d, r, e, oe, work);
-    return ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n);
+    const uint32_t inverted = gsModSignCore(s, k, d, r, e, oe, work);
+    return {inverted, ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n)};
 }
 
-uint32_t gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                          const uint32_t* x1, _cpGFpEC* ec)
+gfecSignMasks gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                               const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
@@ -174,11 +174,11 @@ uint32_t gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uin
     gs_mont_sub(s, k, dr, oe);
     cpCtWipe(dr, sizeof dr);
     gsPoolWipeFree(oe);
-    return ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n);
+    return {~0u, ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n)};
 }
 
-uint32_t gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                           const uint32_t* x1, _cpGFpEC* ec)
+gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                                const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
@@ -187,16 +187,16 @@ uint32_t gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const ui
     gs_mont_add(w, r, k, oe);
     const uint32_t usable = ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(w, n);
     gs_mont_encode(t, r, oe);
-    gs_mont_mul(t, t, d, oe);   /* r d */
-    gs_mont_sub(w, k, t, oe);   /* k - r d */
-    cpInc_BNU(u, d, n, 1);      /* 1 + d, below n */
-    gsModInvPrime(t, u, oe);    /* (1 + d)^-1 R */
+    gs_mont_mul(t, t, d, oe);                         /* r d */
+    gs_mont_sub(w, k, t, oe);                         /* k - r d */
+    cpInc_BNU(u, d, n, 1);                            /* 1 + d, below n */
+    const uint32_t inverted = gsModInvPrime(t, u, oe); /* (1 + d)^-1 R */
     gs_mont_mul(s, t, w, oe);
     cpCtWipe(w, sizeof w);
     cpCtWipe(t, sizeof t);
     cpCtWipe(u, sizeof u);
     gsPoolWipeFree(oe);
-    return usable & ~cpCtIsZeroWords(s, n);
+    return {inverted, usable & ~cpCtIsZeroWords(s, n)};
 }
 
 /* ---- verification ---- */
@@ -225,7 +225,8 @@ int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s,
     gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
     uint32_t w[GFEC_MAX_ORDER_LEN], u1[GFEC_MAX_ORDER_LEN], u2[GFEC_MAX_ORDER_LEN], v[GFEC_MAX_ORDER_LEN];
-    gs_mont_inv(w, s, oe); /* s^-1 R */
+    if (!gs_mont_inv(w, s, oe)) /* s^-1 R; none for an s that shares a factor with n */
+        return qelECCResult_InvalidSignature;
     gs_mont_mul(u1, w, e, oe);
     gs_mont_mul(u2, w, r, oe);
     if (!jointAbscissa(v, u1, u2, Q, ec, scratch))

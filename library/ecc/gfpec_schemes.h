@@ -66,18 +66,28 @@ uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, u
 uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint* Q, _cpGFpEC* ec,
                              uint8_t* scratch);
 
-/* ---- signing: e, d, k, x1 below n, orderLen words; r and s receive the signature. The
- * returned mask is all ones when the signature is usable (its components are not zero) ---- */
+/* ---- signing: e, d, k, x1 below n, orderLen words; r and s receive the signature ---- */
+
+/* What a signing equation reports, as masks: `inverted` is all ones when the inverse the
+ * equation takes exists (always for a prime n and a non-zero operand; NR takes none), `usable`
+ * when no component came out zero. The signature stands where both are set. */
+struct gfecSignMasks {
+    uint32_t inverted;
+    uint32_t usable;
+};
 
 /* ECDSA: r = x1, s = k^-1 (e + d r). */
-uint32_t gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                           const uint32_t* x1, _cpGFpEC* ec);
+gfecSignMasks gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                                const uint32_t* x1, _cpGFpEC* ec);
 /* Nyberg-Rueppel: r = x1 + e, s = k - d r. */
-uint32_t gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                          const uint32_t* x1, _cpGFpEC* ec);
+gfecSignMasks gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                               const uint32_t* x1, _cpGFpEC* ec);
 /* SM2: r = e + x1, s = (1 + d)^-1 (k - r d); also unusable when r + k = n. d + 1 < n. */
-uint32_t gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                           const uint32_t* x1, _cpGFpEC* ec);
+gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
+                                const uint32_t* x1, _cpGFpEC* ec);
+/* Any of the three. */
+typedef gfecSignMasks (*gfecSignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d,
+                                      const uint32_t* k, const uint32_t* x1, _cpGFpEC* ec);
 
 /* ---- verification: public values; r and s in 1 .. n - 1, e below n, Q a finite point of the
  * curve. Returns qelECCResult_Valid or qelECCResult_InvalidSignature ---- */

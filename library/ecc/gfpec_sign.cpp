@@ -1,11 +1,11 @@
 /* ECDSA, Nyberg-Rueppel and SM2 signatures of the curve interface: the argument checks, then
  * the arithmetic of gfpec_schemes.cpp.
  *
- * Signing reads d and k in constant time: their range tests, the product k*G, the equations
- * and the tests of zero components all come out as masks, the status is chosen from them
- * without a branch, and r and s are written only where the mask of success is set (every
- * word either way). The digest and the output states are read in place and never used as
- * working storage; every working value is wiped before return. */
+ * Signing reads d and k in constant time: their range tests, the product k*G, the equations,
+ * the check of the inverse and the tests of zero components all come out as masks, the status
+ * is chosen from them without a branch, and r and s are written only where the mask of success
+ * is set (every word either way). The digest and the output states are read in place and
+ * never used as working storage; every working value is wiped before return. */
 #include <string.h>
 #include "ecc/gfpec_schemes.h"
 #include "bignum/bn_state.h"
@@ -121,16 +121,14 @@ QelStatusCode finish(Signing& w, uint32_t keysOk, uint32_t usable, _cpBigNum* pR
     return (QelStatusCode)sts;
 }
 
-typedef uint32_t (*SignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
-                             const uint32_t* x1, _cpGFpEC* ec);
-
-/* k*G, then the scheme's equation over the loaded keys and digest. */
-QelStatusCode sign(Signing& w, uint32_t keysOk, SignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
+/* k*G, then the scheme's equation over the loaded keys and digest; an inverse that does not
+ * exist (an order that is not prime) leaves no signature, as a zero component does. */
+QelStatusCode sign(Signing& w, uint32_t keysOk, gfecSignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
                    uint8_t* pScratch)
 {
     gfec_EphemeralAbscissa(w.x1, w.k, ec, pScratch);
-    const uint32_t usable = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    return finish(w, keysOk, usable, pR, pS, ec);
+    const gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    return finish(w, keysOk, m.inverted & m.usable, pR, pS, ec);
 }
 
 /* What the signing schemes differ in besides their equation. */
@@ -138,7 +136,7 @@ struct SigningScheme {
     bool digestTaken;    /* the digest is used as it is and must lie below n (NR); else reduced */
     bool nonZeroK;       /* k = 0 refused: the signature would give d away (NR: s = -d r; SM2) */
     bool invertibleOneD; /* 1 + d must be invertible: d = n - 1 refused (SM2) */
-    SignCore core;
+    gfecSignCore core;
 };
 /* k = 0 passes ECDSA: k*G is then at infinity, r = 0 and the status qelStsErr */
 const SigningScheme kDSA = {false, false, false, gfec_SignDSA_core};

@@ -1,9 +1,9 @@
-/* Inversion and the signing equation modulo a prime order. */
+/* Inversion and the signing equation modulo the order of a group. */
 #include "modular/mod_order.h"
 #include "modular/mod_exp.h"
 #include "modular/window_walk.h"
 #include "bignum/bn_state.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 /* Longest modulus of the windowed inversion (a curve order over a 1024-bit field); longer ones
  * take the binary method. */
@@ -23,7 +23,7 @@ struct InvSteps {
     void power(uint32_t* dst, const uint32_t* src) { e->method->mul(dst, src, x, e); }
 };
 
-uint32_t* gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
+uint32_t gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
     const int entry = e->poolUsed;
@@ -44,24 +44,30 @@ uint32_t* gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
         gsWindowWalk(steps, &s, 1, gsDigitsPlain, cpBitSize_BNU(exponent, n), GS_INV_WINDOW_BITS);
         cpCtWipe(table, 4 * (size_t)n << GS_INV_WINDOW_BITS);
     }
+    /* a * a^-1 R / R in the exponent's element: 1 exactly when the power is the inverse */
+    uint32_t* check = exponent;
+    e->method->mul(check, r, a, e);
+    check[0] ^= 1;
+    const uint32_t inverted = cpCtIsZeroWords(check, n);
     gsPoolRelease(e, 1);
     gsPoolCheckLevel(e, entry);
-    return r;
+    return inverted;
 }
 
-void gsModSignCore(uint32_t* s, const uint32_t* k, const uint32_t* x, const uint32_t* r, const uint32_t* h,
-                   gsModEngine* e, uint32_t* work)
+uint32_t gsModSignCore(uint32_t* s, const uint32_t* k, const uint32_t* x, const uint32_t* r, const uint32_t* h,
+                       gsModEngine* e, uint32_t* work)
 {
     /* x r leaves the Montgomery domain as it is formed (x enters it), k^-1 enters it and leaves
      * with the last product */
     const int n = e->modLen;
     const gsModMethod* mt = e->method;
     uint32_t* kInv = work;
-    gsModInvPrime(kInv, k, e);
+    const uint32_t inverted = gsModInvPrime(kInv, k, e);
     mt->encode(s, x, e);
     mt->mul(s, s, r, e);
     gs_mont_add(s, s, h, e);
     mt->mul(s, s, kInv, e);
     cpCtWipe(kInv, 4 * (size_t)n);
     gsPoolWipeFree(e);
+    return inverted;
 }

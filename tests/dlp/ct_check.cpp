@@ -92,8 +92,10 @@ QEL_CT_CASE(signature_arithmetic)
     std::vector<uint32_t> x = words(kX, 5), k = words(kK, 5), r = words(kR, 5), h = words(kH, 5), s(5), work(5);
     qelct::secret(x.data(), 20);
     qelct::secret(k.data(), 20);
-    gsModSignCore(s.data(), k.data(), x.data(), r.data(), h.data(), c.ctx->pEngR, work.data());
+    const uint32_t inverted =
+        gsModSignCore(s.data(), k.data(), x.data(), r.data(), h.data(), c.ctx->pEngR, work.data());
     qelct::release(s.data(), 20);
+    QEL_CT_EXPECT(qelct::reveal(inverted) == ~0u);
     QEL_CT_EXPECT(s == words(kS, 5));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "dlp_fixture.h"
+#include "support/composite_order.h"
 #include "support/vectors.h"
 
 namespace {
@@ -207,6 +208,34 @@ TEST_F(DsaChecks, Verification)
     EXPECT_EQ(qelsDLPVerifyDSA(D.ptr(), r.ptr(), s.ptr(), nullptr, d.ptr()), qelStsNullPtrErr);
     Dlp empty(512, 160);
     EXPECT_EQ(qelsDLPVerifyDSA(D.ptr(), r.ptr(), s.ptr(), &v, empty.ptr()), qelStsIncompleteContextErr);
+}
+
+/* A domain whose R is odd and composite (support/composite_order.h): a stored k for which the
+ * fixed-time inverse does not hold gives qelStsErr with r and s untouched; where it holds, the
+ * signature verifies. Verification inverts s truly: a signature made with k = 2 (offline, s =
+ * 2^-1 (H + x r) mod R) verifies, one whose s shares the factor 3 with R does not. */
+TEST(Dsa, CompositeOrderGivesNoWrongSignature)
+{
+    using compositeorder::kDl;
+    const Fips186Example e; /* its x and digest, both below R */
+    Dlp d(512, 160);
+    ASSERT_EQ(setParams(d.ptr(), kDl.p, kDl.r, kDl.g), qelStsNoErr);
+    const std::string y = publicKey(d.ptr(), e.x);
+    for (const compositeorder::Operand& k : compositeorder::kDlKeys) {
+        storeEphemeral(d.ptr(), k.value);
+        BigNum D(8, e.digest), X(8, e.x), r(8, "77"), s(8, "99");
+        ASSERT_EQ(qelsDLPSignDSA(D.ptr(), X.ptr(), r.ptr(), s.ptr(), d.ptr()), k.inverts ? qelStsNoErr : qelStsErr)
+            << k.what;
+        if (!k.inverts) {
+            EXPECT_EQ(hexOf(r) + hexOf(s), "7799") << k.what;
+            continue;
+        }
+        EXPECT_EQ(verify(d.ptr(), e.digest, y, hexOf(r), hexOf(s)), qelDLValid) << k.what;
+    }
+    const std::string r2 = "c0a1f7dfe20e0f16e8a6f56f63e94cb3155050f3";
+    EXPECT_EQ(verify(d.ptr(), e.digest, y, r2, "72b5a15a99d267b811eee167fe90214db854c85a"), qelDLValid);
+    EXPECT_EQ(verify(d.ptr(), e.digest, y, r2, "3"), qelDLInvalidSignature);
+    EXPECT_TRUE(d.guardIntact());
 }
 
 /* Sign with a generated pair, verify with the signer's public key. */

@@ -3,6 +3,7 @@
  * each export in order, and what the outputs hold after an error. */
 #include <functional>
 #include "schemes_fixture.h"
+#include "support/composite_order.h"
 #include "support/seeded_prng.h"
 
 namespace {
@@ -323,6 +324,38 @@ TEST(Signatures, VerificationChecksAndVerdicts)
             EXPECT_TRUE(c.poolsAtRest()) << sch.name << ": " << t.what;
         }
     }
+}
+
+/* Over an odd composite order a signature comes out right or not at all. ECDSA inverts k and
+ * SM2 1 + d: where the fixed-time inverse does not hold (support/composite_order.h), qelStsErr
+ * with r and s untouched; where it holds, the signature verifies. An s without an inverse
+ * verifies as nothing. Nyberg-Rueppel inverts nothing. */
+TEST(Signatures, CompositeOrderGivesNoWrongSignature)
+{
+    using namespace compositeorder;
+    Curve c(kCurve.p, kCurve.a, kCurve.b, kCurve.gx, kCurve.gy, kCurve.n, "1");
+    auto check = [&](const Scheme& scheme, const char* dHex, const char* kHex, bool inverts, const char* what) {
+        SCOPED_TRACE(std::string(scheme.name) + ": " + what);
+        BigNum e(3, kE), d(3, dHex), k(3, kHex), r(3, "abc"), s(3, "def");
+        ASSERT_EQ(scheme.sign(e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), c.ctx(), c.scratch()),
+                  inverts ? qelStsNoErr : qelStsErr);
+        EXPECT_TRUE(c.poolsAtRest());
+        if (!inverts) {
+            EXPECT_EQ(r.hex() + s.hex(), "00000abc00000def");
+            return;
+        }
+        Point q(c);
+        ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
+        EXPECT_EQ(verdictOf(scheme, kE, q, r, s, c), qelECCResult_Valid);
+        /* whatever verified before */
+        BigNum three(3, "3");
+        EXPECT_EQ(verdictOf(scheme, kE, q, r, three, c), qelECCResult_InvalidSignature);
+    };
+    for (const Operand& k : kEphemeralKeys)
+        check(kSchemes[0], kD, k.value, k.inverts, k.what);
+    for (const Operand& d : kPrivateKeys)
+        check(kSchemes[2], d.value, kK, d.inverts, d.what);
+    check(kSchemes[1], kD, "3", true, "k = 3");
 }
 
 TEST(Signatures, InputsAreOnlyRead)

@@ -3,6 +3,7 @@
  * against the curve interface, the key checks and the statuses of each export. */
 #include <map>
 #include "eccp_fixture.h"
+#include "support/composite_order.h"
 #include "support/vectors.h"
 
 using namespace eccptest;
@@ -330,6 +331,50 @@ TEST(EccpSign, ChecksInOrder)
     ASSERT_EQ(qelsECCPSetKeyPair(nullptr, inf.ptr(), 1, C), qelStsNoErr);
     ASSERT_EQ(qelsECCPVerifyDSA(e.ptr(), rr.ptr(), ss.ptr(), &v, C), qelStsNoErr);
     EXPECT_EQ(v, qelECCResult_InvalidSignature);
+}
+
+/* Over an odd composite order, DSA with a stored k and SM2 with a 1 + d for which the
+ * fixed-time inverse does not hold (support/composite_order.h) give qelStsErr with r and s
+ * untouched; where it holds, the signatures verify. An s without an inverse verifies as
+ * nothing. */
+TEST(EccpSign, CompositeOrderGivesNoWrongSignature)
+{
+    using namespace compositeorder;
+    Eccp c(kCurveBits);
+    BigNum P(3, kCurve.p), A(3, kCurve.a), B(3, kCurve.b), X(3, kCurve.gx), Y(3, kCurve.gy), N(3, kCurve.n);
+    ASSERT_EQ(qelsECCPSet(P.ptr(), A.ptr(), B.ptr(), X.ptr(), Y.ptr(), N.ptr(), 1, c.ptr()), qelStsNoErr);
+    BigNum e(3, kE), three(3, "3");
+    /* the status, and r and s untouched on an error; true when a signature came out */
+    auto refusedOrMade = [&](QelStatusCode sts, const Operand& t, BigNum& r, BigNum& s) {
+        EXPECT_EQ(sts, t.inverts ? qelStsNoErr : qelStsErr) << t.what;
+        EXPECT_EQ(gfecEngine(c.rec())->poolUsed, 0) << t.what;
+        EXPECT_EQ(c.rec()->pOrderEngine->poolUsed, 0) << t.what;
+        if (sts != qelStsNoErr) {
+            EXPECT_EQ(r.hex() + s.hex(), "00000abc00000def") << t.what;
+        }
+        return sts == qelStsNoErr;
+    };
+    QelECCResult v = (QelECCResult)-1;
+    for (const Operand& k : kEphemeralKeys) {
+        BigNum d(3, kD), r(3, "abc"), s(3, "def");
+        storeEphemeral(c, k.value);
+        storeRegular(c, d);
+        if (!refusedOrMade(qelsECCPSignDSA(e.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), k, r, s))
+            continue;
+        ASSERT_EQ(qelsECCPVerifyDSA(e.ptr(), r.ptr(), s.ptr(), &v, c.ptr()), qelStsNoErr);
+        EXPECT_EQ(v, qelECCResult_Valid) << k.what;
+        ASSERT_EQ(qelsECCPVerifyDSA(e.ptr(), r.ptr(), three.ptr(), &v, c.ptr()), qelStsNoErr);
+        EXPECT_EQ(v, qelECCResult_InvalidSignature) << k.what;
+    }
+    for (const Operand& dOp : kPrivateKeys) {
+        BigNum d(3, dOp.value), k(3, kK), r(3, "abc"), s(3, "def");
+        if (!refusedOrMade(qelsECCPSignSM2(e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), c.ptr()), dOp, r, s))
+            continue;
+        Point q(kCurveBits);
+        ASSERT_EQ(qelsECCPPublicKey(d.ptr(), q.ptr(), c.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsECCPVerifySM2(e.ptr(), q.ptr(), r.ptr(), s.ptr(), &v, c.ptr()), qelStsNoErr);
+        EXPECT_EQ(v, qelECCResult_Valid) << dOp.what;
+    }
 }
 
 /* SetStd, Get, Set with the same values, as the curve benchmarks do, keep a bound table and give

@@ -175,12 +175,28 @@ QEL_CT_CASE(prime_order_signing)
     gsModInvPrime(invPublic, k, e);
     secret(k, sizeof k);
     secret(x, sizeof x);
-    gsModInvPrime(inv, k, e);
-    gsModSignCore(s, k, x, r, h, e, work);
+    QEL_CT_EXPECT(qelct::reveal(gsModInvPrime(inv, k, e)) == ~0u);
+    QEL_CT_EXPECT(qelct::reveal(gsModSignCore(s, k, x, r, h, e, work)) == ~0u);
     QEL_CT_EXPECT(same(inv, invPublic, 8));
     QEL_CT_EXPECT(same(s, sPublic, 8));
     QEL_CT_EXPECT(qelct::allDefined(work, sizeof work)); /* k^-1 wiped */
     QEL_CT_EXPECT(qelct::allDefined(e->pPool, 4 * (size_t)e->poolLen * e->peLen));
+}
+
+/* Modulo a composite order the inverse's check is a mask on the same path: a k that shares a
+ * factor with n and a k whose n-2nd power is not its inverse fail, a Fermat liar passes. */
+QEL_CT_CASE(composite_order_inverse)
+{
+    /* n = 3 * 3770807 * 102737900891 */
+    const uint32_t n[2] = {0xE9E34527u, 0x102103D3u};
+    qeltest::EngineMemory eng(n, 61, 4, gsModArithMont());
+    const uint32_t ks[3][2] = {{3, 0}, {2, 0}, {0x79D16064u, 0x1C25F7u}};
+    const uint32_t want[3] = {0, 0, ~0u};
+    for (int i = 0; i < 3; i++) {
+        uint32_t k[2] = {ks[i][0], ks[i][1]}, inv[2];
+        secret(k, sizeof k);
+        QEL_CT_EXPECT(qelct::reveal(gsModInvPrime(inv, k, eng.get())) == want[i]);
+    }
 }
 
 /* The check sees a secret exponent: the variable-time method must be reported. */

@@ -216,15 +216,15 @@ TEST(PrimeOrder, InverseAndSigningEquation)
     for (int i = 0; i < 200; i++) {
         const uint32_t k = g() % (p - 1) + 1, x = g() % p, r = g() % p, h = g() % p;
         uint32_t inv = 0, s = 0, work = 0;
-        gsModInvPrime(&inv, &k, small.get());
+        EXPECT_EQ(gsModInvPrime(&inv, &k, small.get()), ~0u);
         EXPECT_EQ(H(decode(small.get(), Words{inv})), H(Words{(uint32_t)inverse(k)}));
-        gsModSignCore(&s, &k, &x, &r, &h, small.get(), &work);
+        EXPECT_EQ(gsModSignCore(&s, &k, &x, &r, &h, small.get(), &work), ~0u);
         EXPECT_EQ(s, (uint32_t)mulmod(inverse(k), (h + mulmod(x, r)) % p));
         EXPECT_EQ(small->poolUsed, 0);
     }
     const uint32_t zero = 0;
     uint32_t inv = 7;
-    gsModInvPrime(&inv, &zero, small.get());
+    EXPECT_EQ(gsModInvPrime(&inv, &zero, small.get()), 0u);
     EXPECT_EQ(inv, 0u);
 
     /* the order of the P-256 group */
@@ -239,7 +239,7 @@ TEST(PrimeOrder, InverseAndSigningEquation)
             h[j] = g();
         }
         k[7] = x[7] = r[7] = h[7] = g() >> 1; /* below n */
-        gsModInvPrime(inv1.data(), k.data(), e.get());
+        EXPECT_EQ(gsModInvPrime(inv1.data(), k.data(), e.get()), ~0u);
         ASSERT_NE(gs_mont_inv(inv2.data(), k.data(), e.get()), nullptr);
         EXPECT_EQ(H(inv1), H(inv2));
         gsModSignCore(sig.data(), k.data(), x.data(), r.data(), h.data(), e.get(), work.data());
@@ -253,6 +253,40 @@ TEST(PrimeOrder, InverseAndSigningEquation)
         gs_mont_add(rhs.data(), rhs.data(), h.data(), e.get());
         EXPECT_EQ(H(lhs), H(rhs));
     }
+}
+
+/* Modulo a composite m the power a^(m-2) is the inverse only for a Fermat liar (a^(m-1) = 1):
+ * the mask tells which, and no a that shares a factor with m passes. m = 2^32 - 1 = 3 5 17 257
+ * 65537, against 64-bit arithmetic. */
+TEST(PrimeOrder, InverseReportsWhetherItHolds)
+{
+    const uint64_t m = 0xFFFFFFFFu;
+    auto power = [&](uint64_t a, uint64_t x) {
+        uint64_t r = 1;
+        for (; x; x >>= 1, a = a * a % m)
+            if (x & 1)
+                r = r * a % m;
+        return r;
+    };
+    Engine e(Words{(uint32_t)m}, gsModArithMont());
+    std::vector<uint32_t> values = {0, 1, 2, 3, 5, 0xFFFFu, 0x10001u, 0xFFFFFFFEu};
+    std::mt19937 g(5);
+    for (int i = 0; i < 100; i++)
+        values.push_back((uint32_t)(g() % m));
+    int liars = 0;
+    for (const uint32_t a : values) {
+        const bool liar = power(a, m - 1) == 1;
+        liars += liar;
+        uint32_t inv = 0, s = 0, work = 0;
+        const uint32_t x = 5, r = 7, h = 9;
+        EXPECT_EQ(gsModInvPrime(&inv, &a, e.get()), liar ? ~0u : 0u) << a;
+        EXPECT_EQ(gsModSignCore(&s, &a, &x, &r, &h, e.get(), &work), liar ? ~0u : 0u) << a;
+        if (liar) {
+            EXPECT_EQ(decode(e.get(), Words{inv})[0] * (uint64_t)a % m, 1u) << a;
+        }
+        EXPECT_EQ(e->poolUsed, 0);
+    }
+    EXPECT_EQ(liars, 2); /* 1 and m - 1 */
 }
 
 }  // namespace
