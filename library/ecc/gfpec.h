@@ -134,8 +134,9 @@ int cpGFpECGetSize(int degree, int groundBits);
 /* data (3n words) := (x, y, one), or all zero when (x, y) encodes infinity: (0, 0) when b != 0,
  * (0, one) when b = 0. Returns 1 for a finite point, 0 for infinity. */
 int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGFpEC* pEC);
-/* Affine x and y (each when given, Montgomery form); 0 at infinity with the outputs zeroed.
- * Over a prime field Z is inverted as Z^(p-2) in constant time. */
+/* Affine x and y (each when given, Montgomery form); 0 at infinity (by the flags) with the
+ * outputs zeroed. A Jacobian point is read in constant time (Z^-1 by cpGFpxInv_sscm; a Z of 0
+ * gives x = y = 0). */
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
 /* The point with abscissa x (affine, flags 3) and 1, or infinity and 0 when x^3 + ax + b is not a
  * square. Prime fields only (an extension field has no square root here: 0). */

@@ -3,7 +3,6 @@
  * pool and go back before each routine returns. */
 #include <string.h>
 #include "ecc/gfpec.h"
-#include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
 
 int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGFpEC* pEC)
@@ -25,27 +24,6 @@ int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGF
     memmove(pData + n, pY, 4 * (size_t)n);
     gfpSetOne(pData + 2 * n, e);
     return 1;
-}
-
-/* r = z^-1. Over a prime field as z^(p-2) by the fixed-window exponentiation, whose steps do not
- * depend on z: the Z of a product k*P carries information on k. Over an extension field the
- * field's (variable-time) inverse. */
-static void invertZ(uint32_t* r, const uint32_t* z, gsModEngine* e)
-{
-    if (GFP_IS_EXTENSION(e)) {
-        cpGFpxInv(r, z, e);
-        return;
-    }
-    const int n = e->modLen;
-    /* the window table on the stack: room for the widest window of the longest prime */
-    uint8_t table[4 * ((GFP_MAX_BITS + 31) / 32) * (1 << 6) + 63];
-    const size_t used = 4 * (size_t)n * ((size_t)1 << cpGFpMaxWinSize(e->modBitLen)) + 63;
-    assert(used <= sizeof(table));
-    uint32_t* pm2 = gsPoolTake(e, 1);
-    cpDec_BNU(pm2, e->pModulus, n, 2);
-    cpGFpxExp(r, z, pm2, n, e, table);
-    gsPoolRelease(e, 1);
-    cpCtWipe(table, used);
 }
 
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC)
@@ -71,10 +49,12 @@ int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC*
             memmove(pY, Y, 4 * (size_t)n);
         return 1;
     }
+    /* Z^-1 in constant time over every field: the Z of a product k*P carries information on k.
+     * Z = 0 gives 0, and x = y = 0 with it. */
     uint32_t* t0 = gsPoolTake(e, 1);
     uint32_t* t1 = gsPoolTake(e, 1);
     uint32_t* t2 = gsPoolTake(e, 1);
-    invertZ(t1, Z, e);
+    cpGFpxInv_sscm(t1, Z, e);
     m->sqr(t0, t1, e);
     if (pX) {
         m->mul(t2, X, t0, e);

@@ -1,6 +1,8 @@
 /* Key pairs and Diffie-Hellman: the checks of each export in order, what is written and what
- * is left alone, the private key's range, the peer's point, and the cofactor. */
+ * is left alone, the private key's range, the peer's point, and the cofactor; over prime
+ * fields and over GF(q^2). */
 #include <functional>
+#include "bn_twist.h"
 #include "schemes_fixture.h"
 #include "support/seeded_prng.h"
 
@@ -356,6 +358,47 @@ TEST(SharedSecret, WithAndWithoutTheCofactor)
     EXPECT_EQ(share.hex(), expect.hex());
     ASSERT_EQ(qelsGFpECSharedSecretDH(d.ptr(), q, expect.ptr(), ec, c128.scratch()), qelStsNoErr);
     EXPECT_NE(share.hex(), expect.hex());
+}
+
+/* On the BN twist over GF(q^2) (bn_twist.h) the products' affine forms come through the field's
+ * constant-time inverse: d*G and both shared secrets are the model's, and the key-pair test
+ * tells the pair from (d + 1, d*G). */
+TEST(SharedSecret, OverAnExtensionField)
+{
+    bntwist::Curve t;
+    ASSERT_EQ(t.status(), qelStsNoErr);
+    const std::string d = bntwist::kD;
+    std::vector<uint8_t> dm = t.number(d), d1 = t.number(d.substr(0, 63) + "1"), km = t.number(bntwist::kK);
+    std::vector<uint8_t> qm = t.point(), share = t.number("5a5a"), x = t.element(t.gf(), "0"), y = t.element(t.gf(), "0");
+    ASSERT_EQ(t.status(), qelStsNoErr);
+    _cpGFpECPoint* q = (_cpGFpECPoint*)qm.data();
+    ASSERT_EQ(qelsGFpECPublicKey((_cpBigNum*)dm.data(), q, t.ctx(), t.scratch()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECGetPoint(q, (_cpGFpElement*)x.data(), (_cpGFpElement*)y.data(), t.ctx()), qelStsNoErr);
+    auto plain = [&](std::vector<uint8_t>& el) {
+        Words w(16);
+        EXPECT_EQ(qelsGFpGetElement((_cpGFpElement*)el.data(), w.data(), 16, t.gf()), qelStsNoErr);
+        return H(w);
+    };
+    EXPECT_EQ(plain(x), bntwist::kQx);
+    EXPECT_EQ(plain(y), bntwist::kQy);
+
+    const _cpBigNum* s = BN_STATE((_cpBigNum*)share.data());
+    ASSERT_EQ(qelsGFpECSharedSecretDH((_cpBigNum*)km.data(), q, (_cpBigNum*)share.data(), t.ctx(), t.scratch()),
+              qelStsNoErr);
+    EXPECT_EQ(H(s->number, s->size), bntwist::kShareDH);
+    ASSERT_EQ(qelsGFpECSharedSecretDHC((_cpBigNum*)km.data(), q, (_cpBigNum*)share.data(), t.ctx(), t.scratch()),
+              qelStsNoErr);
+    EXPECT_EQ(H(s->number, s->size), bntwist::kShareDHC);
+
+    int result = -1;
+    EXPECT_EQ(qelsGFpECTstKeyPair((_cpBigNum*)dm.data(), q, &result, t.ctx(), t.scratch()), qelStsNoErr);
+    EXPECT_EQ(result, qelECCResult_Valid);
+    EXPECT_EQ(qelsGFpECTstKeyPair((_cpBigNum*)d1.data(), q, &result, t.ctx(), t.scratch()), qelStsNoErr);
+    EXPECT_EQ(result, qelECCResult_InvalidKeyPair);
+    _cpGFpEC* ec = t.ec();
+    EXPECT_TRUE(ec->pPool == gfecPoolBase(ec) && ec->pOrderEngine->poolUsed == 0);
+    for (gsModEngine* e = gfecEngine(ec); e; e = e->pParent)
+        EXPECT_EQ(e->poolUsed, 0);
 }
 
 TEST(SharedSecret, LeavesNoCopyOfTheKeyOrTheShareInTheContexts)
