@@ -132,11 +132,11 @@ int cpGFpECGetSize(int degree, int groundBits);
 /* ---- point-level operations; no argument checks: the exports make them ---- */
 
 /* data (3n words) := (x, y, one), or all zero when (x, y) encodes infinity: (0, 0) when b != 0,
- * (0, one) when b = 0. Returns 1 for a finite point, 0 for infinity. */
+ * (0, one) when b = 0, told without a branch. Returns 1 for a finite point, 0 for infinity. */
 int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGFpEC* pEC);
 /* Affine x and y (each when given, Montgomery form); 0 at infinity (by the flags) with the
  * outputs zeroed. A Jacobian point is read in constant time (Z^-1 by cpGFpxInv_sscm; a Z of 0
- * gives x = y = 0). */
+ * gives x = y = 0), and nothing it computed is left in the free elements of the field's pools. */
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
 /* The point with abscissa x (affine, flags 3) and 1, or infinity and 0 when x^3 + ax + b is not a
  * square. Prime fields only (an extension field has no square root here: 0). */

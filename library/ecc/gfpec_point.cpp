@@ -9,21 +9,21 @@ int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGF
 {
     gsModEngine* e = gfecEngine(pEC);
     const int n = e->modLen;
-    /* Infinity is (0, 0) when b != 0, and (0, one) when b = 0, where (0, 0) lies on the curve. */
+    /* Infinity is (0, 0) when b != 0, and (0, one) when b = 0, where (0, 0) lies on the curve.
+     * Told by a mask: the affine form of a secret product (a key stored by the older interface)
+     * comes through here. */
     uint32_t* t = gsPoolTake(e, 1);
     memset(t, 0, 4 * (size_t)n);
     if (pEC->bIsZero)
         gfpSetOne(t, e);
-    const uint32_t infinity = cpCtIsZeroWords(pX, n) & cpCtEqualWords(pY, t, n);
+    const uint32_t finite = ~(cpCtIsZeroWords(pX, n) & cpCtEqualWords(pY, t, n));
     gsPoolRelease(e, 1);
-    if (infinity) {
-        memset(pData, 0, 4 * (size_t)(3 * n));
-        return 0;
-    }
     memmove(pData, pX, 4 * (size_t)n);
     memmove(pData + n, pY, 4 * (size_t)n);
     gfpSetOne(pData + 2 * n, e);
-    return 1;
+    for (int i = 0; i < 3 * n; i++)
+        pData[i] &= finite;
+    return (int)(finite & 1);
 }
 
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC)
@@ -66,6 +66,8 @@ int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC*
         memcpy(pY, t2, 4 * (size_t)n);
     }
     gsPoolRelease(e, 3);
+    /* what Z^-1, its powers and the products of the inverse left in the pools */
+    gfpWipeFreePools(e);
     return 1;
 }
 

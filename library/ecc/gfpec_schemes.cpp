@@ -99,7 +99,7 @@ static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, _cpGFpEC* ec)
 
 void gfec_WipeFreePools(_cpGFpEC* ec)
 {
-    gsPoolWipeFree(gfecEngine(ec));
+    gfpWipeFreePools(gfecEngine(ec));
     uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
     cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
 }

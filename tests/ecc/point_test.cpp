@@ -164,9 +164,19 @@ void pseudoElement(uint32_t* out, Field& f, uint32_t seed)
     ASSERT_NE(cpGFpxSet(out, plain.data(), n, f.engine()), nullptr);
 }
 
+/* Every element of every pool of the field's tower that is not taken is zero. */
+bool freePoolsWiped(Field& f)
+{
+    for (gsModEngine* e = f.engine(); e; e = e->pParent)
+        for (size_t i = (size_t)e->poolUsed * e->peLen; i < (size_t)e->poolLen * e->peLen; i++)
+            if (e->pPool[i])
+                return false;
+    return true;
+}
+
 /* The affine form of (X, Y, Z) is (X/Z^2, Y/Z^3), against the field's (Euclidean) inverse, over a
  * prime field and over extensions of every kernel family and tower level; a Z of 0 gives (0, 0)
- * over each. */
+ * over each. Nothing of Z^-1 stays in the pools. */
 TEST(EcPoint, AffineConversionOverEveryField)
 {
     gfpxtest::Fields model;
@@ -190,6 +200,7 @@ TEST(EcPoint, AffineConversionOverEveryField)
                 std::memset(J.Z(), 0, 4 * (size_t)n);
             J->flags = ecPointFlagFinite;
             ASSERT_EQ(gfec_GetPoint(x.data(), y.data(), J, c.ec()), 1);
+            EXPECT_TRUE(freePoolsWiped(*f)) << k;
             EXPECT_TRUE(c.poolsAtRest()) << k;
             if (k == 2) {
                 EXPECT_EQ(x.raw(), H(Words((size_t)n, 0)));
