@@ -143,8 +143,13 @@ int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC*
 int gfec_MakePoint(_cpGFpECPoint* pP, const uint32_t* pX, _cpGFpEC* pEC);
 /* R = -P; R may be P. */
 _cpGFpECPoint* gfec_NegPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
-/* 1 when P and Q are the same point. */
+/* 1 when P and Q are the same point. Public points: it stops at the first difference and spares
+ * the products of an affine point. */
 int gfec_ComparePoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
+/* The same verdict as a mask (all ones when equal), in constant time for secret points: every
+ * product is computed, infinity is read from the flags by mask, and the free elements of the
+ * field's pools are wiped afterwards. */
+uint32_t gfec_ComparePoint_sscm(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
 /* 1 when the finite point P satisfies the curve equation. */
 int gfec_IsPointOnCurve(const _cpGFpECPoint* pP, _cpGFpEC* pEC);
 

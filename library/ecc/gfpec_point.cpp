@@ -166,6 +166,36 @@ int gfec_ComparePoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC
     return equal;
 }
 
+uint32_t gfec_ComparePoint_sscm(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC)
+{
+    gsModEngine* e = gfecEngine(pEC);
+    const gsModMethod* m = e->method;
+    const int n = e->modLen;
+    const uint32_t *X1 = pP->pData, *Y1 = X1 + n, *Z1 = Y1 + n;
+    const uint32_t *X2 = pQ->pData, *Y2 = X2 + n, *Z2 = Y2 + n;
+    uint32_t* t0 = gsPoolTake(e, 1);
+    uint32_t* t1 = gsPoolTake(e, 1);
+    uint32_t* t2 = gsPoolTake(e, 1);
+    uint32_t* t3 = gsPoolTake(e, 1);
+    /* X1*Z2^2 against X2*Z1^2, then Y1*Z2^3 against Y2*Z1^3, all computed whatever they give */
+    m->sqr(t3, Z2, e);
+    m->mul(t0, X1, t3, e);
+    m->sqr(t2, Z1, e);
+    m->mul(t1, X2, t2, e);
+    uint32_t same = cpCtEqualWords(t0, t1, n);
+    m->mul(t3, t3, Z2, e);
+    m->mul(t0, t3, Y1, e);
+    m->mul(t2, t2, Z1, e);
+    m->mul(t1, t2, Y2, e);
+    same &= cpCtEqualWords(t0, t1, n);
+    gsPoolRelease(e, 4);
+    gfpWipeFreePools(e);
+    /* at infinity the products are all 0: the flags decide */
+    const uint32_t pFinite = cpCtMaskNonZero32((uint32_t)pP->flags & ecPointFlagFinite);
+    const uint32_t qFinite = cpCtMaskNonZero32((uint32_t)pQ->flags & ecPointFlagFinite);
+    return (pFinite & qFinite & same) | ~(pFinite | qFinite);
+}
+
 int gfec_IsPointOnCurve(const _cpGFpECPoint* pP, _cpGFpEC* pEC)
 {
     if (!(pP->flags & ecPointFlagFinite))

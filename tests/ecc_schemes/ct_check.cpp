@@ -1,9 +1,9 @@
 /* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
- * words of d and k secret, the three signatures, the public key and both shared secrets, on
- * P-256 with and without its precomputed table, for valid keys and for keys they refuse, and
- * the shared secrets over GF(q^2). Only the status and the outputs are declared public, after
- * the call. The controls must be reported: the variable-time inverses modulo the order and in
- * GF(q^2). */
+ * words of d and k secret, the three signatures, the public key, the key-pair test and both
+ * shared secrets, on P-256 with and without its precomputed table, for valid keys and for keys
+ * they refuse, and the shared secrets over GF(q^2). Only the status and the outputs are
+ * declared public, after the call. The controls must be reported: the variable-time inverse
+ * modulo the order and in GF(q^2), and the comparison of public points. */
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,6 +143,29 @@ QEL_CT_CASE(shared_secrets)
     QEL_CT_EXPECT(share.hex() == other.hex());
 }
 
+/* The key-pair test with d secret, with and without the table: the pair, another key (its
+ * d*G is compared with Q by mask) and d = n (refused, along the same path). Q is public. */
+QEL_CT_CASE(key_pair_test)
+{
+    for (bool table : {false, true}) {
+        P256 c(table);
+        Num d(kD), k(kK), n(kN);
+        QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);
+        d.markSecret();
+        k.markSecret();
+        n.markSecret();
+        const struct {
+            Num* d;
+            int result;
+        } cases[] = {{&d, qelECCResult_Valid}, {&k, qelECCResult_InvalidKeyPair}, {&n, qelECCResult_InvalidPrivateKey}};
+        for (const auto& x : cases) {
+            int result = -1;
+            QEL_CT_EXPECT(reveal(qelsGFpECTstKeyPair(x.d->bn, c.q, &result, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(qelct::reveal(result) == x.result);
+        }
+    }
+}
+
 /* Diffie-Hellman over GF(q^2), on the BN twist (bn_twist.h): x(k*Q) is read through the field's
  * constant-time inverse. */
 QEL_CT_CASE(extension_field_shared_secrets)
@@ -170,6 +193,21 @@ QEL_CT_CONTROL(extension_inverse)
     qelct::secret(z.data(), 64);
     cpGFpxInv(inv.data(), z.data(), e);
     qelct::release(inv.data(), 64);
+}
+
+/* The comparison of public points stops at the first difference. */
+QEL_CT_CONTROL(public_comparison)
+{
+    P256 c(false);
+    Num d(kD);
+    qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
+    std::vector<uint8_t> copy(c.point.size());
+    _cpGFpECPoint* p = (_cpGFpECPoint*)copy.data();
+    qelsGFpECPointInit(nullptr, nullptr, p, c.ec);
+    memcpy(p->pData, c.q->pData, 4 * 24);
+    p->flags = c.q->flags;
+    qelct::secret(p->pData, 4 * 24);
+    qelct::reveal(gfec_ComparePoint(p, c.q, ECP_STATE(c.ec)));
 }
 
 /* The inverse of k through the variable-time Montgomery inverse follows k's value. */

@@ -172,9 +172,18 @@ TEST(TstKeyPair, Verdicts)
     P256 c;
     uint32_t junk[16] = {0};
     BigNum d(9, "1d"), d1(9, "1e"), zero(9, "0"), n(9, kN);
-    Point q(c), q1(c), inf(c), off(c, kGx, "5");
+    Point q(c), q1(c), inf(c), off(c, kGx, "5"), neg(c), other(c);
     ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
     ASSERT_EQ(qelsGFpECPublicKey(d1.ptr(), q1, c.ctx(), c.scratch()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECNegPoint(q, neg, c.ctx()), qelStsNoErr);
+    const std::string xy = q.affine();
+    Point affine(c, xy.substr(0, xy.find(' ')), xy.substr(xy.find(' ') + 1));
+    /* d*G in the Jacobian form of the table's walk, beside the general walk's */
+    P256 table(true);
+    ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), other, table.ctx(), table.scratch()), qelStsNoErr);
+    ASSERT_NE(memcmp(other.ptr()->pData, q.ptr()->pData, 4 * 24), 0);
+    Curve small(*stdSpec("P-192"), false);
+    Point shortQ(small);
     int result = -1;
     EXPECT_EQ(qelsGFpECTstKeyPair(&*d.ptr(), q, nullptr, c.ctx(), c.scratch()), qelStsNullPtrErr);
     EXPECT_EQ(qelsGFpECTstKeyPair(d.ptr(), q, &result, c.ctx(), nullptr), qelStsNullPtrErr);
@@ -191,13 +200,18 @@ TEST(TstKeyPair, Verdicts)
     const std::vector<Case> cases = {
         {"nothing", nullptr, nullptr, qelECCResult_Valid},
         {"d alone", d.ptr(), nullptr, qelECCResult_Valid},
-        {"zero d, Q not looked at", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
+        {"zero d, junk Q", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
+        {"zero d, Q of another length", zero.ptr(), shortQ, qelECCResult_InvalidPrivateKey},
         {"d = n", n.ptr(), q, qelECCResult_InvalidPrivateKey},
+        {"d = n, Q at infinity", n.ptr(), inf, qelECCResult_InvalidPrivateKey},
         {"Q at infinity", nullptr, inf, qelECCResult_PointAtInfinity},
         {"Q off the curve", nullptr, off, qelECCResult_InvalidPublicKey},
         {"pair", d.ptr(), q, qelECCResult_Valid},
+        {"pair, Q affine", d.ptr(), affine, qelECCResult_Valid},
+        {"pair, Q of the table's walk", d.ptr(), other, qelECCResult_Valid},
         {"Q alone", nullptr, q1, qelECCResult_Valid},
         {"(d + 1) G", d.ptr(), q1, qelECCResult_InvalidKeyPair},
+        {"-(d G): the same x", d.ptr(), neg, qelECCResult_InvalidKeyPair},
     };
     for (const Case& k : cases) {
         result = -1;

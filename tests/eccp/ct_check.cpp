@@ -1,6 +1,6 @@
 /* Constant time of the older interface under valgrind's memcheck: the three signing exports
- * with d, k and the stored k secret, and the key pair set with k secret. Their statuses and
- * outputs are compared once made public again, and no pool keeps a secret. */
+ * with d, k and the stored k secret, and the key pair set and tested with k secret. Their
+ * statuses and outputs are compared once made public again, and no pool keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -102,8 +102,8 @@ QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
 }
 
 /* The ephemeral pair set from k secret and k·G made from it: k·G's affine form, read from its
- * Jacobian Z, leaves nothing in the pools. */
-QEL_CT_CASE(key_pair_set_from_a_secret_k)
+ * Jacobian Z, leaves nothing in the pools. Then the pair's test with k secret (k·G now public). */
+QEL_CT_CASE(key_pair_from_a_secret_k)
 {
     Ctx c(ECCP256r1);
     Num k(kK, 8);
@@ -113,6 +113,11 @@ QEL_CT_CASE(key_pair_set_from_a_secret_k)
     QEL_CT_EXPECT(qelct::reveal(qelsECCPPublicKey(k.bn, P, c.ec)) == qelStsNoErr);
     qelct::release(&P->flags, sizeof P->flags); /* k lies in [1, n - 1]: k·G is finite */
     QEL_CT_EXPECT(qelct::reveal(qelsECCPSetKeyPair(k.bn, P, 0, c.ec)) == qelStsNoErr);
+    QEL_CT_EXPECT(nothingSecretLeft(c));
+    qelct::release(P->pData, 4 * 24);
+    QelECCResult result = (QelECCResult)-1;
+    QEL_CT_EXPECT(qelct::reveal(qelsECCPValidateKeyPair(k.bn, P, &result, c.ec)) == qelStsNoErr);
+    QEL_CT_EXPECT(qelct::reveal(result) == qelECCResult_Valid);
     QEL_CT_EXPECT(nothingSecretLeft(c));
 }
 
