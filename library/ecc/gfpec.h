@@ -181,18 +181,24 @@ int cpGFpECGetSize(int degree, int groundBits);
 /* ---- point-level operations; no argument checks: the exports make them ---- */
 
 /* data (3n words) := (x, y, one), or all zero when (x, y) encodes infinity: (0, 0) when b != 0,
- * (0, one) when b = 0. Returns 1 for a finite point, 0 for infinity. */
+ * (0, one) when b = 0, told without a branch. Returns 1 for a finite point, 0 for infinity. */
 int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGFpEC* pEC);
-/* Affine x and y (each when given, Montgomery form); 0 at infinity with the outputs zeroed.
- * Over a prime field Z is inverted as Z^(p-2) in constant time. */
+/* Affine x and y (each when given, Montgomery form); 0 at infinity (by the flags) with the
+ * outputs zeroed. A Jacobian point is read in constant time (Z^-1 by cpGFpxInv_sscm; a Z of 0
+ * gives x = y = 0), and nothing it computed is left in the free elements of the field's pools. */
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
 /* The point with abscissa x (affine, flags 3) and 1, or infinity and 0 when x^3 + ax + b is not a
  * square. Prime fields only (an extension field has no square root here: 0). */
 int gfec_MakePoint(_cpGFpECPoint* pP, const uint32_t* pX, _cpGFpEC* pEC);
 /* R = -P; R may be P. */
 _cpGFpECPoint* gfec_NegPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, _cpGFpEC* pEC);
-/* 1 when P and Q are the same point. */
+/* 1 when P and Q are the same point. Public points: it stops at the first difference and spares
+ * the products of an affine point. */
 int gfec_ComparePoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
+/* The same verdict as a mask (all ones when equal), in constant time for secret points: every
+ * product is computed, infinity is read from the flags by mask, and the free elements of the
+ * field's pools are wiped afterwards. */
+uint32_t gfec_ComparePoint_sscm(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC);
 /* 1 when the finite point P satisfies the curve equation. */
 int gfec_IsPointOnCurve(const _cpGFpECPoint* pP, _cpGFpEC* pEC);
 

@@ -1,11 +1,12 @@
 /* Key pairs and Diffie-Hellman on a curve with its subgroup set.
  *
- * The private key d is read in constant time by PublicKey and by both shared-secret functions:
- * its range test and whether the product is at infinity come out as masks, the status is chosen
- * from them without a branch and the outputs are written where the mask of success is set
- * (every word either way). Scalars live in the order engine's pool and are wiped before they go
- * back. The peer's point of a shared secret is public and is checked before use: a point of
- * another curve would let the product leak d modulo the small orders of that curve. */
+ * The private key d is read in constant time by PublicKey, TstKeyPair and both shared-secret
+ * functions: its range test, whether the product is at infinity and whether d*G is the given
+ * public key come out as masks, the status and the verdict are chosen from them without a
+ * branch and the outputs are written where the mask of success is set (every word either way).
+ * Scalars live in the order engine's pool and are wiped before they go back. The peer's point of
+ * a shared secret is public and is checked before use: a point of another curve would let the
+ * product leak d modulo the small orders of that curve. */
 #include <string.h>
 #include "ecc/gfpec_schemes.h"
 #include "bignum/bn_state.h"
@@ -40,6 +41,17 @@ void releaseScalars(gsModEngine* oe, int count)
 {
     gsPoolRelease(oe, count);
     gsPoolWipeFree(oe);
+}
+
+/* dw (orderLen words) := d where 0 < d < n, else 0, so that the product is made for every d
+ * and an invalid d's is not kept; the mask of d valid. */
+uint32_t privateKeyWords(uint32_t* dw, const _cpBigNum* d, _cpGFpEC* ec)
+{
+    const int orderLen = ec->pOrderEngine->modLen;
+    const uint32_t valid = gfec_ScalarWords(dw, d, ec) & ~cpCtIsZeroWords(dw, orderLen);
+    for (int i = 0; i < orderLen; i++)
+        dw[i] &= valid;
+    return valid;
 }
 
 /* The checks both shared-secret functions make, in order; then the peer's point (public). */
@@ -101,7 +113,8 @@ QelStatusCode sharedSecret(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
 }
 
 /* The verdict on a public key Q (and on the pair, given d's words): finite, on the curve (a
- * twist's point can pass the order test too), of the subgroup's order, and d*G. */
+ * twist's point can pass the order test too), of the subgroup's order, and d*G. Q is public and
+ * decides by branches; d*G is compared in constant time and the verdict comes from the mask. */
 int publicKeyVerdict(const uint32_t* dw, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* pScratch)
 {
     const gsModEngine* oe = ec->pOrderEngine;
@@ -118,8 +131,8 @@ int publicKeyVerdict(const uint32_t* dw, const _cpGFpECPoint* Q, _cpGFpEC* ec, u
         result = qelECCResult_InvalidPublicKey;
     } else if (dw) {
         gfec_MulBasePoint(&t, dw, oe->modLen, ec, pScratch);
-        if (!gfec_ComparePoint(&t, Q, ec))
-            result = qelECCResult_InvalidKeyPair;
+        result = (int)cpCtSelect32(gfec_ComparePoint_sscm(&t, Q, ec), (uint32_t)qelECCResult_Valid,
+                                   (uint32_t)qelECCResult_InvalidKeyPair);
     }
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
@@ -186,12 +199,8 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
     if (d->size > orderLen)
         return qelStsIvalidPrivateKey;
 
-    /* 0 < d < n; an invalid d is replaced by 0 for the product, which is then not kept */
     uint32_t* dw = gsPoolTake(oe, 1);
-    uint32_t valid = gfec_ScalarWords(dw, d, ec);
-    valid &= ~cpCtIsZeroWords(dw, orderLen);
-    for (int i = 0; i < orderLen; i++)
-        dw[i] &= valid;
+    const uint32_t valid = privateKeyWords(dw, d, ec);
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
     gfec_MulBasePoint(&t, dw, orderLen, ec, pScratch);
@@ -221,33 +230,31 @@ QelStatusCode qelsGFpECTstKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint
     gsModEngine* oe = ec->pOrderEngine;
     const int orderLen = oe->modLen;
     uint32_t* dw = NULL;
+    uint32_t valid = ~0u;
     if (pPrivate) {
         const _cpBigNum* d = BN_STATE(pPrivate);
         if (!BN_VALID(d))
             return qelStsContextMatchErr;
         dw = gsPoolTake(oe, 1);
-        /* the verdict on d is the function's answer */
-        const uint32_t valid = gfec_ScalarWords(dw, d, ec) & ~cpCtIsZeroWords(dw, orderLen);
-        if (!valid) {
-            cpCtWipe(dw, 4 * (size_t)orderLen);
-            releaseScalars(oe, 1);
-            *pResult = qelECCResult_InvalidPrivateKey;
-            return qelStsNoErr;
-        }
+        valid = privateKeyWords(dw, d, ec);
     }
+    /* An invalid d is the answer whatever Q is; Q is still checked and judged, so that the time
+     * does not tell whether d was valid, and the answer is chosen by mask at the end. */
+    int verdict = qelECCResult_Valid;
     if (pPublic) {
         if (!ECP_POINT_VALID(pPublic))
             sts = qelStsContextMatchErr;
         else if (pPublic->elemLen < gfecElemLen(ec))
             sts = qelStsRangeErr;
         else
-            *pResult = publicKeyVerdict(dw, pPublic, ec, pScratch);
+            verdict = publicKeyVerdict(dw, pPublic, ec, pScratch);
     }
     if (dw) {
         cpCtWipe(dw, 4 * (size_t)orderLen);
         releaseScalars(oe, 1);
     }
-    return sts;
+    *pResult = (int)cpCtSelect32(valid, (uint32_t)verdict, (uint32_t)qelECCResult_InvalidPrivateKey);
+    return (QelStatusCode)cpCtSelect32(valid, (uint32_t)sts, (uint32_t)qelStsNoErr);
 }
 
 QelStatusCode qelsGFpECSharedSecretDH(const _cpBigNum* pPrivate, const _cpGFpECPoint* pPublic, _cpBigNum* pShare,

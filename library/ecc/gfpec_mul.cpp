@@ -218,14 +218,6 @@ void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSiz
 
 /* ---- entry points on point records ---- */
 
-/* Clears what the field arithmetic left in the free elements of the field's pools (products of
- * the walk's secret intermediates), down to the prime field. */
-static void wipeFieldPools(_cpGFpEC* ec)
-{
-    for (gsModEngine* e = gfecEngine(ec); e; e = e->pParent)
-        gsPoolWipeFree(e);
-}
-
 /* buf (orderLen words) := the scalar, zero-extended. Its words are taken by the stated length,
  * never by their values; words from orderLen up are zero by the callers' contract (the scalar
  * is below 2^orderBits) and the walks read no bit at or above orderBits. */
@@ -246,7 +238,7 @@ _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const u
     gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch, known);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
-    wipeFieldPools(pEC);
+    gfpWipeFreePools(gfecEngine(pEC)); /* the products of the walk's secret intermediates */
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -265,7 +257,7 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
     }
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
-    wipeFieldPools(pEC);
+    gfpWipeFreePools(gfecEngine(pEC));
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }
@@ -293,7 +285,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
     }
     cpCtWipe(kG, 4 * (size_t)(oe->peLen + orderLen));
     gsPoolRelease(oe, 2);
-    wipeFieldPools(pEC);
+    gfpWipeFreePools(gfecEngine(pEC));
     gfecSetFlagsFromZ(pR, gfecElemLen(pEC));
     return pR;
 }

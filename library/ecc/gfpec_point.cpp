@@ -3,49 +3,27 @@
  * pool and go back before each routine returns. */
 #include <string.h>
 #include "ecc/gfpec.h"
-#include "bignum/bnu.h"
 #include "frame/constant_time_words.h"
 
 int gfec_SetPoint(uint32_t* pData, const uint32_t* pX, const uint32_t* pY, _cpGFpEC* pEC)
 {
     gsModEngine* e = gfecEngine(pEC);
     const int n = e->modLen;
-    /* Infinity is (0, 0) when b != 0, and (0, one) when b = 0, where (0, 0) lies on the curve. */
+    /* Infinity is (0, 0) when b != 0, and (0, one) when b = 0, where (0, 0) lies on the curve.
+     * Told by a mask: the affine form of a secret product (a key stored by the older interface)
+     * comes through here. */
     uint32_t* t = gsPoolTake(e, 1);
     memset(t, 0, 4 * (size_t)n);
     if (pEC->bIsZero)
         gfpSetOne(t, e);
-    const uint32_t infinity = cpCtIsZeroWords(pX, n) & cpCtEqualWords(pY, t, n);
+    const uint32_t finite = ~(cpCtIsZeroWords(pX, n) & cpCtEqualWords(pY, t, n));
     gsPoolRelease(e, 1);
-    if (infinity) {
-        memset(pData, 0, 4 * (size_t)(3 * n));
-        return 0;
-    }
     memmove(pData, pX, 4 * (size_t)n);
     memmove(pData + n, pY, 4 * (size_t)n);
     gfpSetOne(pData + 2 * n, e);
-    return 1;
-}
-
-/* r = z^-1. Over a prime field as z^(p-2) by the fixed-window exponentiation, whose steps do not
- * depend on z: the Z of a product k*P carries information on k. Over an extension field the
- * field's (variable-time) inverse. */
-static void invertZ(uint32_t* r, const uint32_t* z, gsModEngine* e)
-{
-    if (GFP_IS_EXTENSION(e)) {
-        cpGFpxInv(r, z, e);
-        return;
-    }
-    const int n = e->modLen;
-    /* the window table on the stack: room for the widest window of the longest prime */
-    uint8_t table[4 * ((GFP_MAX_BITS + 31) / 32) * (1 << 6) + 63];
-    const size_t used = 4 * (size_t)n * ((size_t)1 << cpGFpMaxWinSize(e->modBitLen)) + 63;
-    assert(used <= sizeof(table));
-    uint32_t* pm2 = gsPoolTake(e, 1);
-    cpDec_BNU(pm2, e->pModulus, n, 2);
-    cpGFpxExp(r, z, pm2, n, e, table);
-    gsPoolRelease(e, 1);
-    cpCtWipe(table, used);
+    for (int i = 0; i < 3 * n; i++)
+        pData[i] &= finite;
+    return (int)(finite & 1);
 }
 
 int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC* pEC)
@@ -71,10 +49,12 @@ int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC*
             memmove(pY, Y, 4 * (size_t)n);
         return 1;
     }
+    /* Z^-1 in constant time over every field: the Z of a product k*P carries information on k.
+     * Z = 0 gives 0, and x = y = 0 with it. */
     uint32_t* t0 = gsPoolTake(e, 1);
     uint32_t* t1 = gsPoolTake(e, 1);
     uint32_t* t2 = gsPoolTake(e, 1);
-    invertZ(t1, Z, e);
+    cpGFpxInv_sscm(t1, Z, e);
     m->sqr(t0, t1, e);
     if (pX) {
         m->mul(t2, X, t0, e);
@@ -86,6 +66,8 @@ int gfec_GetPoint(uint32_t* pX, uint32_t* pY, const _cpGFpECPoint* pP, _cpGFpEC*
         memcpy(pY, t2, 4 * (size_t)n);
     }
     gsPoolRelease(e, 3);
+    /* what Z^-1, its powers and the products of the inverse left in the pools */
+    gfpWipeFreePools(e);
     return 1;
 }
 
@@ -182,6 +164,36 @@ int gfec_ComparePoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC
     }
     gsPoolRelease(e, 4);
     return equal;
+}
+
+uint32_t gfec_ComparePoint_sscm(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ, _cpGFpEC* pEC)
+{
+    gsModEngine* e = gfecEngine(pEC);
+    const gsModMethod* m = e->method;
+    const int n = e->modLen;
+    const uint32_t *X1 = pP->pData, *Y1 = X1 + n, *Z1 = Y1 + n;
+    const uint32_t *X2 = pQ->pData, *Y2 = X2 + n, *Z2 = Y2 + n;
+    uint32_t* t0 = gsPoolTake(e, 1);
+    uint32_t* t1 = gsPoolTake(e, 1);
+    uint32_t* t2 = gsPoolTake(e, 1);
+    uint32_t* t3 = gsPoolTake(e, 1);
+    /* X1*Z2^2 against X2*Z1^2, then Y1*Z2^3 against Y2*Z1^3, all computed whatever they give */
+    m->sqr(t3, Z2, e);
+    m->mul(t0, X1, t3, e);
+    m->sqr(t2, Z1, e);
+    m->mul(t1, X2, t2, e);
+    uint32_t same = cpCtEqualWords(t0, t1, n);
+    m->mul(t3, t3, Z2, e);
+    m->mul(t0, t3, Y1, e);
+    m->mul(t2, t2, Z1, e);
+    m->mul(t1, t2, Y2, e);
+    same &= cpCtEqualWords(t0, t1, n);
+    gsPoolRelease(e, 4);
+    gfpWipeFreePools(e);
+    /* at infinity the products are all 0: the flags decide */
+    const uint32_t pFinite = cpCtMaskNonZero32((uint32_t)pP->flags & ecPointFlagFinite);
+    const uint32_t qFinite = cpCtMaskNonZero32((uint32_t)pQ->flags & ecPointFlagFinite);
+    return (pFinite & qFinite & same) | ~(pFinite | qFinite);
 }
 
 int gfec_IsPointOnCurve(const _cpGFpECPoint* pP, _cpGFpEC* pEC)

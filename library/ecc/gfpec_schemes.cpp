@@ -73,26 +73,24 @@ void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask
 
 /* ---- points ---- */
 
-/* A point record over coordinates of the pool, read as Jacobian whatever they hold: over a prime
- * field Z is inverted as Z^(p-2), which maps Z = 0 to 0, so no branch looks at Z. Over an
- * extension field the inverse is the field's own (variable time), and the flags must say
- * whether the point is finite. */
-static _cpGFpECPoint jacobianRecord(uint32_t* pData, int flags, _cpGFpEC* ec)
+/* A point record over coordinates of the pool, read as Jacobian whatever they hold: the affine
+ * conversion maps Z = 0 to x = y = 0 over every field, so no branch looks at Z. */
+static _cpGFpECPoint jacobianRecord(uint32_t* pData, _cpGFpEC* ec)
 {
     _cpGFpECPoint p;
     p.id = GFPEC_POINT_ID;
-    p.flags = GFP_IS_EXTENSION(gfecEngine(ec)) ? flags : ecPointFlagFinite;
+    p.flags = ecPointFlagFinite;
     p.elemLen = gfecElemLen(ec);
     p.pData = pData;
     return p;
 }
 
 /* x = the plain abscissa of the point at pData (0 at infinity); the mask of the point finite. */
-static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, int flags, _cpGFpEC* ec)
+static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, _cpGFpEC* ec)
 {
     gsModEngine* fe = gfecEngine(ec);
     const int n = fe->modLen;
-    const _cpGFpECPoint p = jacobianRecord(pData, flags, ec);
+    const _cpGFpECPoint p = jacobianRecord(pData, ec);
     const uint32_t finite = ~cpCtIsZeroWords(pData + 2 * n, n);
     gfec_GetPoint(x, NULL, &p, ec);
     fe->method->decode(x, x, fe);
@@ -101,7 +99,7 @@ static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, int flags, _cpGFpEC*
 
 void gfec_WipeFreePools(_cpGFpEC* ec)
 {
-    gsPoolWipeFree(gfecEngine(ec));
+    gfpWipeFreePools(gfecEngine(ec));
     uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
     cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
 }
@@ -111,7 +109,7 @@ uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec
     gsModEngine* fe = gfecEngine(ec);
     const int n = fe->modLen;
     uint32_t* x = gsPoolTake(fe, 1);
-    const uint32_t finite = plainAbscissa(x, (uint32_t*)pData, ecPointFlagFinite, ec);
+    const uint32_t finite = plainAbscissa(x, (uint32_t*)pData, ec);
     gfec_ReduceOrder(x1, x, n, fe->modBitLen, ec);
     cpCtWipe(x, 4 * (size_t)n);
     gsPoolRelease(fe, 1);
@@ -121,7 +119,7 @@ uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec
 uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch)
 {
     uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint t = jacobianRecord(data, 0, ec);
+    _cpGFpECPoint t = jacobianRecord(data, ec);
     gfec_MulBasePoint(&t, k, ec->pOrderEngine->modLen, ec, scratch);
     const uint32_t finite = gfec_AbscissaModOrder(x1, data, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
@@ -134,9 +132,9 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
                              uint8_t* scratch)
 {
     uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint t = jacobianRecord(data, 0, ec);
+    _cpGFpECPoint t = jacobianRecord(data, ec);
     gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch, gfecOnCurve);
-    const uint32_t finite = plainAbscissa(x, data, t.flags, ec);
+    const uint32_t finite = plainAbscissa(x, data, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
     gfec_WipeFreePools(ec);
@@ -207,7 +205,7 @@ static int jointAbscissa(uint32_t* v, const uint32_t* u1, const uint32_t* u2, co
 {
     const int n = ec->pOrderEngine->modLen;
     uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint p = jacobianRecord(data, 0, ec);
+    _cpGFpECPoint p = jacobianRecord(data, ec);
     gfec_BasePointProduct(&p, u1, n, Q, u2, n, ec, scratch);
     const uint32_t finite = gfec_AbscissaModOrder(v, data, ec);
     gfecPoolRelease(ec, 1);

@@ -98,9 +98,9 @@ int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, 
 int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                         _cpGFpEC* ec, uint8_t* scratch);
 
-/* Wipes the free parts of the point pool and of the field's pool, which hold what the last
- * product and affine conversion left there (the walk's partial sums, the inverse of Z from
- * which x follows): after every product with a secret scalar. */
+/* Wipes the free parts of the point pool and of the field's pools, down to the prime field,
+ * which hold what the last product left there (the walk's partial sums, the formulas' slots):
+ * after every product with a secret scalar. */
 void gfec_WipeFreePools(_cpGFpEC* ec);
 
 /* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */

@@ -92,6 +92,14 @@ QEL_INLINE uint32_t* gfpSetOne(uint32_t* r, gsModEngine* e)
         r[i] = i < root->modLen ? root->pMontR[i] : 0;
     return r;
 }
+/* Wipes the free elements of the pools of e and of every field below it (the extension
+ * kernels take their temporaries from the ground's pools): what an operation on secrets leaves
+ * there when it returns. */
+QEL_INLINE void gfpWipeFreePools(gsModEngine* e)
+{
+    for (; e; e = e->pParent)
+        gsPoolWipeFree(e);
+}
 /* Byte length of the root prime: ceil(bits(p)/8). */
 QEL_INLINE int gfpPrimeBytes(const gsModEngine* root) { return (root->modBitLen + 7) / 8; }
 
@@ -182,8 +190,13 @@ uint32_t* cpGFpxConj(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
 uint32_t* cpGFpxAdd_GFE(uint32_t* pR, const uint32_t* pA, const uint32_t* pG, gsModEngine* e);
 uint32_t* cpGFpxSub_GFE(uint32_t* pR, const uint32_t* pA, const uint32_t* pG, gsModEngine* e);
 uint32_t* cpGFpxMul_GFE(uint32_t* pR, const uint32_t* pA, const uint32_t* pG, gsModEngine* e);
-/* R = A^-1 for A != 0; null (R untouched) when A has no inverse. */
+/* R = A^-1 for A != 0; null (R untouched) when A has no inverse. Variable time. */
 uint32_t* cpGFpxInv(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
+/* R = A^-1 for a secret A, in constant time: A^(p^D - 2) (p the root prime, D the total
+ * degree) by the fixed-window exponentiation, its table on the stack (wiped). A = 0 gives 0. R
+ * may be A. The pools' free elements keep what the products left there: the caller wipes them
+ * (gfpWipeFreePools). */
+uint32_t* cpGFpxInv_sscm(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
 
 /* Window of the single exponentiation for a bits-bit exponent: 1 to 6. */
 int cpGFpGetOptimalWinSize(int bits);

@@ -42,13 +42,25 @@ static int bitsOf(const uint32_t* pE, int nsE) { return nsE > 0 ? cpBitSize_BNU(
 /* The scrambled table's start: the area rounded up to 64 bytes. */
 static uint32_t* tableAt(void* area) { return cpAlignPtr<uint32_t>(area, 64); }
 
+/* R = A^E (E of `bits` bits) in windows of w bits over a scrambled table at tbl; t: one
+ * element of work. */
+static void expWindows(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, int bits, int w,
+                       uint32_t* tbl, uint32_t* t, gsModEngine* e)
+{
+    const gsWindowTable table = gsWindowTableOf(gsTableScrambled, tbl, e->modLen, w);
+    gsEngineSteps steps = {e, pR, pA};
+    gsWindowTablePut(&table, 0, gfpSetOne(t, e));
+    gsWindowPowers(steps, &table, pA, t);
+    const gsWindowStream s = {pE, nsE, table, t};
+    gsWindowWalk(steps, &s, 1, gsDigitsPlain, bits, w);
+}
+
 uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e, uint8_t* pScratch)
 {
     const int n = e->modLen;
     const int bits = bitsOf(pE, nsE);
     if (bits == 0)
         return gfpSetOne(pR, e);
-    const int w = pScratch ? cpGFpGetOptimalWinSize(bits) : 1;
 
     uint32_t* t = gsPoolTake(e, 1);
     /* Without scratch: a two-entry table from the pool, with the slack that aligns it to 64
@@ -56,25 +68,63 @@ uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int ns
      * extension over a one-word prime could not); else the table lies at the pool element
      * itself, which the constant-time read serves as well (it reads every word anyway). */
     int c = 0;
-    uint32_t* tbl = NULL;
     if (pScratch) {
-        tbl = tableAt(pScratch);
+        expWindows(pR, pA, pE, nsE, bits, cpGFpGetOptimalWinSize(bits), tableAt(pScratch), t, e);
     } else {
         const int padded = (4 * e->peLen + 63) / (4 * e->peLen) + 2;
         const bool spare = e->poolUsed + padded + cpGFpxKernelPool(e) <= e->poolLen;
         c = spare ? padded : (2 * n + e->peLen - 1) / e->peLen;
         uint32_t* area = gsPoolTake(e, c);
-        tbl = spare ? tableAt(area) : area;
+        expWindows(pR, pA, pE, nsE, bits, 1, spare ? tableAt(area) : area, t, e);
     }
-    const gsWindowTable table = gsWindowTableOf(gsTableScrambled, tbl, n, w);
-
-    gsEngineSteps steps = {e, pR, pA};
-    gsWindowTablePut(&table, 0, gfpSetOne(t, e));
-    gsWindowPowers(steps, &table, pA, t);
-
-    const gsWindowStream s = {pE, nsE, table, t};
-    gsWindowWalk(steps, &s, 1, gsDigitsPlain, bits, w);
     gsPoolRelease(e, c + 1);
+    return pR;
+}
+
+/* The stack area of the constant-time inverse: the widest window (6) over the longest prime. An
+ * extension's element may be longer; its window is then the widest whose table fits here (for
+ * the pairing tower's GF(q^12), 96 words: 4 instead of 6, about 6 % more products), and an
+ * element of more than 1024 words takes the pool's two-entry table. */
+#define GFP_INV_AREA (4 * ((GFP_MAX_BITS + 31) / 32) * (1 << 6) + 63)
+
+static size_t tableBytes(int n, int w) { return 4 * (size_t)n * ((size_t)1 << w) + 63; }
+
+uint32_t* cpGFpxInv_sscm(uint32_t* pR, const uint32_t* pA, gsModEngine* e)
+{
+    const int n = e->modLen;
+    /* the exponent p^D - 2, p the root prime and D the total degree: public, made once a call */
+    const int taken = GFP_IS_EXTENSION(e) ? 2 : 1;
+    uint32_t* pw = gsPoolTake(e, taken);
+    if (taken == 1) {
+        cpDec_BNU(pw, e->pModulus, n, 2);
+    } else {
+        const gsModEngine* root = gfpRootEngine(e);
+        const int rLen = root->modLen;
+        uint32_t* prod = pw + e->peLen;
+        memset(pw, 0, 4 * (size_t)n);
+        memcpy(pw, root->pModulus, 4 * (size_t)rLen);
+        for (int len = rLen; len < n; len += rLen) {
+            cpMulAdc_BNU_school(prod, pw, len, root->pModulus, rLen);
+            memcpy(pw, prod, 4 * (size_t)(len + rLen));
+        }
+        cpDec_BNU(pw, pw, n, 2);
+        gsPoolRelease(e, 1);
+    }
+    const int bits = cpBitSize_BNU(pw, n);
+
+    uint8_t area[GFP_INV_AREA];
+    int w = cpGFpGetOptimalWinSize(bits);
+    while (w > 0 && tableBytes(n, w) > sizeof area)
+        w--;
+    if (w > 0) {
+        uint32_t* t = gsPoolTake(e, 1);
+        expWindows(pR, pA, pw, n, bits, w, tableAt(area), t, e);
+        gsPoolRelease(e, 1);
+        cpCtWipe(area, tableBytes(n, w));
+    } else {
+        cpGFpxExp(pR, pA, pw, n, e, NULL);
+    }
+    gsPoolRelease(e, 1);
     return pR;
 }
 

@@ -1,9 +1,20 @@
 /* Point-level operations on base points of P-256, P-521, SM2, the BN curve and the BN twist over
- * GF(q^2): the infinity encodings, affine and Jacobian forms of one point, reading back, the
- * point of an abscissa, negation and the curve equation; every pool back where it was. */
+ * GF(q^2): the infinity encodings, affine and Jacobian forms of one point, reading back (also
+ * over every kind of extension field), the point of an abscissa, negation and the curve
+ * equation; every pool back where it was. */
 #include "ecc_fixture.h"
 
 using namespace ecctest;
+
+/* The fields of the extension-field model (tests/gfpx), which its Fields builds. */
+namespace gfpxtest {
+static const std::vector<FieldSpec> kFields = {
+#define GFPX_FIELDS
+#include "gfpx/vectors.inc"
+#undef GFPX_FIELDS
+};
+const std::vector<FieldSpec>& fieldSpecs() { return kFields; }
+}  // namespace gfpxtest
 
 namespace {
 
@@ -132,24 +143,78 @@ TEST(EcPoint, PointOfAnAbscissa)
     EXPECT_TRUE(t.c.poolsAtRest());
 }
 
-/* The constant-time conversion agrees with the field's inverse on many Z. */
-TEST(EcPoint, AffineConversionMatchesTheFieldInverse)
+/* A field of the model's table by name. */
+int modelField(const std::string& name)
 {
-    CurveWithG t("secp256r1");
-    gsModEngine* e = t.cf.f().engine();
-    const int n = t.n();
-    Point J(n);
-    Elem x(t.cf.f()), y(t.cf.f()), inv(t.cf.f()), inv2(t.cf.f()), xr(t.cf.f());
-    for (uint32_t k = 1; k < 40; k++) {
-        std::string l = std::to_string(k * 0x9E3779B9u % 0xFFFFFFF) + "f0f1";
-        setJacobian(J, t.gx.data(), t.gy.data(), l, t.c);
-        J.Z()[0] ^= k; /* now an arbitrary Z: compare with X/Z^2 through cpGFpInv */
-        ASSERT_EQ(gfec_GetPoint(x.data(), y.data(), J, t.c.ec()), 1);
-        ASSERT_NE(cpGFpInv(inv.data(), J.Z(), e), nullptr);
-        e->method->sqr(inv2.data(), inv.data(), e);
-        e->method->mul(xr.data(), J.X(), inv2.data(), e);
-        EXPECT_EQ(x.raw(), xr.raw()) << k;
-        EXPECT_TRUE(t.c.poolsAtRest());
+    const std::vector<gfpxtest::FieldSpec>& all = gfpxtest::fieldSpecs();
+    for (size_t i = 0; i < all.size(); i++)
+        if (name == all[i].name)
+            return (int)i;
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+/* A reduced element from a seed: root values below 2^(32 rLen - 3), Montgomery form. */
+void pseudoElement(uint32_t* out, Field& f, uint32_t seed)
+{
+    const int n = f.n(), r = f.rootLen();
+    Words plain((size_t)n);
+    for (int i = 0; i < n; i++)
+        plain[(size_t)i] = (seed = seed * 2654435761u + 12345u) >> (i % r == r - 1 ? 3 : 0);
+    ASSERT_NE(cpGFpxSet(out, plain.data(), n, f.engine()), nullptr);
+}
+
+/* Every element of every pool of the field's tower that is not taken is zero. */
+bool freePoolsWiped(Field& f)
+{
+    for (gsModEngine* e = f.engine(); e; e = e->pParent)
+        for (size_t i = (size_t)e->poolUsed * e->peLen; i < (size_t)e->poolLen * e->peLen; i++)
+            if (e->pPool[i])
+                return false;
+    return true;
+}
+
+/* The affine form of (X, Y, Z) is (X/Z^2, Y/Z^3), against the field's (Euclidean) inverse, over a
+ * prime field and over extensions of every kernel family and tower level; a Z of 0 gives (0, 0)
+ * over each. Nothing of Z^-1 stays in the pools. */
+TEST(EcPoint, AffineConversionOverEveryField)
+{
+    gfpxtest::Fields model;
+    CurveField p256("secp256r1");
+    std::vector<Field*> fields = {&p256.f()};
+    for (const char* name : {"p32^3 binomial", "p64^2 binomial", "p64^5 binomial", "p64^4 general", "p32^2^2 tower",
+                             "q^2", "q^6", "q^12"})
+        fields.push_back(&model.at(modelField(name)));
+    for (Field* f : fields) {
+        gsModEngine* e = f->engine();
+        const int n = f->n();
+        SCOPED_TRACE(n);
+        Curve c(*f, "0", "1");
+        Point J(n);
+        Elem x(*f), y(*f), inv(*f), t(*f), want(*f);
+        for (uint32_t k = 0; k < 3; k++) {
+            pseudoElement(J.X(), *f, 3 * k + 1);
+            pseudoElement(J.Y(), *f, 3 * k + 2);
+            pseudoElement(J.Z(), *f, 3 * k + 3);
+            if (k == 2)
+                std::memset(J.Z(), 0, 4 * (size_t)n);
+            J->flags = ecPointFlagFinite;
+            ASSERT_EQ(gfec_GetPoint(x.data(), y.data(), J, c.ec()), 1);
+            EXPECT_TRUE(freePoolsWiped(*f)) << k;
+            EXPECT_TRUE(c.poolsAtRest()) << k;
+            if (k == 2) {
+                EXPECT_EQ(x.raw(), H(Words((size_t)n, 0)));
+                EXPECT_EQ(y.raw(), H(Words((size_t)n, 0)));
+                continue;
+            }
+            ASSERT_NE(cpGFpxInv(inv.data(), J.Z(), e), nullptr);
+            e->method->sqr(t.data(), inv.data(), e);
+            e->method->mul(want.data(), J.X(), t.data(), e);
+            EXPECT_EQ(x.raw(), want.raw()) << k;
+            e->method->mul(t.data(), t.data(), inv.data(), e);
+            e->method->mul(want.data(), J.Y(), t.data(), e);
+            EXPECT_EQ(y.raw(), want.raw()) << k;
+        }
     }
 }
 

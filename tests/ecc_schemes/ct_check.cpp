@@ -1,25 +1,20 @@
 /* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
- * words of d and k secret, the three signatures, the public key and both shared secrets, on
- * P-256 with and without its precomputed table, for valid keys and for keys they refuse. Only
- * the status and the outputs are declared public, after the call. The control reaches the
- * same signature through the variable-time inverse, which must be reported. */
+ * words of d and k secret, the three signatures, the public key, the key-pair test and both
+ * shared secrets, on P-256 with and without its precomputed table, for valid keys and for keys
+ * they refuse, and the shared secrets over GF(q^2). Only the status and the outputs are
+ * declared public, after the call. The controls must be reported: the variable-time inverse
+ * modulo the order and in GF(q^2), and the comparison of public points. */
 #include <cstring>
 #include <string>
 #include <vector>
 #include "support/ct/ct_check.h"
+#include "bn_twist.h"
 #include "ecc/gfpec_schemes.h"
 #include "qelcp.h"
 
 namespace {
 
-std::vector<uint32_t> words(std::string hex)
-{
-    hex.insert(0, (8 - hex.size() % 8) % 8, '0');
-    std::vector<uint32_t> w(hex.size() / 8);
-    for (size_t i = 0; i < w.size(); i++)
-        w[i] = (uint32_t)std::stoul(hex.substr(hex.size() - 8 * (i + 1), 8), nullptr, 16);
-    return w;
-}
+using bntwist::words;
 
 struct Num {
     std::vector<uint8_t> mem;
@@ -146,6 +141,73 @@ QEL_CT_CASE(shared_secrets)
     n.markSecret();
     QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
     QEL_CT_EXPECT(share.hex() == other.hex());
+}
+
+/* The key-pair test with d secret, with and without the table: the pair, another key (its
+ * d*G is compared with Q by mask) and d = n (refused, along the same path). Q is public. */
+QEL_CT_CASE(key_pair_test)
+{
+    for (bool table : {false, true}) {
+        P256 c(table);
+        Num d(kD), k(kK), n(kN);
+        QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);
+        d.markSecret();
+        k.markSecret();
+        n.markSecret();
+        const struct {
+            Num* d;
+            int result;
+        } cases[] = {{&d, qelECCResult_Valid}, {&k, qelECCResult_InvalidKeyPair}, {&n, qelECCResult_InvalidPrivateKey}};
+        for (const auto& x : cases) {
+            int result = -1;
+            QEL_CT_EXPECT(reveal(qelsGFpECTstKeyPair(x.d->bn, c.q, &result, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(qelct::reveal(result) == x.result);
+        }
+    }
+}
+
+/* Diffie-Hellman over GF(q^2), on the BN twist (bn_twist.h): x(k*Q) is read through the field's
+ * constant-time inverse. */
+QEL_CT_CASE(extension_field_shared_secrets)
+{
+    bntwist::Curve t;
+    std::vector<uint8_t> qm = t.point();
+    _cpGFpECPoint* q = (_cpGFpECPoint*)qm.data();
+    Num d(bntwist::kD, 9), k(bntwist::kK, 9), share("0", 17), other("0", 17);
+    QEL_CT_EXPECT(t.status() == qelStsNoErr);
+    QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, q, t.ctx(), t.scratch()) == qelStsNoErr);
+    k.markSecret();
+    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, q, share.bn, t.ctx(), t.scratch())) == 0);
+    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, q, other.bn, t.ctx(), t.scratch())) == 0);
+    QEL_CT_EXPECT(share.hex() == bntwist::kShareDH);
+    QEL_CT_EXPECT(other.hex() == bntwist::kShareDHC);
+}
+
+/* The Euclidean inverse of GF(q^2) follows the value it inverts. */
+QEL_CT_CONTROL(extension_inverse)
+{
+    bntwist::Curve t;
+    gsModEngine* e = gfecEngine(t.ec());
+    std::vector<uint32_t> z = words(bntwist::kGx), inv(16);
+    e->method->encode(z.data(), z.data(), e);
+    qelct::secret(z.data(), 64);
+    cpGFpxInv(inv.data(), z.data(), e);
+    qelct::release(inv.data(), 64);
+}
+
+/* The comparison of public points stops at the first difference. */
+QEL_CT_CONTROL(public_comparison)
+{
+    P256 c(false);
+    Num d(kD);
+    qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
+    std::vector<uint8_t> copy(c.point.size());
+    _cpGFpECPoint* p = (_cpGFpECPoint*)copy.data();
+    qelsGFpECPointInit(nullptr, nullptr, p, c.ec);
+    memcpy(p->pData, c.q->pData, 4 * 24);
+    p->flags = c.q->flags;
+    qelct::secret(p->pData, 4 * 24);
+    qelct::reveal(gfec_ComparePoint(p, c.q, ECP_STATE(c.ec)));
 }
 
 /* The inverse of k through the variable-time Montgomery inverse follows k's value. */

@@ -1,6 +1,8 @@
 /* Key pairs and Diffie-Hellman: the checks of each export in order, what is written and what
- * is left alone, the private key's range, the peer's point, and the cofactor. */
+ * is left alone, the private key's range, the peer's point, and the cofactor; over prime
+ * fields and over GF(q^2). */
 #include <functional>
+#include "bn_twist.h"
 #include "schemes_fixture.h"
 #include "support/seeded_prng.h"
 
@@ -170,9 +172,18 @@ TEST(TstKeyPair, Verdicts)
     P256 c;
     uint32_t junk[16] = {0};
     BigNum d(9, "1d"), d1(9, "1e"), zero(9, "0"), n(9, kN);
-    Point q(c), q1(c), inf(c), off(c, kGx, "5");
+    Point q(c), q1(c), inf(c), off(c, kGx, "5"), neg(c), other(c);
     ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
     ASSERT_EQ(qelsGFpECPublicKey(d1.ptr(), q1, c.ctx(), c.scratch()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECNegPoint(q, neg, c.ctx()), qelStsNoErr);
+    const std::string xy = q.affine();
+    Point affine(c, xy.substr(0, xy.find(' ')), xy.substr(xy.find(' ') + 1));
+    /* d*G in the Jacobian form of the table's walk, beside the general walk's */
+    P256 table(true);
+    ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), other, table.ctx(), table.scratch()), qelStsNoErr);
+    ASSERT_NE(memcmp(other.ptr()->pData, q.ptr()->pData, 4 * 24), 0);
+    Curve small(*stdSpec("P-192"), false);
+    Point shortQ(small);
     int result = -1;
     EXPECT_EQ(qelsGFpECTstKeyPair(&*d.ptr(), q, nullptr, c.ctx(), c.scratch()), qelStsNullPtrErr);
     EXPECT_EQ(qelsGFpECTstKeyPair(d.ptr(), q, &result, c.ctx(), nullptr), qelStsNullPtrErr);
@@ -189,13 +200,18 @@ TEST(TstKeyPair, Verdicts)
     const std::vector<Case> cases = {
         {"nothing", nullptr, nullptr, qelECCResult_Valid},
         {"d alone", d.ptr(), nullptr, qelECCResult_Valid},
-        {"zero d, Q not looked at", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
+        {"zero d, junk Q", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
+        {"zero d, Q of another length", zero.ptr(), shortQ, qelECCResult_InvalidPrivateKey},
         {"d = n", n.ptr(), q, qelECCResult_InvalidPrivateKey},
+        {"d = n, Q at infinity", n.ptr(), inf, qelECCResult_InvalidPrivateKey},
         {"Q at infinity", nullptr, inf, qelECCResult_PointAtInfinity},
         {"Q off the curve", nullptr, off, qelECCResult_InvalidPublicKey},
         {"pair", d.ptr(), q, qelECCResult_Valid},
+        {"pair, Q affine", d.ptr(), affine, qelECCResult_Valid},
+        {"pair, Q of the table's walk", d.ptr(), other, qelECCResult_Valid},
         {"Q alone", nullptr, q1, qelECCResult_Valid},
         {"(d + 1) G", d.ptr(), q1, qelECCResult_InvalidKeyPair},
+        {"-(d G): the same x", d.ptr(), neg, qelECCResult_InvalidKeyPair},
     };
     for (const Case& k : cases) {
         result = -1;
@@ -356,6 +372,47 @@ TEST(SharedSecret, WithAndWithoutTheCofactor)
     EXPECT_EQ(share.hex(), expect.hex());
     ASSERT_EQ(qelsGFpECSharedSecretDH(d.ptr(), q, expect.ptr(), ec, c128.scratch()), qelStsNoErr);
     EXPECT_NE(share.hex(), expect.hex());
+}
+
+/* On the BN twist over GF(q^2) (bn_twist.h) the products' affine forms come through the field's
+ * constant-time inverse: d*G and both shared secrets are the model's, and the key-pair test
+ * tells the pair from (d + 1, d*G). */
+TEST(SharedSecret, OverAnExtensionField)
+{
+    bntwist::Curve t;
+    ASSERT_EQ(t.status(), qelStsNoErr);
+    const std::string d = bntwist::kD;
+    std::vector<uint8_t> dm = t.number(d), d1 = t.number(d.substr(0, 63) + "1"), km = t.number(bntwist::kK);
+    std::vector<uint8_t> qm = t.point(), share = t.number("5a5a"), x = t.element(t.gf(), "0"), y = t.element(t.gf(), "0");
+    ASSERT_EQ(t.status(), qelStsNoErr);
+    _cpGFpECPoint* q = (_cpGFpECPoint*)qm.data();
+    ASSERT_EQ(qelsGFpECPublicKey((_cpBigNum*)dm.data(), q, t.ctx(), t.scratch()), qelStsNoErr);
+    ASSERT_EQ(qelsGFpECGetPoint(q, (_cpGFpElement*)x.data(), (_cpGFpElement*)y.data(), t.ctx()), qelStsNoErr);
+    auto plain = [&](std::vector<uint8_t>& el) {
+        Words w(16);
+        EXPECT_EQ(qelsGFpGetElement((_cpGFpElement*)el.data(), w.data(), 16, t.gf()), qelStsNoErr);
+        return H(w);
+    };
+    EXPECT_EQ(plain(x), bntwist::kQx);
+    EXPECT_EQ(plain(y), bntwist::kQy);
+
+    const _cpBigNum* s = BN_STATE((_cpBigNum*)share.data());
+    ASSERT_EQ(qelsGFpECSharedSecretDH((_cpBigNum*)km.data(), q, (_cpBigNum*)share.data(), t.ctx(), t.scratch()),
+              qelStsNoErr);
+    EXPECT_EQ(H(s->number, s->size), bntwist::kShareDH);
+    ASSERT_EQ(qelsGFpECSharedSecretDHC((_cpBigNum*)km.data(), q, (_cpBigNum*)share.data(), t.ctx(), t.scratch()),
+              qelStsNoErr);
+    EXPECT_EQ(H(s->number, s->size), bntwist::kShareDHC);
+
+    int result = -1;
+    EXPECT_EQ(qelsGFpECTstKeyPair((_cpBigNum*)dm.data(), q, &result, t.ctx(), t.scratch()), qelStsNoErr);
+    EXPECT_EQ(result, qelECCResult_Valid);
+    EXPECT_EQ(qelsGFpECTstKeyPair((_cpBigNum*)d1.data(), q, &result, t.ctx(), t.scratch()), qelStsNoErr);
+    EXPECT_EQ(result, qelECCResult_InvalidKeyPair);
+    _cpGFpEC* ec = t.ec();
+    EXPECT_TRUE(ec->pPool == gfecPoolBase(ec) && ec->pOrderEngine->poolUsed == 0);
+    for (gsModEngine* e = gfecEngine(ec); e; e = e->pParent)
+        EXPECT_EQ(e->poolUsed, 0);
 }
 
 TEST(SharedSecret, LeavesNoCopyOfTheKeyOrTheShareInTheContexts)

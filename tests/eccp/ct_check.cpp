@@ -1,6 +1,6 @@
-/* Constant time of the older interface's signing under valgrind's memcheck: the three signing
- * exports with d, k and the stored k secret. Their statuses and outputs are compared once made
- * public again. */
+/* Constant time of the older interface under valgrind's memcheck: the three signing exports
+ * with d, k and the stored k secret, and the key pair set and tested with k secret. Their
+ * statuses and outputs are compared once made public again, and no pool keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -43,17 +43,27 @@ const uint32_t kD[8] = {0x15897263, 0x0c23661d, 0x171b1b65, 0x2a519a55, 0x3dff79
 const uint32_t kK[8] = {0x1fb2f96f, 0x260dbaae, 0xdd72b727, 0xc176d925, 0x4817663f, 0x94f94e93, 0x385c175c, 0x6cb28d99};
 const uint32_t kE[8] = {0xb9effe76, 0x5d42e3d9, 0x682d48bb, 0x9a87e6fc, 0x5c377fb1, 0x28476e00, 0xcd82b8b0, 0x3524f552};
 
+/* A point record of the 256-bit contexts. */
+struct Point {
+    std::vector<uint32_t> mem;
+    _cpGFpECPoint* p;
+    Point()
+    {
+        int size = 0;
+        qelsECCPPointGetSize(256, &size);
+        mem.resize((size_t)size / 4 + 1);
+        p = (_cpGFpECPoint*)mem.data();
+        qelsECCPPointInit(256, p);
+    }
+};
+
 /* The stored pair k and k·G, made before anything is marked. */
 void storePair(Ctx& c)
 {
     Num k(kK, 8);
-    int size = 0;
-    qelsECCPPointGetSize(256, &size);
-    std::vector<uint32_t> mem((size_t)size / 4 + 1);
-    _cpGFpECPoint* P = (_cpGFpECPoint*)mem.data();
-    qelsECCPPointInit(256, P);
-    qelsECCPPublicKey(k.bn, P, c.ec);
-    qelsECCPSetKeyPair(k.bn, P, 0, c.ec);
+    Point P;
+    qelsECCPPublicKey(k.bn, P.p, c.ec);
+    qelsECCPSetKeyPair(k.bn, P.p, 0, c.ec);
 }
 
 /* The pools of the field, the order engine and the points hold nothing secret afterwards. */
@@ -89,6 +99,26 @@ QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
             QEL_CT_EXPECT(nothingSecretLeft(c));
         }
     }
+}
+
+/* The ephemeral pair set from k secret and k·G made from it: k·G's affine form, read from its
+ * Jacobian Z, leaves nothing in the pools. Then the pair's test with k secret (k·G now public). */
+QEL_CT_CASE(key_pair_from_a_secret_k)
+{
+    Ctx c(ECCP256r1);
+    Num k(kK, 8);
+    Point point;
+    _cpGFpECPoint* P = point.p;
+    k.secret();
+    QEL_CT_EXPECT(qelct::reveal(qelsECCPPublicKey(k.bn, P, c.ec)) == qelStsNoErr);
+    qelct::release(&P->flags, sizeof P->flags); /* k lies in [1, n - 1]: k·G is finite */
+    QEL_CT_EXPECT(qelct::reveal(qelsECCPSetKeyPair(k.bn, P, 0, c.ec)) == qelStsNoErr);
+    QEL_CT_EXPECT(nothingSecretLeft(c));
+    qelct::release(P->pData, 4 * 24);
+    QelECCResult result = (QelECCResult)-1;
+    QEL_CT_EXPECT(qelct::reveal(qelsECCPValidateKeyPair(k.bn, P, &result, c.ec)) == qelStsNoErr);
+    QEL_CT_EXPECT(qelct::reveal(result) == qelECCResult_Valid);
+    QEL_CT_EXPECT(nothingSecretLeft(c));
 }
 
 /* k·G by the general walk and over the bound table */

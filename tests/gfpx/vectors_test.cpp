@@ -2,7 +2,8 @@
  * element exports, with every kernel that serves the field's modulus: the dedicated binomial
  * kernels, the any-degree one, the general one and the tower records where they read the
  * stored coefficient. Results in place equal results into separate memory, and every engine of
- * the tower has its pool back at rest after each call. */
+ * the tower has its pool back at rest after each call. The constant-time inverse gives the
+ * model's inverses too. */
 #include <gtest/gtest.h>
 #include "gfpx_fixture.h"
 
@@ -102,6 +103,30 @@ TEST(GfpxVectors, EveryCaseWithEveryKernelOfItsModulus)
     for (const CaseSpec& c : kCases)
         for (const std::string& m : methodsFor(fields, c.field))
             runCase(fields, c, m);
+}
+
+/* The constant-time inverse, a power of A, in place, with the field's own kernels: one case of
+ * every field (under the emulator, of every field of at most 32 words; GF(q^6) and GF(q^12)
+ * meet it in the curve tests' affine conversion). */
+TEST(GfpxVectors, ConstantTimeInverse)
+{
+    Fields fields;
+    std::vector<bool> done(kFields.size(), false);
+    for (const CaseSpec& c : kCases) {
+        if (std::string(c.op) != "inv" || !*c.r || done[(size_t)c.field])
+            continue;
+        done[(size_t)c.field] = true;
+        Field& f = fields.at(c.field);
+#ifndef QEL_TEST_LARGE_SIZES
+        if (f.n() > 32)
+            continue;
+#endif
+        SCOPED_TRACE(kFields[(size_t)c.field].name);
+        Elem a(f, c.a);
+        cpGFpxInv_sscm(a.data(), a.data(), f.engine());
+        EXPECT_EQ(a.hex(), hexOf(f, c.r));
+        EXPECT_TRUE(f.poolsAtRest());
+    }
 }
 
 }  // namespace gfpxtest
