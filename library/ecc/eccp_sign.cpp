@@ -28,24 +28,6 @@ QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
     return sts;
 }
 
-/* The magnitude of a public number below n: by word count, then from the top word. */
-bool belowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
-{
-    const gsModEngine* oe = ec->pOrderEngine;
-    return cpCmp_BNU(v->number, cpTrimLen_BNU(v->number, v->size), oe->pModulus,
-                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
-}
-
-/* An output state: room·32 below orderBits → qelStsRangeErr. */
-bool roomFits(const _cpBigNum* pBN, const _cpGFpEC* ec) { return 32 * BN_STATE(pBN)->room >= ec->orderBits; }
-
-/* The working values of one signature, wiped when it ends. */
-struct Signing {
-    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
-    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
-    ~Signing() { cpCtWipe(this, sizeof *this); }
-};
-
 /* k := the stored ephemeral scalar and the mask of 0 < k < n; its slot holds maxOrderLen
  * words, and words above orderLen (a key stored for a longer order) count as not below n. k is
  * cleared where the mask is not set. */
@@ -71,32 +53,6 @@ uint32_t loadD(uint32_t* d, const _cpBigNum* pD, _cpGFpEC* ec)
     return ok;
 }
 
-/* r and s written where done is set; the status chosen from the masks without a branch: a bad
- * d, then a bad k, then an inverse that does not exist (qelStsErr: an order that is not prime),
- * then an unusable signature. */
-QelStatusCode finish(Signing& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts, gfecSignMasks m,
-                     QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
-{
-    const int n = ec->pOrderEngine->modLen;
-    const uint32_t done = dOk & kOk & m.inverted & m.usable;
-    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
-    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
-    uint32_t sts = cpCtSelect32(m.usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
-    sts = cpCtSelect32(m.inverted, sts, (uint32_t)qelStsErr);
-    sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
-    sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
-    return (QelStatusCode)sts;
-}
-
-/* The free parts of the field's pool and of the point pool, where the walk of k·G and the
- * affine conversion of its result leave temporaries behind. */
-void wipeFreePools(_cpGFpEC* ec)
-{
-    gsPoolWipeFree(gfecEngine(ec));
-    const uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
-    cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
-}
-
 /* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
  * its sign); r and s (null, ids, rooms); the digest's magnitude below n. */
 QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS,
@@ -120,9 +76,9 @@ QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cp
         return qelStsNullPtrErr;
     if (!eccpBnValid(pR) || !eccpBnValid(pS))
         return qelStsContextMatchErr;
-    if (!roomFits(pR, ec) || !roomFits(pS, ec))
+    if (!gfecRoomFits(pR, ec) || !gfecRoomFits(pS, ec))
         return qelStsRangeErr;
-    if (!belowOrder(BN_STATE(pMsg), ec))
+    if (!gfec_BelowOrder(BN_STATE(pMsg), ec))
         return qelStsMessageErr;
     *ppRec = ec;
     return qelStsNoErr;
@@ -136,7 +92,7 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
     QelStatusCode sts = checkStoredSigning(pMsg, pD, pR, pS, pEC, dsa, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    Signing w;
+    gfecSigning w;
     gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
     const uint32_t dOk = loadD(w.d, pD, ec);
     const uint32_t kOk = loadStoredK(w.k, ec);
@@ -146,7 +102,7 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
     fe->method->decode(x, ec->pPublicE, fe);
     gfec_ReduceOrder(w.x1, x, fe->modLen, fe->modBitLen, ec);
     const gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    return finish(w, dOk, kOk, qelStsEphemeralKeyErr, m, qelStsEphemeralKeyErr, pR, pS, ec);
+    return gfec_FinishSigning(w, dOk, kOk, qelStsEphemeralKeyErr, m, qelStsEphemeralKeyErr, pR, pS, ec);
 }
 
 }  // namespace
@@ -185,12 +141,12 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
         return qelStsNullPtrErr;
     if (!eccpBnValid(pSignR) || !eccpBnValid(pSignS))
         return qelStsContextMatchErr;
-    if (!roomFits(pSignR, ec) || !roomFits(pSignS, ec))
+    if (!gfecRoomFits(pSignR, ec) || !gfecRoomFits(pSignS, ec))
         return qelStsRangeErr;
 
     const gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
-    Signing w;
+    gfecSigning w;
     /* d below n and 0 < k < n (k = 0 would give d = -s / (s + r)) */
     uint32_t keysOk = loadD(w.d, pRegPrivate, ec) & gfec_ScalarWords(w.k, BN_STATE(pEphPrivate), ec);
     keysOk &= ~cpCtIsZeroWords(w.k, n);
@@ -205,8 +161,8 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
     gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
     gfecSignMasks m = gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
     m.inverted &= invertible;
-    wipeFreePools(ec);
-    return finish(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pSignR, pSignS, ec);
+    gfec_WipeFreePools(ec);
+    return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pSignR, pSignS, ec);
 }
 
 /* ---- verification ---- */
@@ -232,22 +188,13 @@ QelStatusCode signatureArgs(const QelECCResult* pResult, const _cpBigNum* pR, co
     return eccpBnValid(pR) && eccpBnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
 }
 
-typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
-                          _cpGFpEC* ec, uint8_t* scratch);
-
-/* Against the stored regular public key, e the digest's magnitude below n: r and s in 1 .. n - 1
- * and a finite key on the curve (anyone could sign for the point at infinity), else 17. */
+/* The verdict against the stored regular public key (the digest's magnitude is below n). */
 QelStatusCode verifyStored(const _cpBigNum* pMsg, const _cpBigNum* pR, const _cpBigNum* pS, QelECCResult* pResult,
-                           VerifyCore core, _cpGFpEC* ec)
+                           gfecVerifyCore core, _cpGFpEC* ec)
 {
-    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
     const _cpGFpECPoint Q = gfecStoredPoint(ec->pPublic, ec);
-    int result = qelECCResult_InvalidSignature;
-    if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(&Q, ec)) {
-        gfec_ScalarWords(e, BN_STATE(pMsg), ec);
-        result = core(e, r, s, &Q, ec, ec->pScratch);
-    }
-    *pResult = (QelECCResult)result;
+    *pResult = (QelECCResult)gfec_VerifyVerdict(core, BN_STATE(pMsg), &Q, BN_STATE(pR), BN_STATE(pS), ec,
+                                                ec->pScratch);
     return qelStsNoErr;
 }
 
@@ -267,7 +214,7 @@ QelStatusCode qelsECCPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pS
         return sts;
     if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
         return qelStsRangeErr;
-    if (!belowOrder(e, ec))
+    if (!gfec_BelowOrder(e, ec))
         return qelStsMessageErr;
     return verifyStored(pMsgDigest, pSignR, pSignS, pResult, gfec_VerifyDSA_core, ec);
 }
@@ -280,7 +227,7 @@ QelStatusCode qelsECCPVerifyNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     if (sts != qelStsNoErr)
         return sts;
     const _cpBigNum* e = BN_STATE(pMsgDigest);
-    if (BN_IS_ZERO(e) || !belowOrder(e, ec))
+    if (BN_IS_ZERO(e) || !gfec_BelowOrder(e, ec))
         return qelStsMessageErr;
     if ((sts = signatureArgs(pResult, pSignR, pSignS)) != qelStsNoErr)
         return sts;

@@ -100,8 +100,7 @@ static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, _cpGFpEC* ec)
 void gfec_WipeFreePools(_cpGFpEC* ec)
 {
     gfpWipeFreePools(gfecEngine(ec));
-    uint32_t* end = gfecPoolBase(ec) + (size_t)GFEC_POOL_POINTS * ec->pointLen;
-    cpCtWipe(ec->pPool, 4 * (size_t)(end - ec->pPool));
+    cpCtWipe(ec->pPool, 4 * (size_t)(gfecPoolEnd(ec) - ec->pPool));
 }
 
 uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
@@ -145,6 +144,13 @@ int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
 {
     const int n = gfecElemLen(ec);
     return !gsIsZeroWords(Q->pData + 2 * n, n) && gfec_IsPointOnCurve(Q, ec);
+}
+
+int gfec_BelowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    return cpCmp_BNU(v->number, cpTrimLen_BNU(v->number, v->size), oe->pModulus,
+                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
 }
 
 /* ---- signing ---- */
@@ -195,6 +201,21 @@ gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, con
     cpCtWipe(u, sizeof u);
     gsPoolWipeFree(oe);
     return {inverted, usable & ~cpCtIsZeroWords(s, n)};
+}
+
+QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts,
+                                 gfecSignMasks m, QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS,
+                                 _cpGFpEC* ec)
+{
+    const int n = ec->pOrderEngine->modLen;
+    const uint32_t done = dOk & kOk & m.inverted & m.usable;
+    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
+    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
+    uint32_t sts = cpCtSelect32(m.usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
+    sts = cpCtSelect32(m.inverted, sts, (uint32_t)qelStsErr);
+    sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
+    sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
+    return (QelStatusCode)sts;
 }
 
 /* ---- verification ---- */
@@ -255,4 +276,14 @@ int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s,
         return qelECCResult_InvalidSignature;
     gs_mont_add(v, e, v, oe);
     return verdict(v, r, n);
+}
+
+int gfec_VerifyVerdict(gfecVerifyCore core, const _cpBigNum* digest, const _cpGFpECPoint* Q, const _cpBigNum* R,
+                       const _cpBigNum* S, _cpGFpEC* ec, uint8_t* scratch)
+{
+    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    if (!gfec_SignatureWords(r, s, R, S, ec) || !gfec_IsPeerPoint(Q, ec))
+        return qelECCResult_InvalidSignature;
+    gfec_DigestModOrder(e, digest, ec);
+    return core(e, r, s, Q, ec, scratch);
 }

@@ -25,6 +25,9 @@ QEL_INLINE QelStatusCode gfecCheckNumber(const _cpBigNum* p)
     return BN_VALID(BN_STATE(p)) ? qelStsNoErr : qelStsContextMatchErr;
 }
 
+/* An output state of a signature: room for the order's bits. */
+QEL_INLINE bool gfecRoomFits(const _cpBigNum* pBN, const _cpGFpEC* ec) { return 32 * BN_STATE(pBN)->room >= ec->orderBits; }
+
 extern "C" {
 
 /* ---- numbers modulo the order ---- */
@@ -91,6 +94,8 @@ typedef gfecSignMasks (*gfecSignCore)(uint32_t* r, uint32_t* s, const uint32_t* 
 
 /* ---- verification: public values; r and s in 1 .. n - 1, e below n, Q a finite point of the
  * curve. Returns qelECCResult_Valid or qelECCResult_InvalidSignature ---- */
+typedef int (*gfecVerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
+                              _cpGFpEC* ec, uint8_t* scratch);
 int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                         _cpGFpEC* ec, uint8_t* scratch);
 int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
@@ -106,6 +111,30 @@ void gfec_WipeFreePools(_cpGFpEC* ec);
 /* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */
 int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec);
 
+/* 1 when the magnitude of a public number is below n (by word count, then from the top word). */
+int gfec_BelowOrder(const _cpBigNum* v, const _cpGFpEC* ec);
+
+/* The verdict of a verification whose arguments passed their checks: r and s in 1 .. n - 1 and
+ * Q a finite point of the curve (anyone could sign for the point at infinity), then the scheme's
+ * test over e = the digest's magnitude mod n; else qelECCResult_InvalidSignature. */
+int gfec_VerifyVerdict(gfecVerifyCore core, const _cpBigNum* digest, const _cpGFpECPoint* Q, const _cpBigNum* R,
+                       const _cpBigNum* S, _cpGFpEC* ec, uint8_t* scratch);
+
 }
+
+/* The working values of one signature, wiped when it ends. */
+struct gfecSigning {
+    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
+    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
+    ~gfecSigning() { cpCtWipe(this, sizeof *this); }
+};
+
+/* The end of a signature: r and s written where every mask is set (every word of both states
+ * either way), and the status chosen from the masks without a branch, the first that fails
+ * deciding: d (qelStsIvalidPrivateKey), k (kSts), the inverse the equation takes (qelStsErr:
+ * an order that is not prime), a zero component (unusableSts). */
+QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts,
+                                 gfecSignMasks m, QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS,
+                                 _cpGFpEC* ec);
 
 #endif

@@ -46,10 +46,7 @@ QelStatusCode checkDigest(const _cpBigNum* pMsg, bool withSign)
 /* A digest that Nyberg-Rueppel takes as it is: non-negative and below n. */
 bool digestBelowOrder(const _cpBigNum* digest, const _cpGFpEC* ec)
 {
-    const gsModEngine* oe = ec->pOrderEngine;
-    return !BN_NEGATIVE(digest) &&
-           cpCmp_BNU(digest->number, cpTrimLen_BNU(digest->number, digest->size), oe->pModulus,
-                     cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
+    return !BN_NEGATIVE(digest) && gfec_BelowOrder(digest, ec);
 }
 
 /* Checks of a signing call, in order: curve; digest; r and s; d and k (ids). */
@@ -60,8 +57,7 @@ QelStatusCode checkSigning(const _cpBigNum* pMsg, bool digestSign, const _cpBigN
     if ((sts = checkCurve(pEC, pScratch, pec)) != qelStsNoErr || (sts = checkDigest(pMsg, digestSign)) != qelStsNoErr ||
         (sts = checkPair(pR, pS)) != qelStsNoErr)
         return sts;
-    const int bits = (*pec)->orderBits;
-    if (32 * BN_STATE(pR)->room < bits || 32 * BN_STATE(pS)->room < bits)
+    if (!gfecRoomFits(pR, *pec) || !gfecRoomFits(pS, *pec))
         return qelStsRangeErr;
     return checkPair(pD, pK);
 }
@@ -87,16 +83,9 @@ QelStatusCode checkVerifying(const _cpBigNum* pMsg, bool digestSign, const _cpGF
     return pResult ? qelStsNoErr : qelStsNullPtrErr;
 }
 
-/* The working values of one signature, wiped when it ends. */
-struct Signing {
-    uint32_t e[GFEC_MAX_ORDER_LEN], d[GFEC_MAX_ORDER_LEN], k[GFEC_MAX_ORDER_LEN];
-    uint32_t x1[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
-    ~Signing() { cpCtWipe(this, sizeof *this); }
-};
-
 /* d and k into s, and the mask of 0 <= d < n and 0 <= k < n (signs are public); both are
  * cleared where the mask is not set, so that k*G still gets a scalar below the order. */
-uint32_t loadKeys(Signing& w, const _cpBigNum* d, const _cpBigNum* k, _cpGFpEC* ec)
+uint32_t loadKeys(gfecSigning& w, const _cpBigNum* d, const _cpBigNum* k, _cpGFpEC* ec)
 {
     const int n = ec->pOrderEngine->modLen;
     uint32_t ok = gfec_ScalarWords(w.d, d, ec) & gfec_ScalarWords(w.k, k, ec);
@@ -108,27 +97,15 @@ uint32_t loadKeys(Signing& w, const _cpBigNum* d, const _cpBigNum* k, _cpGFpEC* 
     return ok;
 }
 
-/* The status of a signature from the masks of valid keys and of usable components, and r, s
- * written where both hold. */
-QelStatusCode finish(Signing& w, uint32_t keysOk, uint32_t usable, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec)
-{
-    const int n = ec->pOrderEngine->modLen;
-    const uint32_t done = keysOk & usable;
-    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
-    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
-    const uint32_t sts = cpCtSelect32(keysOk, cpCtSelect32(usable, (uint32_t)qelStsNoErr, (uint32_t)qelStsErr),
-                                      (uint32_t)qelStsIvalidPrivateKey);
-    return (QelStatusCode)sts;
-}
-
 /* k*G, then the scheme's equation over the loaded keys and digest; an inverse that does not
- * exist (an order that is not prime) leaves no signature, as a zero component does. */
-QelStatusCode sign(Signing& w, uint32_t keysOk, gfecSignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
+ * exist (an order that is not prime) leaves no signature, as a zero component does: qelStsErr
+ * for both, an invalid key first. */
+QelStatusCode sign(gfecSigning& w, uint32_t keysOk, gfecSignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
                    uint8_t* pScratch)
 {
     gfec_EphemeralAbscissa(w.x1, w.k, ec, pScratch);
     const gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    return finish(w, keysOk, m.inverted & m.usable, pR, pS, ec);
+    return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pR, pS, ec);
 }
 
 /* What the signing schemes differ in besides their equation. */
@@ -152,7 +129,7 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
         return sts;
     const gsModEngine* oe = ec->pOrderEngine;
     const int n = oe->modLen;
-    Signing w;
+    gfecSigning w;
     uint32_t keysOk = loadKeys(w, BN_STATE(pD), BN_STATE(pK), ec);
     if (scheme.nonZeroK)
         keysOk &= ~cpCtIsZeroWords(w.k, n);
@@ -172,14 +149,10 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
     return sign(w, keysOk, scheme.core, pR, pS, ec, pScratch);
 }
 
-typedef int (*VerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
-                          _cpGFpEC* ec, uint8_t* scratch);
-
-/* A verification: the checks (an NR digest must lie below n: `digestTaken`), then r and s in
- * 1 .. n - 1 and a finite public key on the curve (anyone could sign for the point at
- * infinity), then the scheme's test. */
+/* A verification: the checks (an NR digest must lie below n: `digestTaken`), then the verdict. */
 QelStatusCode verify(const _cpBigNum* pMsg, bool digestTaken, const _cpGFpECPoint* pQ, const _cpBigNum* pR,
-                     const _cpBigNum* pS, QelECCResult* pResult, VerifyCore core, _cpGFpEC* pEC, uint8_t* pScratch)
+                     const _cpBigNum* pS, QelECCResult* pResult, gfecVerifyCore core, _cpGFpEC* pEC,
+                     uint8_t* pScratch)
 {
     _cpGFpEC* ec = NULL;
     QelStatusCode sts = checkVerifying(pMsg, !digestTaken, pQ, pR, pS, pResult, pEC, pScratch, &ec);
@@ -187,13 +160,7 @@ QelStatusCode verify(const _cpBigNum* pMsg, bool digestTaken, const _cpGFpECPoin
         return sts;
     if (digestTaken && !digestBelowOrder(BN_STATE(pMsg), ec))
         return qelStsMessageErr;
-    uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
-    int result = qelECCResult_InvalidSignature;
-    if (gfec_SignatureWords(r, s, BN_STATE(pR), BN_STATE(pS), ec) && gfec_IsPeerPoint(pQ, ec)) {
-        gfec_DigestModOrder(e, BN_STATE(pMsg), ec);
-        result = core(e, r, s, pQ, ec, pScratch);
-    }
-    *pResult = (QelECCResult)result;
+    *pResult = (QelECCResult)gfec_VerifyVerdict(core, BN_STATE(pMsg), pQ, BN_STATE(pR), BN_STATE(pS), ec, pScratch);
     return qelStsNoErr;
 }
 
