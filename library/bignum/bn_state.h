@@ -44,6 +44,13 @@ QEL_INLINE int cpTrimLen_BNU(const uint32_t* a, int n)
         n--;
     return n;
 }
+/* Words up to the last non-zero one; 0 for zero. */
+QEL_INLINE int cpSignificantLen_BNU(const uint32_t* a, int n)
+{
+    while (n > 0 && a[n - 1] == 0)
+        n--;
+    return n;
+}
 
 /* Bit length of the n-word a (top zero words skipped); 0 for zero. Variable time. */
 QEL_INLINE int cpBitSize_BNU(const uint32_t* a, int n)

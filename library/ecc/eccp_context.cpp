@@ -64,14 +64,6 @@ ECCP_FIXED_SIZE(521r1, 521)
 
 /* ---- setting a curve ---- */
 
-/* Words up to the last non-zero one (0 for zero). */
-static int significantWords(const uint32_t* a, int n)
-{
-    while (n > 0 && a[n - 1] == 0)
-        n--;
-    return n;
-}
-
 QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* pP, int aLen, const uint32_t* pA,
                         int bLen, const uint32_t* pB, int gxLen, const uint32_t* pGx, int gyLen, const uint32_t* pGy,
                         int rLen, const uint32_t* pR, uint32_t cofactor, _cpGFpEC* pEC)
@@ -83,7 +75,7 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
     _cpGFp* field = ec->pGF;
     gsModEngine* e = field->pEngine;
     const int n = e->modLen;
-    pLen = significantWords(pP, pLen);
+    pLen = cpSignificantLen_BNU(pP, pLen);
     if (pLen == 0 || cpBitSize_BNU(pP, pLen) > e->modBitLen || pLen < n)
         return qelStsRangeErr;
     /* Montgomery arithmetic needs an odd modulus */
@@ -102,31 +94,13 @@ QelStatusCode ECCPSetDP(const _cpGFpMethod* pMethod, int pLen, const uint32_t* p
         return sts;
     }
 
-    uint32_t* t = gsPoolTake(e, 2);
-    _cpGFpElement x = {GFPE_ID, n, t};
-    _cpGFpElement y = {GFPE_ID, n, t + e->peLen};
-    _cpBigNum order = {BN_ID, qelBigNumPositive, rLen, rLen, (uint32_t*)pR, NULL};
-    _cpBigNum h = {BN_ID, qelBigNumPositive, 1, 1, &cofactor, NULL};
-    if ((sts = qelsGFpSetElement(pA, significantWords(pA, aLen), &x, field)) == qelStsNoErr &&
-        (sts = qelsGFpSetElement(pB, significantWords(pB, bLen), &y, field)) == qelStsNoErr &&
-        (sts = qelsGFpECSet(&x, &y, ec)) == qelStsNoErr &&
-        (sts = qelsGFpSetElement(pGx, significantWords(pGx, gxLen), &x, field)) == qelStsNoErr &&
-        (sts = qelsGFpSetElement(pGy, significantWords(pGy, gyLen), &y, field)) == qelStsNoErr)
-        sts = qelsGFpECSetSubgroup(&x, &y, &order, &h, ec);
-    gsPoolRelease(e, 2);
+    const gfecCurveWords w = {pA, pB, pGx, pGy, pR, aLen, bLen, gxLen, gyLen, rLen, cofactor};
+    sts = gfecSetCurve(ec, &w);
     /* a curve set halfway is no curve: every computing call refuses the context until the next */
     if (sts != qelStsNoErr)
         ec->subgroup = 0;
     return sts;
 }
-
-/* The method record of each curve type's field, in the order of the types (and of the rows of
- * gfecStdCurves). */
-static const _cpGFpMethod* (*const stdMethods[gfecStdCount])(void) = {
-    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,    qelsGFpMethod_pArb,   qelsGFpMethod_pArb,
-    qelsGFpMethod_pArb,    qelsGFpMethod_p192r1,  qelsGFpMethod_p224r1,  qelsGFpMethod_p256r1, qelsGFpMethod_p384r1,
-    qelsGFpMethod_p521r1,  qelsGFpMethod_p256sm2, qelsGFpMethod_pArb,
-};
 
 QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
 {
@@ -137,7 +111,7 @@ QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
     if (row >= (unsigned)gfecStdCount)
         return qelStsECCInvalidFlagErr;
     const gfecStdCurve* c = &gfecStdCurves[row];
-    return ECCPSetDP(stdMethods[row](), c->pWords, c->p, c->coefWords, c->a, c->coefWords, c->b, c->coefWords, c->gx,
+    return ECCPSetDP(c->method(), c->pWords, c->p, c->coefWords, c->a, c->coefWords, c->b, c->coefWords, c->gx,
                      c->coefWords, c->gy, c->rWords, c->r, c->h[0], ECP_STATE(pEC));
 }
 

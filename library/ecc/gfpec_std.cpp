@@ -4,24 +4,24 @@
 #include "ecc/curve_params.h"
 #include "ecc/std_curves.h"
 
-#define QEL_STD_CURVE(c, table)                                                                                  \
+#define QEL_STD_CURVE(c, method, table)                                                                          \
     {c##_p, c##_a, c##_b, c##_gx, c##_gy, c##_r, c##_h, (int)(sizeof(c##_p) / 4), (int)(sizeof(c##_a) / 4), \
-     (int)(sizeof(c##_r) / 4), table}
+     (int)(sizeof(c##_r) / 4), method, table}
 
 const gfecStdCurve gfecStdCurves[gfecStdCount] = {
-    QEL_STD_CURVE(secp112r1, NULL),
-    QEL_STD_CURVE(secp112r2, NULL),
-    QEL_STD_CURVE(secp128r1, NULL),
-    QEL_STD_CURVE(secp128r2, NULL),
-    QEL_STD_CURVE(secp160r1, NULL),
-    QEL_STD_CURVE(secp160r2, NULL),
-    QEL_STD_CURVE(secp192r1, gfpec_precom_nistP192r1_fun),
-    QEL_STD_CURVE(secp224r1, gfpec_precom_nistP224r1_fun),
-    QEL_STD_CURVE(secp256r1, gfpec_precom_nistP256r1_fun),
-    QEL_STD_CURVE(secp384r1, gfpec_precom_nistP384r1_fun),
-    QEL_STD_CURVE(secp521r1, gfpec_precom_nistP521r1_fun),
-    QEL_STD_CURVE(tpmSM2_p256, gfpec_precom_sm2_fun),
-    QEL_STD_CURVE(tpmBN_p256p, NULL),
+    QEL_STD_CURVE(secp112r1, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp112r2, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp128r1, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp128r2, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp160r1, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp160r2, qelsGFpMethod_pArb, NULL),
+    QEL_STD_CURVE(secp192r1, qelsGFpMethod_p192r1, gfpec_precom_nistP192r1_fun),
+    QEL_STD_CURVE(secp224r1, qelsGFpMethod_p224r1, gfpec_precom_nistP224r1_fun),
+    QEL_STD_CURVE(secp256r1, qelsGFpMethod_p256r1, gfpec_precom_nistP256r1_fun),
+    QEL_STD_CURVE(secp384r1, qelsGFpMethod_p384r1, gfpec_precom_nistP384r1_fun),
+    QEL_STD_CURVE(secp521r1, qelsGFpMethod_p521r1, gfpec_precom_nistP521r1_fun),
+    QEL_STD_CURVE(tpmSM2_p256, qelsGFpMethod_p256sm2, gfpec_precom_sm2_fun),
+    QEL_STD_CURVE(tpmBN_p256p, qelsGFpMethod_pArb, NULL),
 };
 #undef QEL_STD_CURVE
 
@@ -47,51 +47,32 @@ QelStatusCode gfecBindStdTable(_cpGFpEC* ec, const gfecStdCurve* c)
     return qelStsNoErr;
 }
 
-/* A field element of n words over given storage. */
-static _cpGFpElement elementAt(uint32_t* data, int n)
-{
-    _cpGFpElement el;
-    el.id = GFPE_ID;
-    el.elemLen = n;
-    el.pData = data;
-    return el;
-}
-
-/* A positive big number that views constant words (size = room = len, no scratch). */
-static _cpBigNum numberView(const uint32_t* words, int len)
-{
-    _cpBigNum bn;
-    bn.id = BN_ID;
-    bn.sign = qelBigNumPositive;
-    bn.size = len;
-    bn.room = len;
-    bn.number = (uint32_t*)words;
-    bn.buffer = NULL;
-    return bn;
-}
-
-/* Words of a coefficient as loaded: its stored count, less one for a zero top word. */
-static int loadedWords(const uint32_t* v, int words) { return v[words - 1] ? words : words - 1; }
-
-void gfecSetStdCurve(_cpGFpEC* ec, const gfecStdCurve* c)
+QelStatusCode gfecSetCurve(_cpGFpEC* ec, const gfecCurveWords* w)
 {
     _cpGFp* gf = ec->pGF;
     gsModEngine* e = gf->pEngine;
     const int n = e->modLen;
-    _cpGFpElement x = elementAt(gsPoolTake(e, 1), n);
-    _cpGFpElement y = elementAt(gsPoolTake(e, 1), n);
-
-    /* with the constants of the table every step succeeds */
-    qelsGFpSetElement(c->a, loadedWords(c->a, c->coefWords), &x, gf);
-    qelsGFpSetElement(c->b, loadedWords(c->b, c->coefWords), &y, gf);
-    qelsGFpECSet(&x, &y, ec);
-    const _cpBigNum order = numberView(c->r, c->rWords);
-    const _cpBigNum cofactor = numberView(c->h, 1);
-    qelsGFpSetElement(c->gx, loadedWords(c->gx, c->coefWords), &x, gf);
-    qelsGFpSetElement(c->gy, loadedWords(c->gy, c->coefWords), &y, gf);
-    qelsGFpECSetSubgroup(&x, &y, &order, &cofactor, ec);
-
+    uint32_t* t = gsPoolTake(e, 2);
+    _cpGFpElement x = {GFPE_ID, n, t};
+    _cpGFpElement y = {GFPE_ID, n, t + e->peLen};
+    const _cpBigNum order = {BN_ID, qelBigNumPositive, w->rLen, w->rLen, (uint32_t*)w->r, NULL};
+    const _cpBigNum cofactor = {BN_ID, qelBigNumPositive, 1, 1, (uint32_t*)&w->h, NULL};
+    QelStatusCode sts;
+    if ((sts = qelsGFpSetElement(w->a, cpSignificantLen_BNU(w->a, w->aLen), &x, gf)) == qelStsNoErr &&
+        (sts = qelsGFpSetElement(w->b, cpSignificantLen_BNU(w->b, w->bLen), &y, gf)) == qelStsNoErr &&
+        (sts = qelsGFpECSet(&x, &y, ec)) == qelStsNoErr &&
+        (sts = qelsGFpSetElement(w->gx, cpSignificantLen_BNU(w->gx, w->gxLen), &x, gf)) == qelStsNoErr &&
+        (sts = qelsGFpSetElement(w->gy, cpSignificantLen_BNU(w->gy, w->gyLen), &y, gf)) == qelStsNoErr)
+        sts = qelsGFpECSetSubgroup(&x, &y, &order, &cofactor, ec);
     gsPoolRelease(e, 2);
+    return sts;
+}
+
+gfecCurveWords gfecStdCurveWords(const gfecStdCurve* c)
+{
+    const int k = c->coefWords;
+    const gfecCurveWords w = {c->a, c->b, c->gx, c->gy, c->r, k, k, k, k, c->rWords, c->h[0]};
+    return w;
 }
 
 /* The checks of a standard initialiser, then a fresh context set to the curve. */
@@ -105,7 +86,8 @@ static QelStatusCode initStd(const _cpGFp* pGF, _cpGFpEC* pEC, int curve)
     if (!gfecHoldsStdPrime(gf->pEngine, &gfecStdCurves[curve]))
         return qelStsBadArgErr;
     qelsGFpECInit(pGF, NULL, NULL, pEC);
-    gfecSetStdCurve(ECP_STATE(pEC), &gfecStdCurves[curve]);
+    const gfecCurveWords w = gfecStdCurveWords(&gfecStdCurves[curve]);
+    gfecSetCurve(ECP_STATE(pEC), &w);
     return qelStsNoErr;
 }
 

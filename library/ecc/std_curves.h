@@ -6,12 +6,22 @@
 
 #include "ecc/gfpec.h"
 
-/* One parameter set (plain little-endian words, see curve_params.h) with its word counts and the
- * getter of its precomputed base-point table (null when it has none). */
+/* One parameter set (plain little-endian words, see curve_params.h) with its word counts, the
+ * method record of its prime field and the getter of its precomputed base-point table (null when
+ * it has none). */
 struct gfecStdCurve {
     const uint32_t *p, *a, *b, *gx, *gy, *r, *h;
     int pWords, coefWords, rWords;
+    const _cpGFpMethod* (*method)(void);
     const cpPrecompBaseTable* (*table)(void);
+};
+
+/* A curve's coefficients and subgroup as plain little-endian words, each with its word count
+ * (leading zero words allowed), and a cofactor of one word. */
+struct gfecCurveWords {
+    const uint32_t *a, *b, *gx, *gy, *r;
+    int aLen, bLen, gxLen, gyLen, rLen;
+    uint32_t h;
 };
 
 enum {
@@ -44,9 +54,16 @@ bool gfecHoldsStdPrime(const gsModEngine* e, const gfecStdCurve* c);
  * first entry (a context without a subgroup has G = 0). */
 QelStatusCode gfecBindStdTable(_cpGFpEC* ec, const gfecStdCurve* c);
 
-/* Sets a laid-out context over the curve's prime field to the curve: coefficients and subgroup
- * through the exported setters, elements borrowed from the field's pool. */
-void gfecSetStdCurve(_cpGFpEC* ec, const gfecStdCurve* c);
+/* Sets a laid-out context (aligned, id checked) over its field to a curve, through the exported
+ * setters: a and b (qelsGFpECSet), then G, the order and the cofactor (qelsGFpECSetSubgroup),
+ * the values entering as elements borrowed from the field's pool. Returns the first status that
+ * is not qelStsNoErr (a value not below the prime, an order the subgroup refuses), or
+ * qelStsNoErr. */
+QelStatusCode gfecSetCurve(_cpGFpEC* ec, const gfecCurveWords* w);
+
+/* The words of a standard curve's parameter set, with which every step of gfecSetCurve
+ * succeeds on a context over the curve's prime field. */
+gfecCurveWords gfecStdCurveWords(const gfecStdCurve* c);
 
 }
 
