@@ -101,7 +101,6 @@ uint32_t* cpGFpxInv_sscm(uint32_t* pR, const uint32_t* pA, gsModEngine* e)
         const gsModEngine* root = gfpRootEngine(e);
         const int rLen = root->modLen;
         uint32_t* prod = pw + e->peLen;
-        memset(pw, 0, 4 * (size_t)n);
         memcpy(pw, root->pModulus, 4 * (size_t)rLen);
         for (int len = rLen; len < n; len += rLen) {
             cpMulAdc_BNU_school(prod, pw, len, root->pModulus, rLen);
