@@ -190,10 +190,8 @@ QelStatusCode qelsGFpECSetPointHash(uint32_t hdr, const uint8_t* pMsg, int msgLe
 QelStatusCode qelsGFpECSetPointHash_rmf(uint32_t hdr, const uint8_t* pMsg, int msgLen, _cpGFpECPoint* pPoint,
                                         _cpGFpEC* pEC, const _cpHashMethodRecord* pMethod, uint8_t* pScratch);
 /* Affine coordinates, as elements or as big numbers (each output when given); the point at
- * infinity reads as (0, 0). Over a prime field the conversion inverts Z as Z^(p-2) in constant
- * time; over an extension field it uses the field's inverse, a Euclidean algorithm whose steps
- * follow Z's value: do not read a point over an extension field whose coordinates are secret
- * this way. */
+ * infinity reads as (0, 0). The conversion inverts Z in constant time over every field, as
+ * Z^(q-2) for the field's q elements, and leaves nothing of it in the field's pools. */
 QelStatusCode qelsGFpECGetPoint(const _cpGFpECPoint* pPoint, _cpGFpElement* pX, _cpGFpElement* pY,
                                 const _cpGFpEC* pEC);
 QelStatusCode qelsGFpECGetPointRegular(const _cpGFpECPoint* pPoint, _cpBigNum* pX, _cpBigNum* pY,
@@ -216,7 +214,7 @@ QelStatusCode qelsGFpECCmpPoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ
 /* Keys; all need the subgroup. A private key d is valid when 0 < d < order (its sign is not
  * read). PrivateKey draws d by rejection sampling and returns a failing generator's status;
  * PublicKey refuses an invalid d with qelStsIvalidPrivateKey. TstKeyPair writes 0, 9, 10, 11
- * or 13 (either key may be null; a Q off the curve is 10). PrivateKey gives up with qelStsErr
+ * or 13 (either key may be null; a Q off the curve is 10; an invalid d is 9 at once, Q unread). PrivateKey gives up with qelStsErr
  * after 128 rejected draws. The shared secret is the plain x-coordinate of (d mod order)·Q
  * (DHC: (h·d mod order)·Q, h the cofactor); the peer's Q is checked first: another length
  * qelStsOutOfRangeErr, infinity qelStsShareKeyErr, off the curve qelStsOutOfECErr; a d of more
@@ -307,7 +305,7 @@ QelStatusCode qelsECCPBindGxyTblStdSM2(_cpGFpEC* pEC);
 /* The domain check of qelsGFpECVerify; nTrials is not used. */
 QelStatusCode qelsECCPValidate(int nTrials, QelECCResult* pResult, _cpGFpEC* pEC);
 
-/* Points for a context of field size feBitSize (at least 2, at most INT_MAX - 31; Init gives
+/* Points for a context of field size feBitSize (at least 2, no upper limit; Init gives
  * the point at infinity). Coordinates are plain big numbers; the point operations are those of
  * qelsGFpEC..., with the context's own scratch where one is needed. */
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize);

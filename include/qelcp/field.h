@@ -158,8 +158,8 @@ QelStatusCode qelsGFpExp(const _cpGFpElement* pA, const _cpBigNum* pE, _cpGFpEle
  * are read, so R may be the first base but no other. */
 QelStatusCode qelsGFpMultiExp(const _cpGFpElement* const ppElmA[], const _cpBigNum* const ppE[], int nItems,
                               _cpGFpElement* pR, _cpGFp* pGF, uint8_t* pScratchBuffer);
-/* Bytes of the exponentiation scratch for nExponents (1 to 6) exponents of expBitSize bits
- * (1 to 16384, the longest big number). */
+/* Bytes of the exponentiation scratch for nExponents (1 to 6) exponents of expBitSize bits (at
+ * least 1); a buffer sized for one exponent also serves every shorter one. */
 QelStatusCode qelsGFpScratchBufferSize(int nExponents, int expBitSize, const _cpGFp* pGF, int* pBufferSize);
 
 /* Comparison and tests; *pResult is a QelGFpCompareResult. */

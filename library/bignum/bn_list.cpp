@@ -42,12 +42,16 @@ _cpBigNum* cpBigNumListGet(BigNumList** ppList)
     return it->bn;
 }
 
+namespace {
+
 /* A constant: the header, then its one value word, then its one buffer word. */
 struct BnConstChunk {
     _cpBigNum bn;
     uint32_t number[1];
     uint32_t buffer[1];
 };
+
+}  // namespace
 
 #define BN_CONST_CHUNK(name, value) \
     static const BnConstChunk name = { \

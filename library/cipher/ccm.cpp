@@ -18,6 +18,8 @@ enum { kMessageLenSet = 1, kTagLenSet = 2, kStarted = 4, kLengthsSet = kMessageL
 /* The record lies on a 4-byte boundary: its 64-bit fields are aligned to 4 in every build. */
 typedef uint64_t cpCcmLength __attribute__((aligned(4)));
 
+namespace {
+
 /* 112 bytes; the key context follows it. */
 struct cpCcmState {
     uint32_t id;
@@ -32,6 +34,8 @@ struct cpCcmState {
     uint8_t buffer[CCM_BLOCK]; /* plaintext of the open block, not yet in the MAC */
     uint8_t mac[CCM_BLOCK];
 };
+
+}  // namespace
 static_assert(sizeof(cpCcmState) == 112 && alignof(cpCcmState) == 4, "the CCM record header is 112 bytes");
 
 struct _cpAesCcmCtx {

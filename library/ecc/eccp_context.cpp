@@ -115,8 +115,9 @@ QelStatusCode qelsECCPSetStd(QelsECType type, _cpGFpEC* pEC)
                      c->coefWords, c->gy, c->rWords, c->r, c->h[0], ECP_STATE(pEC));
 }
 
-#define ECCP_NAMED_SETTER(NAME, TYPE)                                                                               \
-    QelStatusCode qelsECCPSetStd##NAME(_cpGFpEC* pEC) { return pEC ? qelsECCPSetStd(TYPE, pEC) : qelStsNullPtrErr; }
+/* qelsECCPSetStd with the type, its null test included */
+#define ECCP_NAMED_SETTER(NAME, TYPE) \
+    QelStatusCode qelsECCPSetStd##NAME(_cpGFpEC* pEC) { return qelsECCPSetStd(TYPE, pEC); }
 ECCP_NAMED_SETTER(128r1, ECCP128r1)
 ECCP_NAMED_SETTER(128r2, ECCP128r2)
 ECCP_NAMED_SETTER(192r1, ECCP192r1)

@@ -31,7 +31,8 @@ QelStatusCode qelsECCPGenKeyPair(_cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _c
      * generator, or one that keeps giving unusable values, is qelStsErr here */
     if (qelsGFpECPrivateKey(pPrivate, ec, rndFunc, pRndParam) != qelStsNoErr)
         return qelStsErr;
-    gfec_MulBasePoint(pPublic, d->number, d->size, ec, ec->pScratch);
+    /* over the order's whole length: d's size follows its value (its words above it are zero) */
+    gfec_MulBasePoint(pPublic, d->number, ec->pOrderEngine->modLen, ec, ec->pScratch);
     return qelStsNoErr;
 }
 

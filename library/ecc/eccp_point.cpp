@@ -1,20 +1,19 @@
 /* Points of the older prime-curve interface: records made for a field size, coordinates as big
  * numbers, and the point operations of the curve interface with the context's own scratch. */
-#include <limits.h>
 #include <string.h>
 #include "ecc/eccp.h"
 
-/* A point's field size: at least ECCP_MIN_BITS and no upper limit but the one of its word count,
- * ceil(feBitSize/32), which an int must hold on the way. */
-static bool pointBitsInRange(int feBitSize) { return feBitSize >= ECCP_MIN_BITS && feBitSize <= INT_MAX - 31; }
+/* Words of a coordinate of a point over feBitSize bits, ceil(feBitSize/32), for every int up to
+ * INT_MAX (the size, 16 + 12 words, then stays below 2^30). */
+static int pointWords(int feBitSize) { return feBitSize / 32 + (feBitSize % 32 != 0); }
 
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize)
 {
     if (!pSize)
         return qelStsNullPtrErr;
-    if (!pointBitsInRange(feBitSize))
+    if (feBitSize < ECCP_MIN_BITS)
         return qelStsSizeErr;
-    *pSize = (int)sizeof(_cpGFpECPoint) + 12 * ((feBitSize + 31) / 32);
+    *pSize = (int)sizeof(_cpGFpECPoint) + 12 * pointWords(feBitSize);
     return qelStsNoErr;
 }
 
@@ -22,9 +21,9 @@ QelStatusCode qelsECCPPointInit(int feBitSize, _cpGFpECPoint* pPoint)
 {
     if (!pPoint)
         return qelStsNullPtrErr;
-    if (!pointBitsInRange(feBitSize))
+    if (feBitSize < ECCP_MIN_BITS)
         return qelStsSizeErr;
-    const int n = (feBitSize + 31) / 32;
+    const int n = pointWords(feBitSize);
     pPoint->id = GFPEC_POINT_ID;
     pPoint->flags = 0;
     pPoint->elemLen = n;

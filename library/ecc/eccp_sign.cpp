@@ -20,7 +20,7 @@ namespace {
 
 /* The context of a signature or verification: null, id, and no curve set
  * (qelStsContextMatchErr). */
-QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
+QelStatusCode eccpCurveSet(_cpGFpEC* pEC, _cpGFpEC** ppRec)
 {
     QelStatusCode sts = eccpRecord(pEC, ppRec);
     if (sts == qelStsNoErr && !(*ppRec)->subgroup)
@@ -28,29 +28,12 @@ QelStatusCode curveOf(_cpGFpEC* pEC, _cpGFpEC** ppRec)
     return sts;
 }
 
-/* k := the stored ephemeral scalar and the mask of 0 < k < n; its slot holds maxOrderLen
- * words, and words above orderLen (a key stored for a longer order) count as not below n. k is
- * cleared where the mask is not set. */
-uint32_t loadStoredK(uint32_t* k, const _cpGFpEC* ec)
+/* A key given as a big number: its magnitude below n (its sign is not read), not zero when
+ * asked; cleared where not (gfec_LoadSecretScalar). */
+uint32_t loadKey(uint32_t* v, const _cpBigNum* pKey, bool nonZero, _cpGFpEC* ec)
 {
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    const uint32_t* slot = ec->pPrivateE;
-    memcpy(k, slot, 4 * (size_t)n);
-    const uint32_t ok = ~cpCtIsZeroWords(k, n) & cpCtLessWords(k, oe->pModulus, n) &
-                        cpCtIsZeroWords(slot + n, gfecMaxOrderLen(ec) - n);
-    for (int i = 0; i < n; i++)
-        k[i] &= ok;
-    return ok;
-}
-
-/* d := the private key and the mask of d < n (its sign is not read); cleared where not. */
-uint32_t loadD(uint32_t* d, const _cpBigNum* pD, _cpGFpEC* ec)
-{
-    const uint32_t ok = gfec_ScalarWords(d, BN_STATE(pD), ec);
-    for (int i = 0; i < ec->pOrderEngine->modLen; i++)
-        d[i] &= ok;
-    return ok;
+    const _cpBigNum* key = BN_STATE(pKey);
+    return gfec_LoadSecretScalar(v, key->number, key->size, nonZero, ~0u, ec);
 }
 
 /* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
@@ -59,7 +42,7 @@ QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cp
                                  _cpGFpEC* pEC, bool dsa, _cpGFpEC** ppRec)
 {
     _cpGFpEC* ec;
-    QelStatusCode sts = curveOf(pEC, &ec);
+    QelStatusCode sts = eccpCurveSet(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
     if (!pD)
@@ -94,8 +77,9 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
         return sts;
     gfecSigning w;
     gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
-    const uint32_t dOk = loadD(w.d, pD, ec);
-    const uint32_t kOk = loadStoredK(w.k, ec);
+    const uint32_t dOk = loadKey(w.d, pD, false, ec);
+    /* the stored k, 0 < k < n; its slot holds maxOrderLen words */
+    const uint32_t kOk = gfec_LoadSecretScalar(w.k, ec->pPrivateE, gfecMaxOrderLen(ec), true, ~0u, ec);
     /* the stored point is affine (Z the one, or all zero at infinity): x as it is stored */
     gsModEngine* fe = gfecEngine(ec);
     uint32_t x[GFEC_MAX_ORDER_LEN];
@@ -124,7 +108,7 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
                               _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC)
 {
     _cpGFpEC* ec;
-    QelStatusCode sts = curveOf(pEC, &ec);
+    QelStatusCode sts = eccpCurveSet(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
     if (!pRegPrivate || !pEphPrivate)
@@ -144,25 +128,12 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
     if (!gfecRoomFits(pSignR, ec) || !gfecRoomFits(pSignS, ec))
         return qelStsRangeErr;
 
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
     gfecSigning w;
     /* d below n and 0 < k < n (k = 0 would give d = -s / (s + r)) */
-    uint32_t keysOk = loadD(w.d, pRegPrivate, ec) & gfec_ScalarWords(w.k, BN_STATE(pEphPrivate), ec);
-    keysOk &= ~cpCtIsZeroWords(w.k, n);
-    for (int i = 0; i < n; i++) {
-        w.d[i] &= keysOk;
-        w.k[i] &= keysOk;
-    }
-    /* d = n - 1 has no 1 + d to invert: qelStsErr, as any 1 + d without an inverse */
-    cpInc_BNU(w.r, w.d, n, 1);
-    const uint32_t invertible = ~cpCtEqualWords(w.r, oe->pModulus, n);
+    const uint32_t keysOk = loadKey(w.d, pRegPrivate, false, ec) & loadKey(w.k, pEphPrivate, true, ec);
     gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
-    gfec_EphemeralAbscissa(w.x1, w.k, ec, ec->pScratch);
-    gfecSignMasks m = gfec_SignSM2_core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    m.inverted &= invertible;
-    gfec_WipeFreePools(ec);
-    return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pSignR, pSignS, ec);
+    return gfec_SignWithEphemeral(gfec_SignSM2_core, gfecOneDNoInverse, w, keysOk, pSignR, pSignS, ec,
+                                  ec->pScratch);
 }
 
 /* ---- verification ---- */
@@ -172,7 +143,7 @@ namespace {
 /* The verifications' first checks: context (null, id, curve), digest (null, id). */
 QelStatusCode verifyDigest(const _cpBigNum* pMsg, _cpGFpEC* pEC, _cpGFpEC** ppRec)
 {
-    QelStatusCode sts = curveOf(pEC, ppRec);
+    QelStatusCode sts = eccpCurveSet(pEC, ppRec);
     if (sts != qelStsNoErr)
         return sts;
     if (!pMsg)
@@ -188,14 +159,21 @@ QelStatusCode signatureArgs(const QelECCResult* pResult, const _cpBigNum* pR, co
     return eccpBnValid(pR) && eccpBnValid(pS) ? qelStsNoErr : qelStsContextMatchErr;
 }
 
-/* The verdict against the stored regular public key (the digest's magnitude is below n). */
+/* The verdict against the public key Q (the digest's magnitude is below n for DSA and NR). */
+QelStatusCode verdictFor(const _cpBigNum* pMsg, const _cpGFpECPoint* Q, const _cpBigNum* pR, const _cpBigNum* pS,
+                         QelECCResult* pResult, gfecVerifyCore core, _cpGFpEC* ec)
+{
+    *pResult = (QelECCResult)gfec_VerifyVerdict(core, BN_STATE(pMsg), Q, BN_STATE(pR), BN_STATE(pS), ec,
+                                                ec->pScratch);
+    return qelStsNoErr;
+}
+
+/* The same against the stored regular public key. */
 QelStatusCode verifyStored(const _cpBigNum* pMsg, const _cpBigNum* pR, const _cpBigNum* pS, QelECCResult* pResult,
                            gfecVerifyCore core, _cpGFpEC* ec)
 {
     const _cpGFpECPoint Q = gfecStoredPoint(ec->pPublic, ec);
-    *pResult = (QelECCResult)gfec_VerifyVerdict(core, BN_STATE(pMsg), &Q, BN_STATE(pR), BN_STATE(pS), ec,
-                                                ec->pScratch);
-    return qelStsNoErr;
+    return verdictFor(pMsg, &Q, pR, pS, pResult, core, ec);
 }
 
 }  // namespace
@@ -258,6 +236,5 @@ QelStatusCode qelsECCPVerifySM2(const _cpBigNum* pMsgDigest, const _cpGFpECPoint
         return sts;
     if (BN_NEGATIVE(BN_STATE(pSignR)) || BN_NEGATIVE(BN_STATE(pSignS)))
         return qelStsRangeErr;
-    /* the same steps as the curve interface's, with the context's scratch */
-    return qelsGFpECVerifySM2(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, ec, ec->pScratch);
+    return verdictFor(pMsgDigest, pRegPublic, pSignR, pSignS, pResult, gfec_VerifySM2_core, ec);
 }

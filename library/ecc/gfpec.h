@@ -139,10 +139,6 @@ QEL_INLINE void gfecPoolRelease(_cpGFpEC* ec, int k)
     assert(ec->pPool >= gfecPoolBase(ec) && "curve: point pool released below its base");
 }
 
-/* Words of one scalar buffer of the order engine's pool: orderLen + 1 when the engine's area
- * holds elements that long, else orderLen (then buffers must come from elsewhere). */
-QEL_INLINE int gfecScalarRoom(const _cpGFpEC* ec) { return ec->pOrderEngine->peLen; }
-
 /* A point record over coordinates stored affine in the context (G, a key slot of the older
  * interface), flags from Z: finite and affine when Z is not zero, else at infinity. */
 QEL_INLINE _cpGFpECPoint gfecStoredPoint(uint32_t* pData, const _cpGFpEC* ec)

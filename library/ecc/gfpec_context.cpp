@@ -4,10 +4,14 @@
 #include "ecc/gfpec.h"
 #include "frame/constant_time_words.h"
 
+namespace {
+
 /* Word offsets of the parts behind the header, from one layout for the size query and Init. */
 struct EcLayout {
     int a, b, g, engine, cofactor, pub, pubE, prv, prvE, pool, bytes;
 };
+
+}  // namespace
 
 static bool layoutOf(int degree, int groundBits, EcLayout* l)
 {

@@ -1,12 +1,13 @@
 /* Key pairs and Diffie-Hellman on a curve with its subgroup set.
  *
- * The private key d is read in constant time by PublicKey, TstKeyPair and both shared-secret
- * functions: its range test, whether the product is at infinity and whether d*G is the given
- * public key come out as masks, the status and the verdict are chosen from them without a
- * branch and the outputs are written where the mask of success is set (every word either way).
- * Scalars live in the order engine's pool and are wiped before they go back. The peer's point of
- * a shared secret is public and is checked before use: a point of another curve would let the
- * product leak d modulo the small orders of that curve. */
+ * The private key d is read in constant time by PublicKey and both shared-secret functions: its
+ * range test and whether the product is at infinity come out as masks, the status is chosen
+ * from them without a branch and the outputs are written where the mask of success is set
+ * (every word either way). The key-pair test answers an invalid d at once, without looking at
+ * the public key (whether d lies in 1 .. n - 1 is not what it hides), and compares d*G with
+ * the public key in constant time. Scalars live in the order engine's pool and are wiped before
+ * they go back. The peer's point of a shared secret is public and is checked before use: a
+ * point of another curve would let the product leak d modulo the small orders of that curve. */
 #include <string.h>
 #include "ecc/gfpec_schemes.h"
 #include "bignum/bn_state.h"
@@ -18,7 +19,7 @@
 namespace {
 
 /* The curve with its subgroup: null → qelStsNullPtrErr, id or no subgroup → qelStsContextMatchErr. */
-QelStatusCode curveOf(const _cpGFpEC* pEC, _cpGFpEC** pec)
+QelStatusCode checkSubgroup(const _cpGFpEC* pEC, _cpGFpEC** pec)
 {
     if (!pEC)
         return qelStsNullPtrErr;
@@ -43,17 +44,6 @@ void releaseScalars(gsModEngine* oe, int count)
     gsPoolWipeFree(oe);
 }
 
-/* dw (orderLen words) := d where 0 < d < n, else 0, so that the product is made for every d
- * and an invalid d's is not kept; the mask of d valid. */
-uint32_t privateKeyWords(uint32_t* dw, const _cpBigNum* d, _cpGFpEC* ec)
-{
-    const int orderLen = ec->pOrderEngine->modLen;
-    const uint32_t valid = gfec_ScalarWords(dw, d, ec) & ~cpCtIsZeroWords(dw, orderLen);
-    for (int i = 0; i < orderLen; i++)
-        dw[i] &= valid;
-    return valid;
-}
-
 /* The checks both shared-secret functions make, in order; then the peer's point (public). */
 QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigNum* pShare, _cpGFpEC* pEC,
                            const uint8_t* pScratch, _cpGFpEC** pec)
@@ -61,7 +51,7 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
     if (!pEC || !pScratch)
         return qelStsNullPtrErr;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, pec)) != qelStsNoErr || (sts = gfecCheckNumber(pD)) != qelStsNoErr ||
+    if ((sts = checkSubgroup(pEC, pec)) != qelStsNoErr || (sts = gfecCheckNumber(pD)) != qelStsNoErr ||
         (sts = checkPoint(pQ)) != qelStsNoErr || (sts = gfecCheckNumber(pShare)) != qelStsNoErr)
         return sts;
     _cpGFpEC* ec = *pec;
@@ -112,34 +102,6 @@ QelStatusCode sharedSecret(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
     return (QelStatusCode)cpCtSelect32(finite, (uint32_t)qelStsNoErr, (uint32_t)qelStsShareKeyErr);
 }
 
-/* The verdict on a public key Q (and on the pair, given d's words): finite, on the curve (a
- * twist's point can pass the order test too), of the subgroup's order, and d*G. Q is public and
- * decides by branches; d*G is compared in constant time and the verdict comes from the mask. */
-int publicKeyVerdict(const uint32_t* dw, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* pScratch)
-{
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int n = gfecElemLen(ec);
-    if (gsIsZeroWords(Q->pData + 2 * n, n))
-        return qelECCResult_PointAtInfinity;
-    if (!gfec_IsPointOnCurve(Q, ec))
-        return qelECCResult_InvalidPublicKey;
-    uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
-    int result = qelECCResult_Valid;
-    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, pScratch, gfecOnCurve);
-    if (!gsIsZeroWords(data + 2 * n, n)) {
-        result = qelECCResult_InvalidPublicKey;
-    } else if (dw) {
-        gfec_MulBasePoint(&t, dw, oe->modLen, ec, pScratch);
-        result = (int)cpCtSelect32(gfec_ComparePoint_sscm(&t, Q, ec), (uint32_t)qelECCResult_Valid,
-                                   (uint32_t)qelECCResult_InvalidKeyPair);
-    }
-    cpCtWipe(data, 4 * (size_t)ec->pointLen);
-    gfecPoolRelease(ec, 1);
-    gfec_WipeFreePools(ec);
-    return result;
-}
-
 }  // namespace
 
 QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelRandomBitsFunc rndFunc, void* pRndParam)
@@ -148,7 +110,7 @@ QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelR
         return qelStsNullPtrErr;
     _cpGFpEC* ec = NULL;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr)
+    if ((sts = checkSubgroup(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr)
         return sts;
     _cpBigNum* d = BN_STATE(pPrivate);
     const int bits = ec->orderBits;
@@ -187,7 +149,7 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
         return qelStsNullPtrErr;
     _cpGFpEC* ec = NULL;
     QelStatusCode sts;
-    if ((sts = curveOf(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr ||
+    if ((sts = checkSubgroup(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr ||
         (sts = checkPoint(pPublic)) != qelStsNoErr)
         return sts;
     const int n = gfecElemLen(ec);
@@ -200,7 +162,7 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
         return qelStsIvalidPrivateKey;
 
     uint32_t* dw = gsPoolTake(oe, 1);
-    const uint32_t valid = privateKeyWords(dw, d, ec);
+    const uint32_t valid = gfec_LoadSecretScalar(dw, d->number, d->size, true, ~0u, ec); /* 0 < d < n */
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
     gfec_MulBasePoint(&t, dw, orderLen, ec, pScratch);
@@ -220,7 +182,7 @@ QelStatusCode qelsGFpECTstKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint
     if (!pEC || !pScratch)
         return qelStsNullPtrErr;
     _cpGFpEC* ec = NULL;
-    QelStatusCode sts = curveOf(pEC, &ec);
+    QelStatusCode sts = checkSubgroup(pEC, &ec);
     if (sts != qelStsNoErr)
         return sts;
     if (!pResult)
@@ -230,31 +192,32 @@ QelStatusCode qelsGFpECTstKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint
     gsModEngine* oe = ec->pOrderEngine;
     const int orderLen = oe->modLen;
     uint32_t* dw = NULL;
-    uint32_t valid = ~0u;
     if (pPrivate) {
         const _cpBigNum* d = BN_STATE(pPrivate);
         if (!BN_VALID(d))
             return qelStsContextMatchErr;
         dw = gsPoolTake(oe, 1);
-        valid = privateKeyWords(dw, d, ec);
+        /* a d outside 1 .. n - 1 is the answer, whatever the public key is: it is not read */
+        if (!gfec_LoadSecretScalar(dw, d->number, d->size, true, ~0u, ec)) {
+            cpCtWipe(dw, 4 * (size_t)orderLen);
+            releaseScalars(oe, 1);
+            *pResult = qelECCResult_InvalidPrivateKey;
+            return qelStsNoErr;
+        }
     }
-    /* An invalid d is the answer whatever Q is; Q is still checked and judged, so that the time
-     * does not tell whether d was valid, and the answer is chosen by mask at the end. */
-    int verdict = qelECCResult_Valid;
     if (pPublic) {
         if (!ECP_POINT_VALID(pPublic))
             sts = qelStsContextMatchErr;
         else if (pPublic->elemLen < gfecElemLen(ec))
             sts = qelStsRangeErr;
         else
-            verdict = publicKeyVerdict(dw, pPublic, ec, pScratch);
+            *pResult = gfec_KeyPairVerdict(dw, pPublic, ec, pScratch);
     }
     if (dw) {
         cpCtWipe(dw, 4 * (size_t)orderLen);
         releaseScalars(oe, 1);
     }
-    *pResult = (int)cpCtSelect32(valid, (uint32_t)verdict, (uint32_t)qelECCResult_InvalidPrivateKey);
-    return (QelStatusCode)cpCtSelect32(valid, (uint32_t)sts, (uint32_t)qelStsNoErr);
+    return sts;
 }
 
 QelStatusCode qelsGFpECSharedSecretDH(const _cpBigNum* pPrivate, const _cpGFpECPoint* pPublic, _cpBigNum* pShare,

@@ -87,6 +87,8 @@ void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC)
     gfecPoolRelease(pEC, GFEC_SETUP_POINTS);
 }
 
+namespace {
+
 /* The steps of the variable-base and joint walks on the accumulator T: doublings, and additions
  * of the entry read into H, negated by mask. `additions` counts those still to come, so that the
  * last one meets equal operands as `last` says and the others as `inner`. */
@@ -113,6 +115,8 @@ struct gfecPointSteps {
         gfecPointAdd(T, T, H, ec, --additions > 0 ? inner : last);
     }
 };
+
+}  // namespace
 
 /* Additions of a walk over `streams` scalars of `bits` bits below its top window. */
 static int lowerWindows(int bits, int streams)
@@ -177,6 +181,8 @@ void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP,
     gsPoolRelease(e, 1);
 }
 
+namespace {
+
 /* The steps of the fixed-base walk: window i selects from slot i of the table (x|y into A),
  * negates by mask, and sets R (i = 0, with Z = one) or adds A to it. */
 struct gfecBaseSteps {
@@ -199,6 +205,8 @@ struct gfecBaseSteps {
             gfec_affine_point_add(R, R, A, ec);
     }
 };
+
+}  // namespace
 
 void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC)
 {

@@ -8,7 +8,7 @@
 /* ---- the checks shared by the exports ---- */
 
 /* The context behind a caller's pointer; null when its id is wrong. */
-static _cpGFpEC* curveOf(const _cpGFpEC* pEC)
+static _cpGFpEC* curveById(const _cpGFpEC* pEC)
 {
     _cpGFpEC* ec = (_cpGFpEC*)ECP_STATE(pEC);
     return ECP_VALID(ec) ? ec : NULL;
@@ -41,7 +41,7 @@ static QelStatusCode checkPoints(const _cpGFpEC* pEC, const _cpGFpECPoint* const
     for (int i = 0; i < count; i++)
         if (!p[i])
             return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
+    _cpGFpEC* ec = curveById(pEC);
     if (!ec)
         return qelStsContextMatchErr;
     QelStatusCode sts = pointIds(p, count);
@@ -57,7 +57,7 @@ static QelStatusCode checkCurveAndPoint(const _cpGFpEC* pEC, const _cpGFpECPoint
 {
     if (!pPoint || !pEC)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
+    _cpGFpEC* ec = curveById(pEC);
     if (!ec || !ECP_POINT_VALID(pPoint))
         return qelStsContextMatchErr;
     *pCurve = ec;
@@ -76,7 +76,7 @@ QelStatusCode qelsGFpECPointGetSize(const _cpGFpEC* pEC, int* pSize)
 {
     if (!pEC || !pSize)
         return qelStsNullPtrErr;
-    const _cpGFpEC* ec = curveOf(pEC);
+    const _cpGFpEC* ec = curveById(pEC);
     if (!ec)
         return qelStsContextMatchErr;
     *pSize = (int)sizeof(_cpGFpECPoint) + 12 * gfecElemLen(ec);
@@ -88,7 +88,7 @@ QelStatusCode qelsGFpECPointInit(const _cpGFpElement* pX, const _cpGFpElement* p
 {
     if (!pPoint || !pEC)
         return qelStsNullPtrErr;
-    const _cpGFpEC* ec = curveOf(pEC);
+    const _cpGFpEC* ec = curveById(pEC);
     if (!ec)
         return qelStsContextMatchErr;
     const int n = gfecElemLen(ec);
@@ -171,7 +171,7 @@ QelStatusCode qelsGFpECMakePoint(const _cpGFpElement* pX, _cpGFpECPoint* pPoint,
 {
     if (!pX || !pPoint || !pEC)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
+    _cpGFpEC* ec = curveById(pEC);
     if (!ec)
         return qelStsContextMatchErr;
     if (GFP_IS_EXTENSION(gfecEngine(ec)))
@@ -292,7 +292,7 @@ QelStatusCode qelsGFpECMulPoint(const _cpGFpECPoint* pP, const _cpBigNum* pN, _c
 {
     if (!pP || !pR || !pEC || !pScratch)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
+    _cpGFpEC* ec = curveById(pEC);
     if (!ec || !ec->subgroup || !ECP_POINT_VALID(pP) || !ECP_POINT_VALID(pR))
         return qelStsContextMatchErr;
     const int n = gfecElemLen(ec);
@@ -353,7 +353,7 @@ QelStatusCode qelsGFpECTstPointInSubgroup(const _cpGFpECPoint* pP, int* pResult,
 {
     if (!pP || !pResult || !pEC || !pScratch)
         return qelStsNullPtrErr;
-    _cpGFpEC* ec = curveOf(pEC);
+    _cpGFpEC* ec = curveById(pEC);
     if (!ec || !ec->subgroup || !ECP_POINT_VALID(pP))
         return qelStsContextMatchErr;
     const int n = gfecElemLen(ec);

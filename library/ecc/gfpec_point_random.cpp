@@ -10,14 +10,18 @@
  * probability about 1/2, so a working generator never gets here. */
 #define GFEC_RANDOM_DRAWS 128
 
+namespace {
+
 /* The steps of the binary method on points: the accumulator is P itself, the base a copy. */
-struct gfecPointSteps {
+struct gfecBinarySteps {
     _cpGFpEC* ec;
     _cpGFpECPoint* acc;
     const _cpGFpECPoint* base;
     void square() { gfec_DblPoint(acc, acc, ec); }
     void multiplyBase() { gfec_AddPoint(acc, acc, base, ec); }
 };
+
+}  // namespace
 
 /* P = h*P for the context's cofactor h. The cofactor is public and may be longer than the order,
  * so it is walked over its own bit length, not through the order-sized scalar buffers. */
@@ -34,7 +38,7 @@ static void mulByCofactor(_cpGFpECPoint* pP, _cpGFpEC* ec)
     }
     _cpGFpECPoint base = {GFPEC_POINT_ID, pP->flags, n, gfecPoolTake(ec, 1)};
     memcpy(base.pData, pP->pData, 4 * (size_t)ec->pointLen);
-    gfecPointSteps steps = {ec, pP, &base};
+    gfecBinarySteps steps = {ec, pP, &base};
     gsBinaryWalk(steps, ec->pCofactor, hLen);
     gfecPoolRelease(ec, 1);
 }

@@ -51,6 +51,24 @@ uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
     return cpCtLessWords(v, oe->pModulus, n);
 }
 
+uint32_t gfec_LoadSecretScalar(uint32_t* v, const uint32_t* words, int len, bool nonZero, uint32_t ok,
+                               _cpGFpEC* ec)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    const int low = len < n ? len : n;
+    memcpy(v, words, 4 * (size_t)low);
+    memset(v + low, 0, 4 * (size_t)(n - low));
+    ok &= cpCtLessWords(v, oe->pModulus, n);
+    if (len > n)
+        ok &= cpCtIsZeroWords(words + n, len - n);
+    if (nonZero)
+        ok &= ~cpCtIsZeroWords(v, n);
+    for (int i = 0; i < n; i++)
+        v[i] &= ok;
+    return ok;
+}
+
 int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
 {
     const int n = ec->pOrderEngine->modLen;
@@ -216,6 +234,53 @@ QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kO
     sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
     sts = cpCtSelect32(dOk, sts, (uint32_t)qelStsIvalidPrivateKey);
     return (QelStatusCode)sts;
+}
+
+QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecOneDCase oneD, gfecSigning& w, uint32_t keysOk,
+                                     _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec, uint8_t* scratch)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = oe->modLen;
+    uint32_t oneDOk = ~0u;
+    if (oneD != gfecOneDUnused) {
+        cpInc_BNU(w.r, w.d, n, 1); /* d < n: no carry out */
+        oneDOk = ~cpCtEqualWords(w.r, oe->pModulus, n);
+    }
+    if (oneD == gfecOneDBadKey)
+        keysOk &= oneDOk;
+    gfec_EphemeralAbscissa(w.x1, w.k, ec, scratch);
+    gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
+    if (oneD == gfecOneDNoInverse)
+        m.inverted &= oneDOk;
+    return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pR, pS, ec);
+}
+
+/* ---- key pairs ---- */
+
+int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* scratch)
+{
+    const gsModEngine* oe = ec->pOrderEngine;
+    const int n = gfecElemLen(ec);
+    if (gsIsZeroWords(Q->pData + 2 * n, n))
+        return qelECCResult_PointAtInfinity;
+    /* on the curve first: a point of a twist can pass the order test too */
+    if (!gfec_IsPointOnCurve(Q, ec))
+        return qelECCResult_InvalidPublicKey;
+    uint32_t* data = gfecPoolTake(ec, 1);
+    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
+    int result = qelECCResult_Valid;
+    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, scratch, gfecOnCurve);
+    if (!gsIsZeroWords(data + 2 * n, n)) {
+        result = qelECCResult_InvalidPublicKey;
+    } else if (d) {
+        gfec_MulBasePoint(&t, d, oe->modLen, ec, scratch);
+        result = (int)cpCtSelect32(gfec_ComparePoint_sscm(&t, Q, ec), (uint32_t)qelECCResult_Valid,
+                                   (uint32_t)qelECCResult_InvalidKeyPair);
+    }
+    cpCtWipe(data, 4 * (size_t)ec->pointLen);
+    gfecPoolRelease(ec, 1);
+    gfec_WipeFreePools(ec);
+    return result;
 }
 
 /* ---- verification ---- */

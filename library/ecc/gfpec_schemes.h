@@ -42,9 +42,17 @@ void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGF
 /* e = the digest's magnitude mod n (orderLen words); the digest is public and only read. */
 void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec);
 
-/* v = the magnitude of bn zero-extended to orderLen words, and the mask of v < n. A value of
- * more than orderLen significant words (its size, which is public) gives v = 0 and mask 0. */
+/* v = the magnitude of a public bn zero-extended to orderLen words, and the mask of v < n. A
+ * value of more than orderLen significant words gives v = 0 and mask 0. */
 uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
+
+/* v (orderLen words) := a secret scalar of len words (a big number's size or a key slot's
+ * length: public) where it is below n, not zero when `nonZero` asks, and `ok` (the caller's own
+ * conditions, such as a sign) is set; else v := 0, so that a product still gets a scalar below
+ * n. Returns that mask. Words from orderLen up count as not below n unless they are zero; every
+ * word is read whatever the values. */
+uint32_t gfec_LoadSecretScalar(uint32_t* v, const uint32_t* words, int len, bool nonZero, uint32_t ok,
+                               _cpGFpEC* ec);
 
 /* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
 int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec);
@@ -92,6 +100,11 @@ gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, con
 typedef gfecSignMasks (*gfecSignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d,
                                       const uint32_t* k, const uint32_t* x1, _cpGFpEC* ec);
 
+/* Where SM2 signing puts d = n - 1, whose 1 + d has no inverse: the curve interface refuses it
+ * as a bad key, the older interface as an inverse that does not exist. The other schemes take
+ * no 1 + d. */
+typedef enum { gfecOneDUnused, gfecOneDBadKey, gfecOneDNoInverse } gfecOneDCase;
+
 /* ---- verification: public values; r and s in 1 .. n - 1, e below n, Q a finite point of the
  * curve. Returns qelECCResult_Valid or qelECCResult_InvalidSignature ---- */
 typedef int (*gfecVerifyCore)(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
@@ -136,5 +149,17 @@ struct gfecSigning {
 QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts,
                                  gfecSignMasks m, QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS,
                                  _cpGFpEC* ec);
+
+/* A signature with k*G, after its checks: e, d and k in w (the keys loaded by
+ * gfec_LoadSecretScalar, keysOk their masks together), d = n - 1 put where `oneD` says, then
+ * x1 = x(k*G) mod n, the scheme's equation and the finish. A bad key gives
+ * qelStsIvalidPrivateKey, a zero component or a missing inverse qelStsErr. */
+QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecOneDCase oneD, gfecSigning& w, uint32_t keysOk,
+                                     _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec, uint8_t* scratch);
+
+/* qelsGFpECTstKeyPair's verdict on a public key Q, and on the pair when d (orderLen words, below
+ * n) is given: 13 when Q is at infinity, 10 when it is off the curve or not of the subgroup's
+ * order, 11 when d*G is not Q (compared in constant time), else 0. Q is public. */
+int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* scratch);
 
 #endif

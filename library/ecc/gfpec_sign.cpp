@@ -83,42 +83,17 @@ QelStatusCode checkVerifying(const _cpBigNum* pMsg, bool digestSign, const _cpGF
     return pResult ? qelStsNoErr : qelStsNullPtrErr;
 }
 
-/* d and k into s, and the mask of 0 <= d < n and 0 <= k < n (signs are public); both are
- * cleared where the mask is not set, so that k*G still gets a scalar below the order. */
-uint32_t loadKeys(gfecSigning& w, const _cpBigNum* d, const _cpBigNum* k, _cpGFpEC* ec)
-{
-    const int n = ec->pOrderEngine->modLen;
-    uint32_t ok = gfec_ScalarWords(w.d, d, ec) & gfec_ScalarWords(w.k, k, ec);
-    ok &= cpCtMaskZero32((uint32_t)(BN_NEGATIVE(d) | BN_NEGATIVE(k)));
-    for (int i = 0; i < n; i++) {
-        w.d[i] &= ok;
-        w.k[i] &= ok;
-    }
-    return ok;
-}
-
-/* k*G, then the scheme's equation over the loaded keys and digest; an inverse that does not
- * exist (an order that is not prime) leaves no signature, as a zero component does: qelStsErr
- * for both, an invalid key first. */
-QelStatusCode sign(gfecSigning& w, uint32_t keysOk, gfecSignCore core, _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec,
-                   uint8_t* pScratch)
-{
-    gfec_EphemeralAbscissa(w.x1, w.k, ec, pScratch);
-    const gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pR, pS, ec);
-}
-
 /* What the signing schemes differ in besides their equation. */
 struct SigningScheme {
-    bool digestTaken;    /* the digest is used as it is and must lie below n (NR); else reduced */
-    bool nonZeroK;       /* k = 0 refused: the signature would give d away (NR: s = -d r; SM2) */
-    bool invertibleOneD; /* 1 + d must be invertible: d = n - 1 refused (SM2) */
+    bool digestTaken;  /* the digest is used as it is and must lie below n (NR); else reduced */
+    bool nonZeroK;     /* k = 0 refused: the signature would give d away (NR: s = -d r; SM2) */
+    gfecOneDCase oneD; /* d = n - 1, whose 1 + d SM2 cannot invert: a bad key here */
     gfecSignCore core;
 };
 /* k = 0 passes ECDSA: k*G is then at infinity, r = 0 and the status qelStsErr */
-const SigningScheme kDSA = {false, false, false, gfec_SignDSA_core};
-const SigningScheme kNR = {true, true, false, gfec_SignNR_core};
-const SigningScheme kSM2 = {false, true, true, gfec_SignSM2_core};
+const SigningScheme kDSA = {false, false, gfecOneDUnused, gfec_SignDSA_core};
+const SigningScheme kNR = {true, true, gfecOneDUnused, gfec_SignNR_core};
+const SigningScheme kSM2 = {false, true, gfecOneDBadKey, gfec_SignSM2_core};
 
 QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, const _cpBigNum* pD, const _cpBigNum* pK,
                          _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC, uint8_t* pScratch)
@@ -127,16 +102,13 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
     QelStatusCode sts = checkSigning(pMsg, !scheme.digestTaken, pD, pK, pR, pS, pEC, pScratch, &ec);
     if (sts != qelStsNoErr)
         return sts;
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
     gfecSigning w;
-    uint32_t keysOk = loadKeys(w, BN_STATE(pD), BN_STATE(pK), ec);
-    if (scheme.nonZeroK)
-        keysOk &= ~cpCtIsZeroWords(w.k, n);
-    if (scheme.invertibleOneD) {
-        cpInc_BNU(w.r, w.d, n, 1);
-        keysOk &= ~cpCtEqualWords(w.r, oe->pModulus, n);
-    }
+    /* 0 <= d < n and 0 <= k < n (their signs are public), k = 0 refused where the scheme says */
+    const _cpBigNum* d = BN_STATE(pD);
+    const _cpBigNum* k = BN_STATE(pK);
+    const uint32_t keysOk =
+        gfec_LoadSecretScalar(w.d, d->number, d->size, false, cpCtMaskZero32((uint32_t)BN_NEGATIVE(d)), ec) &
+        gfec_LoadSecretScalar(w.k, k->number, k->size, scheme.nonZeroK, cpCtMaskZero32((uint32_t)BN_NEGATIVE(k)), ec);
     const _cpBigNum* digest = BN_STATE(pMsg);
     if (!scheme.digestTaken) {
         gfec_DigestModOrder(w.e, digest, ec);
@@ -146,7 +118,7 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
         /* the keys are judged first; the digest is public */
         return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);
     }
-    return sign(w, keysOk, scheme.core, pR, pS, ec, pScratch);
+    return gfec_SignWithEphemeral(scheme.core, scheme.oneD, w, keysOk, pR, pS, ec, pScratch);
 }
 
 /* A verification: the checks (an NR digest must lie below n: `digestTaken`), then the verdict. */

@@ -87,7 +87,10 @@ static QelStatusCode initStd(const _cpGFp* pGF, _cpGFpEC* pEC, int curve)
         return qelStsBadArgErr;
     qelsGFpECInit(pGF, NULL, NULL, pEC);
     const gfecCurveWords w = gfecStdCurveWords(&gfecStdCurves[curve]);
-    gfecSetCurve(ECP_STATE(pEC), &w);
+    /* the standard parameters over their own prime: nothing here can be refused */
+    const QelStatusCode set = gfecSetCurve(ECP_STATE(pEC), &w);
+    assert(set == qelStsNoErr && "curve: a standard curve refused over its own prime");
+    (void)set;
     return qelStsNoErr;
 }
 

@@ -198,16 +198,20 @@ uint32_t* cpGFpxInv(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
  * (gfpWipeFreePools). */
 uint32_t* cpGFpxInv_sscm(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
 
-/* Window of the single exponentiation for a bits-bit exponent: 1 to 6. */
+/* The best window for a bits-bit exponent, 1 to 6: starting from 1 (cost bits + 1), raised
+ * while ceil(bits/w) + 2^w - 1 strictly falls. A scratch buffer sized for bits holds a table of
+ * 2^w elements for this w (qelsGFpScratchBufferSize). */
 int cpGFpGetOptimalWinSize(int bits);
-/* The window a scratch buffer must hold for any exponent of at most bits bits: the largest
- * cpGFpGetOptimalWinSize over 1..bits. */
-int cpGFpMaxWinSize(int bits);
+/* The window of the single exponentiation with a scratch buffer for a bits-bit exponent: the
+ * smallest best window of the counts from bits up, so that a buffer sized for bits or for any
+ * larger count holds its table. It is the best window of bits except at 20 counts below 986
+ * (27, 100, ...), where it is one less. */
+int cpGFpExpWinSize(int bits);
 /* R = A^E, E a plain nsE-word integer of any length, in fixed windows read from a scrambled
  * table in constant time; the work depends on E's bit length only. With pScratch (a buffer of
- * 4*modLen*2^w + 63 bytes for w = cpGFpMaxWinSize(bits of E)) the window is
- * cpGFpGetOptimalWinSize(bits of E) and the table lies in it; without, the window is 1 and the
- * table comes from the pool. R may be A. */
+ * 4*modLen*2^w + 63 bytes for w = cpGFpGetOptimalWinSize(b), b at least the bits of E) the
+ * window is cpGFpExpWinSize(bits of E) and the table lies in it; without, the window is 1 and
+ * the table comes from the pool. R may be A. */
 uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e, uint8_t* pScratch);
 /* R = prod A_i^E_i, 2 <= n <= 6, in one pass over a table of the 2^n products kept in pScratch
  * (4*modLen*2^n + 63 bytes). R may be any A_i. */

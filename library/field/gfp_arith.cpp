@@ -201,10 +201,9 @@ QelStatusCode qelsGFpScratchBufferSize(int nExponents, int expBitSize, const _cp
     const _cpGFp* ctx = GFP_STATE(pGF);
     if (!GFP_VALID(ctx))
         return qelStsContextMatchErr;
-    /* no exponent has more bits than the longest big number holds */
-    if (nExponents <= 0 || nExponents > 6 || expBitSize <= 0 || expBitSize > 32 * BN_MAXLEN)
+    if (nExponents <= 0 || nExponents > 6 || expBitSize <= 0)
         return qelStsBadArgErr;
-    const int w = nExponents > 1 ? nExponents : cpGFpMaxWinSize(expBitSize);
+    const int w = nExponents > 1 ? nExponents : cpGFpGetOptimalWinSize(expBitSize);
     *pBufferSize = 4 * ctx->pEngine->modLen * (1 << w) + 63;
     return qelStsNoErr;
 }

@@ -1,6 +1,7 @@
 /* Exponentiation of field elements, prime or extension, through the engine's method table: one
  * base in fixed windows, several in one joint pass, both over scrambled tables read in constant
  * time and both on the library's one window walk. */
+#include <limits.h>
 #include <string.h>
 #include "field/gfp.h"
 #include "field/gfpx.h"
@@ -22,16 +23,16 @@ int cpGFpGetOptimalWinSize(int bits)
     return w;
 }
 
-/* The window only rises with the bit count, except at a few single counts that fall back
- * (28 after 27, 101 after 100...): the largest window of any count up to bits is that of the
- * last rise, reached by bits or by a count a little below it. bits itself is taken first and
- * the walk stops below it, so no count passes INT_MAX. */
-int cpGFpMaxWinSize(int bits)
+/* The window only rises with the bit count, except at a few single counts where it falls back
+ * by one (28 after 27, 101 after 100...), each followed within a few counts by the window it
+ * left. The smallest window of the counts from bits up is therefore that of bits or of one of
+ * the next 16; from 986 on every count takes 6. Counts past INT_MAX are not looked at. */
+int cpGFpExpWinSize(int bits)
 {
     int w = cpGFpGetOptimalWinSize(bits);
-    for (int b = bits > 64 ? bits - 64 : 1; b < bits; b++) {
-        const int v = cpGFpGetOptimalWinSize(b);
-        w = v > w ? v : w;
+    for (int64_t b = (int64_t)bits + 1; b <= (int64_t)bits + 16 && b <= INT_MAX; b++) {
+        const int v = cpGFpGetOptimalWinSize((int)b);
+        w = v < w ? v : w;
     }
     return w;
 }
@@ -69,7 +70,7 @@ uint32_t* cpGFpxExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int ns
      * itself, which the constant-time read serves as well (it reads every word anyway). */
     int c = 0;
     if (pScratch) {
-        expWindows(pR, pA, pE, nsE, bits, cpGFpGetOptimalWinSize(bits), tableAt(pScratch), t, e);
+        expWindows(pR, pA, pE, nsE, bits, cpGFpExpWinSize(bits), tableAt(pScratch), t, e);
     } else {
         const int padded = (4 * e->peLen + 63) / (4 * e->peLen) + 2;
         const bool spare = e->poolUsed + padded + cpGFpxKernelPool(e) <= e->poolLen;

@@ -10,6 +10,8 @@
 #define GS_INV_WINDOW_WORDS 33
 #define GS_INV_WINDOW_BITS 4
 
+namespace {
+
 /* Squares and products of the inversion through the engine's sqr and mul slots; power()
  * multiplies by the base x (for the table). */
 struct InvSteps {
@@ -22,6 +24,8 @@ struct InvSteps {
     void assign(const uint32_t* entry, uint32_t) { memmove(acc, entry, 4 * (size_t)n); }
     void power(uint32_t* dst, const uint32_t* src) { e->method->mul(dst, src, x, e); }
 };
+
+}  // namespace
 
 uint32_t gsModInvPrime(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {

@@ -64,6 +64,8 @@ int cpMontExpBin_BNU_sscm(uint32_t* r, const uint32_t* x, int xLen, const uint32
     return n;
 }
 
+namespace {
+
 /* Squares and products of the big-number forms: a schoolbook product into the 2n words of P,
  * reduced by the engine's red slot, or on x86_64 for an even n the 64-bit digit kernels with P
  * as their work space; power() multiplies by the base x (for the table). */
@@ -100,6 +102,8 @@ struct ReduceSteps {
     void assign(const uint32_t* entry, uint32_t) { copyWords(acc, entry, n); }
     void power(uint32_t* dst, const uint32_t* src) { product(dst, src, x); }
 };
+
+}  // namespace
 
 /* The two windowed forms differ in the table: plain (public exponents, zero windows skipped)
  * or scrambled and read in constant time. The exponent e (eSize words) is read over eBits

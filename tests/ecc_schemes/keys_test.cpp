@@ -1,6 +1,7 @@
 /* Key pairs and Diffie-Hellman: the checks of each export in order, what is written and what
  * is left alone, the private key's range, the peer's point, and the cofactor; over prime
  * fields and over GF(q^2). */
+#include <sys/mman.h>
 #include <functional>
 #include "bn_twist.h"
 #include "schemes_fixture.h"
@@ -167,10 +168,19 @@ TEST(PublicKey, ChecksInOrderAndTheKeyRange)
     EXPECT_TRUE(c.poolsAtRest());
 }
 
+/* A page that may not be read: what a caller's unset or freed point may point to. */
+struct Unreadable {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ~Unreadable() { munmap(page, 4096); }
+    const _cpGFpECPoint* point() const { return (const _cpGFpECPoint*)page; }
+};
+
 TEST(TstKeyPair, Verdicts)
 {
     P256 c;
     uint32_t junk[16] = {0};
+    Unreadable unreadable;
+    ASSERT_NE(unreadable.page, MAP_FAILED);
     BigNum d(9, "1d"), d1(9, "1e"), zero(9, "0"), n(9, kN);
     Point q(c), q1(c), inf(c), off(c, kGx, "5"), neg(c), other(c);
     ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
@@ -201,6 +211,8 @@ TEST(TstKeyPair, Verdicts)
         {"nothing", nullptr, nullptr, qelECCResult_Valid},
         {"d alone", d.ptr(), nullptr, qelECCResult_Valid},
         {"zero d, junk Q", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
+        {"zero d, Q not readable", zero.ptr(), unreadable.point(), qelECCResult_InvalidPrivateKey},
+        {"d = n, Q not readable", n.ptr(), unreadable.point(), qelECCResult_InvalidPrivateKey},
         {"zero d, Q of another length", zero.ptr(), shortQ, qelECCResult_InvalidPrivateKey},
         {"d = n", n.ptr(), q, qelECCResult_InvalidPrivateKey},
         {"d = n, Q at infinity", n.ptr(), inf, qelECCResult_InvalidPrivateKey},

@@ -32,14 +32,17 @@ TEST(EccpSize, SizesOfContextsAndPoints)
     for (int bad : {1, 1025, 0, -5})
         EXPECT_EQ(qelsECCPGetSize(bad, &size), qelStsSizeErr) << bad;
     EXPECT_EQ(qelsECCPGetSize(256, nullptr), qelStsNullPtrErr);
-    /* a point has no upper limit but that of its word count's arithmetic */
-    for (int bad : {1, 0, INT_MIN, INT_MAX - 30, INT_MAX}) {
+    /* a point has no upper limit: 16 + 12 ceil(bits/32) up to INT_MAX (805306384 on i386) */
+    for (int bad : {1, 0, INT_MIN}) {
         size = 77;
         EXPECT_EQ(qelsECCPPointGetSize(bad, &size), qelStsSizeErr) << bad;
         EXPECT_EQ(size, 77) << bad;
     }
-    ASSERT_EQ(qelsECCPPointGetSize(INT_MAX - 31, &size), qelStsNoErr);
-    EXPECT_EQ(size, (int)sizeof(_cpGFpECPoint) + 12 * (INT_MAX / 32));
+    for (int bits : {INT_MAX - 31, INT_MAX - 30, INT_MAX}) {
+        ASSERT_EQ(qelsECCPPointGetSize(bits, &size), qelStsNoErr) << bits;
+        EXPECT_EQ(size, (int)sizeof(_cpGFpECPoint) + 12 * (INT_MAX / 32 + (bits > INT_MAX - 31))) << bits;
+    }
+    EXPECT_EQ(size - (int)sizeof(_cpGFpECPoint), 805306384 - 16);
     EXPECT_EQ(qelsECCPPointGetSize(2, nullptr), qelStsNullPtrErr);
 
     /* the fixed-size forms */

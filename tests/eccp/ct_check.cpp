@@ -1,6 +1,7 @@
 /* Constant time of the older interface under valgrind's memcheck: the three signing exports
- * with d, k and the stored k secret, and the key pair set and tested with k secret. Their
- * statuses and outputs are compared once made public again, and no pool keeps a secret. */
+ * with d, k and the stored k secret, the key pair set and tested with k secret, and key
+ * generation from a secret draw. Their statuses and outputs are compared once made public
+ * again, and no pool keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -137,6 +138,38 @@ QEL_CT_CASE(sm2_with_secret_keys)
         qelct::release(r.bn->number, 36);
         qelct::release(s.bn, sizeof(_cpBigNum));
         qelct::release(s.bn->number, 36);
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+    }
+}
+
+/* A generator whose draw is secret: the words of k. */
+QelStatusCode secretDraw(uint32_t* words, int bits, void*)
+{
+    memcpy(words, kK, 4 * (size_t)((bits + 31) / 32));
+    qelct::secret(words, 4 * (size_t)((bits + 31) / 32));
+    return qelStsNoErr;
+}
+
+/* Key generation with the draw secret, by the general walk and over the bound table: d·G runs
+ * over the order's whole length, whatever the key's top words are. Whether a draw is taken is
+ * public (the generator is asked again), which tests/support/ct/public_verdicts.supp says. */
+QEL_CT_CASE(key_generation_from_a_secret_draw)
+{
+    for (bool table : {false, true}) {
+        Ctx c(ECCP256r1);
+        if (table)
+            qelsECCPBindGxyTblStd256r1(c.ec);
+        Num k(kK, 8), d(kE, 1);
+        Point want, got;
+        QEL_CT_EXPECT(qelsECCPPublicKey(k.bn, want.p, c.ec) == qelStsNoErr);
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPGenKeyPair(d.bn, got.p, c.ec, secretDraw, nullptr)) == qelStsNoErr);
+        qelct::release(d.bn, sizeof(_cpBigNum));
+        qelct::release(d.bn->number, 4 * (size_t)d.bn->room);
+        qelct::release(got.p, sizeof(_cpGFpECPoint));
+        qelct::release(got.p->pData, 4 * 24);
+        QEL_CT_EXPECT(d.bn->size == 8 && memcmp(d.bn->number, kK, 32) == 0);
+        QelECCResult same = (QelECCResult)-1;
+        QEL_CT_EXPECT(qelsECCPComparePoint(got.p, want.p, &same, c.ec) == qelStsNoErr && same == qelECCResult_PointsEqual);
         QEL_CT_EXPECT(nothingSecretLeft(c));
     }
 }

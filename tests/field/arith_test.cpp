@@ -90,22 +90,28 @@ TEST(FieldArithmetic, WindowSizes)
     for (auto& c : cases)
         EXPECT_EQ(cpGFpGetOptimalWinSize(c[0]), c[1]) << c[0];
     /* every int, the extremes included, without an overflow */
-    EXPECT_EQ(cpGFpMaxWinSize(INT_MAX), 6);
-    EXPECT_EQ(cpGFpMaxWinSize(0), 1);
-    EXPECT_EQ(cpGFpMaxWinSize(INT_MIN), 1);
-    /* the scratch window: never below the chosen one of any shorter exponent */
-    int best = 1;
+    EXPECT_EQ(cpGFpExpWinSize(INT_MAX), 6);
+    EXPECT_EQ(cpGFpExpWinSize(0), 1);
+    EXPECT_EQ(cpGFpExpWinSize(INT_MIN), 1);
+    /* the exponentiation's window: the smallest best window of the counts from bits up (from
+     * 986 on all are 6), so that a buffer sized for any count at least bits holds its table */
+    int differ = 0;
     for (int bits = 1; bits <= 3000; bits++) {
-        best = std::max(best, cpGFpGetOptimalWinSize(bits));
-        ASSERT_EQ(cpGFpMaxWinSize(bits), best) << bits;
+        int least = 6;
+        for (int b = bits; b <= 3000; b++)
+            least = std::min(least, cpGFpGetOptimalWinSize(b));
+        ASSERT_EQ(cpGFpExpWinSize(bits), least) << bits;
+        differ += least != cpGFpGetOptimalWinSize(bits);
     }
+    EXPECT_EQ(differ, 20);
 }
 
 TEST(FieldArithmetic, ScratchSizes)
 {
     Field f(p256());
     const int cases[][3] = {{3, 256, 319}, {1, 256, 575}, {1, 384, 1087}, {1, 1024, 2111}, {2, 1, 191},
-                            {6, 99, 2111}, {1, 27, 319}, {1, 28, 319}, {1, 5, 127}, {1, 32 * BN_MAXLEN, 2111}};
+                            {6, 99, 2111}, {1, 27, 319}, {1, 28, 191}, {1, 5, 127}, {1, 32 * BN_MAXLEN, 2111},
+                            {3, 20000, 319}, {1, INT_MAX, 2111}, {6, INT_MAX, 2111}};
     for (auto& c : cases) {
         int size = 0;
         EXPECT_EQ(qelsGFpScratchBufferSize(c[0], c[1], f.ctx(), &size), qelStsNoErr);
@@ -113,14 +119,17 @@ TEST(FieldArithmetic, ScratchSizes)
     }
 }
 
-/* A buffer sized for a declared bit count holds the table of any shorter exponent, even one
- * whose window is larger than that of the declared count. */
+/* A buffer sized for a declared bit count holds the table of any shorter exponent, also one
+ * whose best window is larger than that of the declared count (100 bits take 4 where 101 take
+ * 3, 27 take 3 where 28 take 2). */
 TEST(FieldArithmetic, ScratchForShorterExponents)
 {
     Field f(p256());
-    int size = 0;
-    ASSERT_EQ(qelsGFpScratchBufferSize(1, 101, f.ctx(), &size), qelStsNoErr);
-    for (int bits : {100, 101, 27, 28}) {
+    const int cases[][2] = {{101, 100}, {101, 101}, {101, 27}, {28, 27}, {28, 28}};
+    for (auto& c : cases) {
+        const int bits = c[1];
+        int size = 0;
+        ASSERT_EQ(qelsGFpScratchBufferSize(1, c[0], f.ctx(), &size), qelStsNoErr);
         qeltest::Placed scratch(size, 9);
         Words e((bits + 31) / 32, 0xFFFFFFFF);
         if (bits % 32)

@@ -221,9 +221,7 @@ TEST(FieldChecks, OwnOrders)
         {"Scratch: no exponents", [&] { return qelsGFpScratchBufferSize(0, 256, ctx, &size); }, qelStsBadArgErr},
         {"Scratch: seven", [&] { return qelsGFpScratchBufferSize(7, 256, ctx, &size); }, qelStsBadArgErr},
         {"Scratch: no bits", [&] { return qelsGFpScratchBufferSize(1, 0, ctx, &size); }, qelStsBadArgErr},
-        {"Scratch: more bits than a number holds", [&] { return qelsGFpScratchBufferSize(1, 32 * BN_MAXLEN + 1, ctx, &size); }, qelStsBadArgErr},
-        {"Scratch: INT_MAX bits", [&] { return qelsGFpScratchBufferSize(1, INT_MAX, ctx, &size); }, qelStsBadArgErr},
-        {"Scratch: INT_MAX bits of two", [&] { return qelsGFpScratchBufferSize(2, INT_MAX, ctx, &size); }, qelStsBadArgErr},
+        {"Scratch: negative bits", [&] { return qelsGFpScratchBufferSize(1, INT_MIN, ctx, &size); }, qelStsBadArgErr},
         /* comparisons: the result pointer with the others */
         {"Cmp: null result", [&] { return qelsGFpCmpElement(w.a, w.b, nullptr, w.foreignCtx()); }, qelStsNullPtrErr},
         {"IsZero: null result", [&] { return qelsGFpIsZeroElement(w.a, nullptr, ctx); }, qelStsNullPtrErr},

@@ -5,8 +5,10 @@
  * the call under test, and leftOnStack, called right after it, searches its own uninitialised
  * array, which covers what the call's frames held, for pieces of a secret.
  *
- * Under ASan, stack frames are instrumented and may move to the fake stack, so the search
- * means something only in uninstrumented builds: QEL_RESIDUE_TEST disables those tests there. */
+ * Under ASan, stack frames are instrumented and may move to the fake stack, and a library
+ * built without optimisation leaves its temporaries in its frames, so the search means
+ * something only in uninstrumented, optimised builds: QEL_RESIDUE_TEST disables those tests in
+ * the others. */
 #ifndef QEL_TEST_SUPPORT_STACK_RESIDUE_H
 #define QEL_TEST_SUPPORT_STACK_RESIDUE_H
 
@@ -52,7 +54,7 @@ __attribute__((noinline)) inline bool leftOnStack(const std::vector<uint8_t>& se
 
 }  // namespace qeltest
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QEL_UNOPTIMISED_LIBRARY)
 #define QEL_RESIDUE_TEST(suite, name) TEST(suite, DISABLED_##name)
 #else
 #define QEL_RESIDUE_TEST(suite, name) TEST(suite, name)

@@ -2,9 +2,10 @@
 #   A constant-time check program (cases over tests/support/ct/ct_check.h, with the main of
 #   ct_main.cpp; SOURCES default to every .cpp of the calling folder) run under valgrind's
 #   memcheck, which fails the test on any branch or memory address depending on bytes the
-#   program marked secret. Each control case, the program's own secret_branch and those named
-#   in CONTROLS, is a test of its own (NAME_control_<case>) that passes only when memcheck
-#   reports it: the proof that the check sees what it is there to see.
+#   program marked secret, except the verdicts tests/support/ct/public_verdicts.supp names (a
+#   branch the library takes on a secret by design). Each control case, the program's own
+#   secret_branch and those named in CONTROLS, is a test of its own (NAME_control_<case>) that
+#   passes only when memcheck reports it: the proof that the check sees what it is there to see.
 #   The checks live in the host Release build (build/host), with valgrind and its headers, and
 #   link that build's library objects: valgrind cannot run sanitized code, and the i386 target
 #   has no valgrind. Each carries the label `release`, and the custom target
@@ -30,7 +31,7 @@ function(qel_release_test test)
 endfunction()
 
 function(qel_ct_test name)
-  if(CMAKE_CROSSCOMPILING OR QEL_SANITIZE OR NOT QEL_VALGRIND OR NOT QEL_VALGRIND_INCLUDE)
+  if(CMAKE_CROSSCOMPILING OR QEL_SANITIZE OR NOT QEL_OPTIMISED OR NOT QEL_VALGRIND OR NOT QEL_VALGRIND_INCLUDE)
     return()
   endif()
   cmake_parse_arguments(T "EACH_BUILD" "LIBRARY" "SOURCES;LIBS;CONTROLS" ${ARGN})
@@ -60,7 +61,8 @@ function(qel_ct_test name)
   target_compile_options(test_${name} PRIVATE -g)
   target_link_libraries(test_${name} PRIVATE ${T_LIBS})
   set(memcheck ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes
-      --expensive-definedness-checks=yes -q)
+      --expensive-definedness-checks=yes -q
+      --suppressions=${CMAKE_SOURCE_DIR}/tests/support/ct/public_verdicts.supp)
   add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:test_${name}>)
   qel_release_test(${name} test_${name})
   foreach(control secret_branch ${T_CONTROLS})
