@@ -18,6 +18,8 @@ QelsAES_CCMState* pCtx = nullptr;
 
 }  // namespace
 
+namespace {
+
 class TimAES_CCM : public PerByteTest<AesMessage, msg> {
 public:
     using PerByteTest::PerByteTest;
@@ -42,6 +44,8 @@ public:
         pCtx = nullptr;
     }
 };
+
+}  // namespace
 
 // A new message per call: the start's failure skips the text.
 template <QelStatusCode (*Process)(const uint8_t*, uint8_t*, int, QelsAES_CCMState*)>

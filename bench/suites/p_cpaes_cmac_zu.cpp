@@ -19,6 +19,8 @@ void* pCtx = nullptr;
 
 }  // namespace
 
+namespace {
+
 class TimAES_CMAC : public lxcpTest {
 public:
     TimAES_CMAC(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat,
@@ -80,6 +82,8 @@ public:
 
     int m_blockBits;
 };
+
+}  // namespace
 
 LX_TIMING(qelsAES_CMACUpdate, qelsAES_CMACUpdate(pSrc.m_p8u, msgLen.value(), pCtx))
 LX_REG(TimAES_CMAC, qelsAES_CMACUpdate);

@@ -5,6 +5,8 @@
 #include "qelcp/aes.h"
 #include "suites/block_mode_suite.h"
 
+namespace {
+
 struct AesCipher {
     static constexpr int keyBits[3] = {128, 192, 256};
     static int getSize(int* size) { return qelsAESGetSize(size); }
@@ -18,5 +20,7 @@ class TimAES : public TimBlockModes<AesCipher> {
 public:
     using TimBlockModes::TimBlockModes;
 };
+
+}  // namespace
 
 BLOCK_MODE_TESTS(TimAES, qelsAES, QelsAESSpec, AesCipher);

@@ -20,6 +20,8 @@ void* pState = nullptr;
 
 }  // namespace
 
+namespace {
+
 class TimAES_GCM : public PerByteTest<AesMessage, msg> {
 public:
     using PerByteTest::PerByteTest;
@@ -49,6 +51,8 @@ public:
         pState = nullptr;
     }
 };
+
+}  // namespace
 
 // "len" more bytes of the open message, then its tag; a failed text call skips the tag.
 template <QelStatusCode (*Process)(const uint8_t*, uint8_t*, int, void*)>

@@ -10,6 +10,8 @@ static int keyLen;
 static int aesCtxSize;
 static void* pAES;
 
+namespace {
+
 class TimAES_INIT : public lxcpTest {
 public:
     using lxcpTest::lxcpTest;
@@ -51,6 +53,8 @@ public:
     double getDivisor() override { return 1.0; }
     tbString getUnit() override { return tbString(" "); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsAESInit, qelsAESInit(pKey.m_p8u, keyLen, (QelsAESSpec*)pAES, aesCtxSize))
 LX_REG(TimAES_INIT, qelsAESInit);

@@ -14,6 +14,8 @@ void* pCtx = nullptr;
 
 }  // namespace
 
+namespace {
+
 class TimAES_XTS_ctx : public PerByteTest<XtsUnit, unit> {
 public:
     using PerByteTest::PerByteTest;
@@ -39,6 +41,8 @@ public:
         pCtx = nullptr;
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsAES_XTSEncrypt,
           qelsAES_XTSEncrypt(unit.src.m_p8u, unit.dst.m_p8u, unit.dataBits(), pCtx, unit.twk.m_p8u, 0))

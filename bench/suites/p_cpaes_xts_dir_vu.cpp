@@ -14,6 +14,8 @@ int keyLenBit = 0;  // the combination's "aesKeyLen"
 
 }  // namespace
 
+namespace {
+
 class TimAES_XTS_Direct : public PerByteTest<XtsUnit, unit> {
 public:
     using PerByteTest::PerByteTest;
@@ -26,6 +28,8 @@ public:
 
     void flushData() override { unit.destroy(); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsAESEncryptXTS_Direct, qelsAESEncryptXTS_Direct(unit.src.m_p8u, unit.dst.m_p8u, unit.dataBits(), 0,
                                                              unit.twk.m_p8u, unit.key.m_p8u, 2 * keyLenBit,

@@ -12,6 +12,8 @@ static _cpBigNum* b;
 static _cpBigNum* r;
 static bool bMul;
 
+namespace {
+
 class TimBN_Add : public PerCallTest<NumberCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -41,6 +43,8 @@ public:
         deleteBN(r);
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsAdd_BN, qelsAdd_BN(a, b, r))
 LX_TIMING(qelsSub_BN, qelsSub_BN(a, b, r))

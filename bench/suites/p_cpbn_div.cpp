@@ -18,6 +18,8 @@ static _cpBigNum* r;
 static uint32_t result;
 static bool bDiv;
 
+namespace {
+
 class TimBN_Div : public PerCallTest<NumberCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -97,6 +99,8 @@ private:
         return checkStatus(status, tbString(name)) > TB_RES_WRN;
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsDiv_BN, qelsDiv_BN(a, m, q, r))
 LX_TIMING(qelsMod_BN, qelsMod_BN(a, m, q))

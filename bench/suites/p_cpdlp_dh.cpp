@@ -15,6 +15,8 @@ static _cpBigNum* pPubKeyA;
 static _cpBigNum* pPrvKeyB;
 static _cpBigNum* pPubKeyB;
 
+namespace {
+
 class TimDH : public PerCallTest<SchemeCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -55,6 +57,8 @@ public:
     }
     void parmsNameToCstrm() override { g_cstrm << tbString("bitSizeP") << tbString("bitSizeR"); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsDLPSharedSecretDH, qelsDLPSharedSecretDH(pPrvKeyA, pPubKeyB, pShareKey, pDLP))
 

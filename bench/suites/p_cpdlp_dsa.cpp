@@ -54,6 +54,8 @@ static bool makeDigest(int wordsP)
     return true;
 }
 
+namespace {
+
 class TimDSA : public PerCallTest<SchemeCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -102,6 +104,8 @@ public:
     }
     void parmsNameToCstrm() override { g_cstrm << tbString("bitSizeP") << tbString("bitSizeR"); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsDLPSignDSA, qelsDLPSignDSA(pMsg, pSttPrvKey, pSignR, pSignS, pDLP))
 LX_TIMING(qelsDLPVerifyDSA, qelsDLPVerifyDSA(pMsg, pSignR, pSignS, &resultDLP, pDLP))

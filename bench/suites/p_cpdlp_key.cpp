@@ -15,6 +15,8 @@ static _cpBigNum* pPubKey;
 static int PrvKeySize;
 static int PrvKeyWeight;
 
+namespace {
+
 class TimDLP_KEY : public PerCallTest<SchemeCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -57,6 +59,8 @@ public:
         g_cstrm << tbString("bitSizeP") << tbString("privateKeySize") << tbString("privateKeyWeight");
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsDLPPublicKey, qelsDLPPublicKey(pPrvKey, pPubKey, pDLP))
 

@@ -12,6 +12,8 @@ static _cpGFpECPoint* pP;
 static _cpGFpECPoint* pR;
 static int feBitSize;
 
+namespace {
+
 class TimcpECCdblPoint : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -52,6 +54,8 @@ public:
         g_cstrm << tbString("feBitSize") << tbString("") << tbString("flag") << tbString("");
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsECCPAddPoint, qelsECCPAddPoint(pP, pP, pR, pECC))
 

@@ -12,6 +12,8 @@ static _cpGFpEC* pECC;
 static _cpGFpECPoint* pP;
 static _cpGFpECPoint* pR;
 
+namespace {
+
 class TimcpECCdblPointRandom : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -50,6 +52,8 @@ public:
         g_cstrm << tbString("feBitSize") << tbString("") << tbString("samples") << tbString("");
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsECCPAddPoint, qelsECCPAddPoint(pP, pP, pR, pECC))
 

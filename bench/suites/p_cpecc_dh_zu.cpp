@@ -18,6 +18,8 @@ static _cpGFpECPoint* pPublicB[2];
 static _cpBigNum* pPrivateA[2];
 static int feBitSize;
 
+namespace {
+
 class TimcpECCDH : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -65,6 +67,8 @@ public:
         g_cstrm << tbString("feBitSize") << tbString("") << tbString("flag");
     }
 };
+
+}  // namespace
 
 LX_TIMING_I(qelsECCPSharedSecretDH, idx = (idx + 1) & 1,
             qelsECCPSharedSecretDH(pPrivateA[idx], pPublicB[idx], pShare, pECC))

@@ -14,6 +14,8 @@ static _cpGFpECPoint* pP;
 static _cpGFpECPoint* pQ;
 static QelECCResult result;
 
+namespace {
+
 class TimcpECCPointCmp : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -59,6 +61,8 @@ public:
         return setPointPair(words, p1, p2, ecc, diff.value());
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsECCPComparePoint, qelsECCPComparePoint(pP, pQ, &result, pECC))
 

@@ -15,6 +15,8 @@ static _cpGFpECPoint* pR;
 static _cpBigNum* pK;
 static QelECCResult result;
 
+namespace {
+
 class TimcpECCPoint : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -59,6 +61,8 @@ private:
         return checkStatus(qelsECCPAddPoint(twice, twice, sum, pECC), tbString("qelsECCPAddPoint")) <= TB_RES_WRN;
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsECCPNegativePoint, qelsECCPNegativePoint(pP, pR, pECC))
 LX_TIMING(qelsECCPAddPoint, qelsECCPAddPoint(pP, pQ, pR, pECC))

@@ -16,6 +16,8 @@ static _cpGFpECPoint* pR;
 static _cpBigNum* pK;
 static QelECCResult result;
 
+namespace {
+
 class TimcpECCPointRandom : public cp_eccTest {
 public:
     using cp_eccTest::cp_eccTest;
@@ -51,6 +53,8 @@ public:
 
     bool setStatisticData(int) override { return resetECC(feBitSize.value(), pECC); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsECCPNegativePoint, qelsECCPNegativePoint(pP, pR, pECC))
 LX_TIMING(qelsECCPAddPoint, qelsECCPAddPoint(pP, pQ, pR, pECC))

@@ -12,6 +12,8 @@ static GFpOperands s;          // s.gf: the field of the current prime and metho
 static _cpBigNum* pPrime;      // borrowed from the field tests' shared primes
 static int primeBitSize;
 
+namespace {
+
 class TimGFp : public cpgfpTest {
 public:
     using cpgfpTest::cpgfpTest;
@@ -58,6 +60,8 @@ public:
         gfpWorkBufferCell(*this, useWorkBuffer);
     }
 };
+
+}  // namespace
 
 GFP_ARITH_TIMINGS(s)
 LX_TIMING(qelsGFpSqrt, qelsGFpSqrt(s.a, s.r, s.gf))

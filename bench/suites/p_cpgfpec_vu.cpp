@@ -33,6 +33,8 @@ static int significantBits(const unsigned int* words, int count)
     return 1;
 }
 
+namespace {
+
 class TimGFpEC : public cpgfpECTest {
 public:
     using cpgfpECTest::cpgfpECTest;
@@ -98,6 +100,8 @@ public:
         }
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsGFpECTstPoint, qelsGFpECTstPoint(pP, &cmpResult, pEC))
 LX_TIMING(qelsGFpECTstPointInSubgroup, qelsGFpECTstPointInSubgroup(pP, &cmpResult, pEC, workBuffer))

@@ -16,6 +16,8 @@ static _cpBigNum* pPrime;      // q, borrowed from the field tests' shared prime
 static int primeBitsize;
 static int extDeg;
 
+namespace {
+
 class TimGFpx : public cpgfpTest {
 public:
     using cpgfpTest::cpgfpTest;
@@ -65,6 +67,8 @@ public:
         gfpWorkBufferCell(*this, useWorkBuffer);
     }
 };
+
+}  // namespace
 
 GFP_ARITH_TIMINGS(s)
 

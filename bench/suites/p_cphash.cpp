@@ -25,10 +25,14 @@ struct ById {
 
 }  // namespace
 
+namespace {
+
 class TimcpHashV : public HashAlgTest<ById> {
 public:
     using HashAlgTest<ById>::HashAlgTest;
 };
+
+}  // namespace
 
 LX_TIMING(qelsHashUpdate, qelsHashUpdate(s_data.pSrc.m_p8u, s_data.msgLen.value(), (_cpHashCtx*)s_data.pState))
 LX_TIMING(qelsHashMessage, qelsHashMessage(s_data.pSrc.m_p8u, s_data.msgLen.value(), s_data.md, alg))

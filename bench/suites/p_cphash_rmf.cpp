@@ -31,10 +31,14 @@ struct ByMethod {
 
 }  // namespace
 
+namespace {
+
 class TimcpHash_rmf : public HashAlgTest<ByMethod> {
 public:
     using HashAlgTest<ByMethod>::HashAlgTest;
 };
+
+}  // namespace
 
 LX_TIMING(qelsHashUpdate_rmf,
           qelsHashUpdate_rmf(s_data.pSrc.m_p8u, s_data.msgLen.value(), (_cpHashCtx_rmf*)s_data.pState))

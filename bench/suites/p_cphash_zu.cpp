@@ -42,6 +42,8 @@ void hashDerivedNames(const tbString& funcName, tbString* getSizeName, tbString*
     *initName = prefix + tbString("Init");
 }
 
+namespace {
+
 class TimcpHash : public lxcpTest {
 public:
     TimcpHash(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName,
@@ -97,6 +99,8 @@ public:
     tbString m_getSizeName;
     tbString m_initName;
 };
+
+}  // namespace
 
 #define HASH_UPDATE(ALG, CTX) \
     LX_TIMING(qels##ALG##Update, qels##ALG##Update(pSrc.m_p8u, msgLen.value(), (CTX*)pState))

@@ -15,6 +15,8 @@ static _cpBigNum* a;
 static _cpBigNum* b;
 static _cpBigNum* r;
 
+namespace {
+
 class TimMont : public PerCallTest<MontCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -65,6 +67,8 @@ public:
         deleteMont(m);
     }
 };
+
+}  // namespace
 
 // The length is read and divided inside every timed call.
 LX_TIMING(qelsMontSet, qelsMontSet(n.m_p32u, len.value() / 32, m))

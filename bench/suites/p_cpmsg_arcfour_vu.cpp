@@ -10,6 +10,8 @@ static lxVector Src(lx8u), Dst(lx8u);
 static lxVector Key(lx8u);
 static void* pARCF;
 
+namespace {
+
 class TimARCFourMsg : public lxcpTest {
 public:
     using lxcpTest::lxcpTest;
@@ -54,6 +56,8 @@ public:
     tbString getUnit() override { return tbString("e"); }
     void parmsToCstrm() override { msgLen.toCStream(g_cstrm); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsARCFourEncrypt, qelsARCFourEncrypt(Src.m_p8u, Dst.m_p8u, msgLen.value(), (QelsARCFourState*)pARCF))
 LX_TIMING(qelsARCFourDecrypt, qelsARCFourDecrypt(Src.m_p8u, Dst.m_p8u, msgLen.value(), (QelsARCFourState*)pARCF))

@@ -10,12 +10,16 @@
 #include "qelcp/des.h"
 #include "suites/cipher_mode_bench.h"
 
+namespace {
+
 // A column placeholder: one value (false), no name, so an empty CSV cell ("-") and nothing in
 // the text line.
 class cpDummy_Itr : public tbDefault<bool> {
 public:
     cpDummy_Itr() : tbDefault<bool>(false, "", "") {}
 };
+
+}  // namespace
 
 static cpInplace_Itr inplace;
 static tbIterator<int> msgLen;
@@ -101,6 +105,8 @@ static const CipherModeBench tdesModes = [] {
     return b;
 }();
 
+namespace {
+
 class TimTDESMsg : public lxcpTest {
 public:
     using lxcpTest::lxcpTest;
@@ -111,6 +117,8 @@ public:
     double getDivisor() override { return cipherModeDivisor(tdesModes); }
     tbString getUnit() override { return tbString("e"); }
 };
+
+}  // namespace
 
 #define TDES_KEYS (const QelsDESSpec*)pCtx, (const QelsDESSpec*)pCtx2, (const QelsDESSpec*)pCtx3
 LX_TIMING(qelsTDESEncryptECB, qelsTDESEncryptECB(pSrc, pDst, msgLen.value(), TDES_KEYS, 2))

@@ -20,6 +20,8 @@ static uint8_t* scratchPrivBuffer;
 static _cpPrime* pPrimeGen;
 static _cpPRNG* pPRNG;
 
+namespace {
+
 class TimRSAnew : public PerCallTest<SchemeCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -105,6 +107,8 @@ public:
         }
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsRSA_Encrypt, qelsRSA_Encrypt(x, y, pRSApub, scratchPubBuffer))
 LX_TIMING(qelsRSA_Decrypt, qelsRSA_Decrypt(x, y, pRSAprv, scratchPrivBuffer))

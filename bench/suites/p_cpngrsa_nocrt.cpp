@@ -40,6 +40,8 @@ static bool generateKeys(int bits)
     return ok;
 }
 
+namespace {
+
 class TimRSA_woCRT : public PerCallTest<SchemeCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -111,6 +113,8 @@ public:
         g_cstrm << tbString("fix window");
     }
 };
+
+}  // namespace
 
 LX_TIMING(qelsRSA_Decrypt, qelsRSA_Decrypt(x, y, pRSAprv, scratchBuffer))
 

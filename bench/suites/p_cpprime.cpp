@@ -17,6 +17,8 @@ static _cpPRNG* pPRNG;
 static int t = 50;
 static QelCheckVerdict result;
 
+namespace {
+
 class TimPrime : public PerCallTest<NumberCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -82,6 +84,8 @@ private:
     bool m_failed = false;    // a length was skipped
     bool m_prepared = false;  // a length got its prime
 };
+
+}  // namespace
 
 LX_TIMING(qelsPrimeTest, qelsPrimeTest(t, &result, p, qelsPRNGen, pPRNG))
 

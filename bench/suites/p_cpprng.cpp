@@ -11,6 +11,8 @@ static tbIterator<int> bitLen;
 static lxVector seed(lx32u);  // receives the generated bits
 static _cpPRNG* r;
 
+namespace {
+
 class TimPRNG : public PerCallTest<NumberCallCells> {
 public:
     using PerCallTest::PerCallTest;
@@ -38,6 +40,8 @@ public:
         deletePRNG(r);
     }
 };
+
+}  // namespace
 
 // The bit count is read inside every timed call.
 LX_TIMING(qelsPRNGen, qelsPRNGen(seed.m_p32u, bitLen.value(), r))

@@ -4,6 +4,8 @@
 #include "qelcp/sms4.h"
 #include "suites/block_mode_suite.h"
 
+namespace {
+
 struct Sms4Cipher {
     static constexpr int keyBits[1] = {128};
     static int getSize(int* size) { return qelsSMS4GetSize(size); }
@@ -17,5 +19,7 @@ class TimcpSMS4 : public TimBlockModes<Sms4Cipher> {
 public:
     using TimBlockModes::TimBlockModes;
 };
+
+}  // namespace
 
 BLOCK_MODE_TESTS(TimcpSMS4, qelsSMS4, QelsSMS4Spec, Sms4Cipher);

@@ -13,6 +13,8 @@ const int digestLen = 256;
 
 }  // namespace
 
+namespace {
+
 class TimcpSM3 : public lxcpTest {
 public:
     using lxcpTest::lxcpTest;
@@ -47,6 +49,8 @@ public:
     double getDivisor() override { return (double)msgLen.value(); }
     tbString getUnit() override { return tbString("e"); }
 };
+
+}  // namespace
 
 LX_TIMING(qelsSM3Update, qelsSM3Update(pSrc.m_p8u, msgLen.value(), (_cpSM3Ctx*)pState))
 LX_TIMING(qelsSM3MessageDigest, qelsSM3MessageDigest(pSrc.m_p8u, msgLen.value(), pDigest.m_p8u))

@@ -8,6 +8,8 @@ namespace gfpxtest {
 
 static const char* kBN = "FFFFFFFFFFFCF0CD46E5F25EEE71A49F0CDC65FB12980A82D3292DDBAED33013";
 
+namespace {
+
 /* A field context with only the head and an engine of `len` words: enough for the size query. */
 struct FakeGround {
     explicit FakeGround(int len)
@@ -20,6 +22,8 @@ struct FakeGround {
     _cpGFp* ctx() { return (_cpGFp*)mem; }
     alignas(8) uint8_t mem[sizeof(_cpGFp) + sizeof(gsModEngine)];
 };
+
+}  // namespace
 
 TEST(GfpxContext, SizesAndRecordSpan)
 {

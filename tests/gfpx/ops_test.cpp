@@ -11,6 +11,8 @@ namespace gfpxtest {
 static const char* kBN = "FFFFFFFFFFFCF0CD46E5F25EEE71A49F0CDC65FB12980A82D3292DDBAED33013";
 static const char* kP32 = "FFFFF871";
 
+namespace {
+
 /* A deterministic generator: a counter through a multiplicative hash; fails when asked to. */
 struct CounterRng {
     uint32_t state = 12345;
@@ -42,6 +44,8 @@ struct Tower {
     static std::string negV() { return "0 0 FFFFFFFFFFFCF0CD46E5F25EEE71A49F0CDC65FB12980A82D3292DDBAED33012 0 0 0"; }
     Field q, q2, q6, q12;
 };
+
+}  // namespace
 
 TEST(GfpxElements, ConversionsWorkOnRootCoefficients)
 {
