@@ -1,20 +1,18 @@
 /* Signatures of the older prime-curve interface, over the scheme arithmetic both interfaces
  * share (gfpec_schemes.h). DSA and Nyberg-Rueppel sign with the ephemeral pair stored in the
  * context (k and k·G: r comes from the stored point, no multiplication) and verify against the
- * stored regular public key; SM2 takes its keys as arguments and computes k·G in a pool point,
- * so a stored pair stays as it was. DSA and NR want the digest below the order n and do not
- * reduce it; SM2 reduces it.
+ * stored regular public key; SM2 takes its keys as arguments and runs the curve interface's
+ * signing sequence (k·G in a pool point, so a stored pair stays as it was) and its verdict.
+ * DSA and NR want the digest below the order n and do not reduce it; SM2 reduces it.
  *
- * Keys are checked before use, in constant time: d below n (more words than n: not below), a
- * stored k in 0 < k < n (else qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d
- * away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d). Over an order
- * that is not prime, a k of DSA or a 1 + d of SM2 may have no inverse: qelStsErr. The status
- * comes from the masks without a branch, r and s are written only on success, and every working
- * value is wiped. */
-#include <string.h>
+ * Keys are checked before use, in constant time, their signs unread: d below n (more words than
+ * n: not below), a stored k in 0 < k < n (else qelStsEphemeralKeyErr: k = 0 has no inverse in
+ * DSA and gives d away in NR), SM2's k in 0 < k < n (else qelStsIvalidPrivateKey, as for d).
+ * SM2's d = n - 1, and over an order that is not prime a k of DSA or a 1 + d of SM2, have no
+ * inverse: qelStsErr. The status comes from the masks without a branch, r and s are written
+ * only on success, and every working value is wiped. */
 #include "ecc/eccp.h"
 #include "ecc/gfpec_schemes.h"
-#include "frame/constant_time_words.h"
 
 namespace {
 
