@@ -36,6 +36,7 @@ struct cpCcmState {
 };
 
 }  // namespace
+
 static_assert(sizeof(cpCcmState) == 112 && alignof(cpCcmState) == 4, "the CCM record header is 112 bytes");
 
 struct _cpAesCcmCtx {
