@@ -95,11 +95,9 @@ TEST(FieldArithmetic, WindowSizes)
     EXPECT_EQ(cpGFpExpWinSize(INT_MIN), 1);
     /* the exponentiation's window: the smallest best window of the counts from bits up (from
      * 986 on all are 6), so that a buffer sized for any count at least bits holds its table */
-    int differ = 0;
-    for (int bits = 1; bits <= 3000; bits++) {
-        int least = 6;
-        for (int b = bits; b <= 3000; b++)
-            least = std::min(least, cpGFpGetOptimalWinSize(b));
+    int differ = 0, least = 6;
+    for (int bits = 3000; bits >= 1; bits--) {
+        least = std::min(least, cpGFpGetOptimalWinSize(bits));
         ASSERT_EQ(cpGFpExpWinSize(bits), least) << bits;
         differ += least != cpGFpGetOptimalWinSize(bits);
     }
