@@ -26,14 +26,6 @@ QelStatusCode eccpCurveSet(_cpGFpEC* pEC, _cpGFpEC** ppRec)
     return sts;
 }
 
-/* A key given as a big number: its magnitude below n (its sign is not read), not zero when
- * asked; cleared where not (gfec_LoadSecretScalar). */
-uint32_t loadKey(uint32_t* v, const _cpBigNum* pKey, bool nonZero, _cpGFpEC* ec)
-{
-    const _cpBigNum* key = BN_STATE(pKey);
-    return gfec_LoadSecretScalar(v, key->number, key->size, nonZero, ~0u, ec);
-}
-
 /* The checks DSA and NR signing share, in order: context; d (null, id); digest (null, id, DSA:
  * its sign); r and s (null, ids, rooms); the digest's magnitude below n. */
 QelStatusCode checkStoredSigning(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* pR, _cpBigNum* pS,
@@ -75,9 +67,9 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
         return sts;
     gfecSigning w;
     gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
-    const uint32_t dOk = loadKey(w.d, pD, false, ec);
+    const uint32_t dOk = gfec_LoadPrivateKey(w.d, BN_STATE(pD), gfecKeyFromZero, ec);
     /* the stored k, 0 < k < n; its slot holds maxOrderLen words */
-    const uint32_t kOk = gfec_LoadSecretScalar(w.k, ec->pPrivateE, gfecMaxOrderLen(ec), true, ~0u, ec);
+    const uint32_t kOk = gfec_LoadKeySlot(w.k, ec->pPrivateE, gfecMaxOrderLen(ec), gfecKeyFromOne, ec);
     /* the stored point is affine (Z the one, or all zero at infinity): x as it is stored */
     gsModEngine* fe = gfecEngine(ec);
     uint32_t x[GFEC_MAX_ORDER_LEN];
@@ -128,9 +120,10 @@ QelStatusCode qelsECCPSignSM2(const _cpBigNum* pMsgDigest, const _cpBigNum* pReg
 
     gfecSigning w;
     /* d below n and 0 < k < n (k = 0 would give d = -s / (s + r)) */
-    const uint32_t keysOk = loadKey(w.d, pRegPrivate, false, ec) & loadKey(w.k, pEphPrivate, true, ec);
+    const uint32_t keysOk = gfec_LoadPrivateKey(w.d, BN_STATE(pRegPrivate), gfecKeyFromZero, ec) &
+                            gfec_LoadPrivateKey(w.k, BN_STATE(pEphPrivate), gfecKeyFromOne, ec);
     gfec_DigestModOrder(w.e, BN_STATE(pMsgDigest), ec);
-    return gfec_SignWithEphemeral(gfec_SignSM2_core, gfecOneDNoInverse, w, keysOk, pSignR, pSignS, ec,
+    return gfec_SignWithEphemeral(gfec_SignSM2_core, gfecKeyNMinus1HasNoInverse, w, keysOk, pSignR, pSignS, ec,
                                   ec->pScratch);
 }
 

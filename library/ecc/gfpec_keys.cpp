@@ -3,9 +3,10 @@
  * The private key d is read in constant time by PublicKey and both shared-secret functions: its
  * range test and whether the product is at infinity come out as masks, the status is chosen
  * from them without a branch and the outputs are written where the mask of success is set
- * (every word either way). The key-pair test answers an invalid d at once, without looking at
- * the public key (whether d lies in 1 .. n - 1 is not what it hides), and compares d*G with
- * the public key in constant time. Scalars live in the order engine's pool and are wiped before
+ * (every word either way). Two verdicts on secrets are public by design, each named where its
+ * branch takes it (cpCtDeclassify32): whether a drawn key is taken or the generator asked again,
+ * and whether the key-pair test's d lies in 1 .. n - 1, which it answers at once without looking
+ * at the public key; it compares d*G with the public key in constant time. Scalars live in the order engine's pool and are wiped before
  * they go back. The peer's point of a shared secret is public and is checked before use: a
  * point of another curve would let the product leak d modulo the small orders of that curve. */
 #include <string.h>
@@ -55,14 +56,14 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
         (sts = checkPoint(pQ)) != qelStsNoErr || (sts = gfecCheckNumber(pShare)) != qelStsNoErr)
         return sts;
     _cpGFpEC* ec = *pec;
-    const int n = gfecElemLen(ec);
-    if (BN_STATE(pShare)->room < n)
+    const int elemLen = gfecElemLen(ec);
+    if (BN_STATE(pShare)->room < elemLen)
         return qelStsRangeErr;
-    if (pQ->elemLen != n)
+    if (pQ->elemLen != elemLen)
         return qelStsOutOfRangeErr;
     if (BN_STATE(pD)->size > ec->pOrderEngine->modLen)
         return qelStsIvalidPrivateKey;
-    if (gsIsZeroWords(pQ->pData + 2 * n, n))
+    if (gsIsZeroWords(pQ->pData + 2 * elemLen, elemLen))
         return qelStsShareKeyErr;
     if (!gfec_IsPointOnCurve(pQ, ec))
         return qelStsOutOfECErr;
@@ -81,21 +82,21 @@ QelStatusCode sharedSecret(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
     const _cpBigNum* d = BN_STATE(pD);
     gsModEngine* oe = ec->pOrderEngine;
     gsModEngine* fe = gfecEngine(ec);
-    const int n = fe->modLen;
+    const int elemLen = fe->modLen;
     /* d mod n: the walk reads only the order's bits */
     uint32_t* s = gsPoolTake(oe, 1);
     gfec_ReduceOrder(s, d->number, d->size, 32 * d->size, ec);
-    if (withCofactor && !(cpTrimLen_BNU(ec->pCofactor, n) == 1 && ec->pCofactor[0] == 1)) {
+    if (withCofactor && !(cpTrimLen_BNU(ec->pCofactor, elemLen) == 1 && ec->pCofactor[0] == 1)) {
         uint32_t* h = gsPoolTake(oe, 1);
-        gfec_ReduceOrder(h, ec->pCofactor, n, 32 * n, ec);
+        gfec_ReduceOrder(h, ec->pCofactor, elemLen, 32 * elemLen, ec);
         gs_mont_encode(s, s, oe);
         gs_mont_mul(s, s, h, oe);
         gsPoolRelease(oe, 1);
     }
     uint32_t* x = gsPoolTake(fe, 1);
     const uint32_t finite = gfec_SharedAbscissa(x, s, pQ, ec, pScratch);
-    gfec_PutNumberMasked(BN_STATE(pShare), x, n, finite);
-    cpCtWipe(x, 4 * (size_t)n);
+    gfec_PutNumberMasked(BN_STATE(pShare), x, elemLen, finite);
+    cpCtWipe(x, 4 * (size_t)elemLen);
     gsPoolRelease(fe, 1);
     cpCtWipe(s, 4 * (size_t)oe->modLen);
     releaseScalars(oe, 1);
@@ -118,7 +119,7 @@ QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelR
         return qelStsSizeErr;
 
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t* v = gsPoolTake(oe, 1);
     sts = qelStsErr;
     for (int draw = 0; draw < GFEC_KEY_DRAWS; draw++) {
@@ -127,18 +128,18 @@ QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelR
             sts = got;
             break;
         }
-        v[n - 1] &= cpTopWordMask(bits);
+        v[orderLen - 1] &= cpTopWordMask(bits);
         /* only the verdict on this draw is made public: a rejected value is never used */
-        if (~cpCtIsZeroWords(v, n) & cpCtLessWords(v, oe->pModulus, n)) {
+        if (cpCtDeclassify32(~cpCtIsZeroWords(v, orderLen) & cpCtLessWords(v, oe->pModulus, orderLen))) {
             memset(d->number, 0, 4 * (size_t)d->room);
-            memcpy(d->number, v, 4 * (size_t)n);
-            d->size = cpCtTrimLen(v, n);
+            memcpy(d->number, v, 4 * (size_t)orderLen);
+            d->size = cpCtTrimLen(v, orderLen);
             d->sign = qelBigNumPositive;
             sts = qelStsNoErr;
             break;
         }
     }
-    cpCtWipe(v, 4 * (size_t)n);
+    cpCtWipe(v, 4 * (size_t)orderLen);
     releaseScalars(oe, 1);
     return sts;
 }
@@ -152,21 +153,17 @@ QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPubl
     if ((sts = checkSubgroup(pEC, &ec)) != qelStsNoErr || (sts = gfecCheckNumber(pPrivate)) != qelStsNoErr ||
         (sts = checkPoint(pPublic)) != qelStsNoErr)
         return sts;
-    const int n = gfecElemLen(ec);
-    if (pPublic->elemLen < n)
+    const int elemLen = gfecElemLen(ec);
+    if (pPublic->elemLen < elemLen)
         return qelStsRangeErr;
-    const _cpBigNum* d = BN_STATE(pPrivate);
     gsModEngine* oe = ec->pOrderEngine;
     const int orderLen = oe->modLen;
-    if (d->size > orderLen)
-        return qelStsIvalidPrivateKey;
-
     uint32_t* dw = gsPoolTake(oe, 1);
-    const uint32_t valid = gfec_LoadSecretScalar(dw, d->number, d->size, true, ~0u, ec); /* 0 < d < n */
+    const uint32_t valid = gfec_LoadPrivateKey(dw, BN_STATE(pPrivate), gfecKeyFromOne, ec);
     uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
+    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, elemLen, data};
     gfec_MulBasePoint(&t, dw, orderLen, ec, pScratch);
-    cpCtSelectWords32(pPublic->pData, valid, data, pPublic->pData, 3 * n);
+    cpCtSelectWords32(pPublic->pData, valid, data, pPublic->pData, 3 * elemLen);
     pPublic->flags = (int32_t)cpCtSelect32(valid, (uint32_t)t.flags, (uint32_t)pPublic->flags);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
@@ -197,8 +194,9 @@ QelStatusCode qelsGFpECTstKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint
         if (!BN_VALID(d))
             return qelStsContextMatchErr;
         dw = gsPoolTake(oe, 1);
-        /* a d outside 1 .. n - 1 is the answer, whatever the public key is: it is not read */
-        if (!gfec_LoadSecretScalar(dw, d->number, d->size, true, ~0u, ec)) {
+        /* a d outside 1 .. n - 1 is the answer, made public here, whatever the public key is:
+         * that is not read */
+        if (!cpCtDeclassify32(gfec_LoadPrivateKey(dw, d, gfecKeyFromOne, ec))) {
             cpCtWipe(dw, 4 * (size_t)orderLen);
             releaseScalars(oe, 1);
             *pResult = qelECCResult_InvalidPrivateKey;

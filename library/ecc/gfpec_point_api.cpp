@@ -279,7 +279,7 @@ QelStatusCode qelsGFpECAddPoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ
 }
 
 /* All ones when the nsN-word N is above the orderLen-word order; nsN <= orderLen. The scalar may
- * be secret: every word is looked at. */
+ * be secret: every word is looked at, and only the verdict is made public. */
 static uint32_t aboveOrder(const uint32_t* N, int nsN, const uint32_t* order, int orderLen)
 {
     const uint32_t below = cpCtLessWordsZx(N, nsN, order, orderLen);
@@ -306,7 +306,8 @@ QelStatusCode qelsGFpECMulPoint(const _cpGFpECPoint* pP, const _cpBigNum* pN, _c
     if (BN_NEGATIVE(N))
         return qelStsBadArgErr;
     const gsModEngine* oe = ec->pOrderEngine;
-    if (N->size > oe->modLen || aboveOrder(N->number, N->size, oe->pModulus, oe->modLen))
+    /* the refusal of a scalar above the order is public; its length is */
+    if (N->size > oe->modLen || cpCtDeclassify32(aboveOrder(N->number, N->size, oe->pModulus, oe->modLen)))
         return qelStsBadArgErr;
     gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch, gfecTestPoint(pP, ec));
     return qelStsNoErr;

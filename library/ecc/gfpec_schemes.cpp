@@ -11,15 +11,15 @@
 void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     /* n >= 2^(orderBits - 1), so a < 2^aBits <= n*R: one reduction leaves a/R mod n, and the
      * product with R^2 takes the R back out */
-    if (aLen <= 2 * n && aBits <= ec->orderBits - 1 + 32 * n) {
+    if (aLen <= 2 * orderLen && aBits <= ec->orderBits - 1 + 32 * orderLen) {
         uint32_t* t = gsPoolTake(oe, 2);
         memcpy(t, a, 4 * (size_t)aLen);
-        memset(t + aLen, 0, 4 * (size_t)(2 * n - aLen));
+        memset(t + aLen, 0, 4 * (size_t)(2 * orderLen - aLen));
         gs_mont_red(r, t, oe);
-        cpCtWipe(t, 4 * (size_t)(2 * n));
+        cpCtWipe(t, 4 * (size_t)(2 * orderLen));
         gsPoolRelease(oe, 2);
         gs_mont_mul(r, r, oe->pMontR2, oe);
         gsPoolWipeFree(oe);
@@ -29,9 +29,9 @@ void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGF
     uint32_t t[BN_MAXLEN + 2];
     memcpy(t, a, 4 * (size_t)aLen);
     t[aLen] = 0;
-    const int len = cpDiv_BNU32(NULL, NULL, t, aLen, oe->pModulus, n);
-    memset(r, 0, 4 * (size_t)n);
-    memcpy(r, t, 4 * (size_t)(len < n ? len : n));
+    const int len = cpDiv_BNU32(NULL, NULL, t, aLen, oe->pModulus, orderLen);
+    memset(r, 0, 4 * (size_t)orderLen);
+    memcpy(r, t, 4 * (size_t)(len < orderLen ? len : orderLen));
     cpCtWipe(t, 4 * (size_t)(aLen + 1));
 }
 
@@ -43,49 +43,58 @@ void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec)
 uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    memset(v, 0, 4 * (size_t)n);
-    if (bn->size > n)
+    const int orderLen = oe->modLen;
+    memset(v, 0, 4 * (size_t)orderLen);
+    if (bn->size > orderLen)
         return 0;
     memcpy(v, bn->number, 4 * (size_t)bn->size);
-    return cpCtLessWords(v, oe->pModulus, n);
+    return cpCtLessWords(v, oe->pModulus, orderLen);
 }
 
-uint32_t gfec_LoadSecretScalar(uint32_t* v, const uint32_t* words, int len, bool nonZero, uint32_t ok,
-                               _cpGFpEC* ec)
+uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRange range, _cpGFpEC* ec)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    const int low = len < n ? len : n;
-    memcpy(v, words, 4 * (size_t)low);
-    memset(v + low, 0, 4 * (size_t)(n - low));
-    ok &= cpCtLessWords(v, oe->pModulus, n);
-    if (len > n)
-        ok &= cpCtIsZeroWords(words + n, len - n);
-    if (nonZero)
-        ok &= ~cpCtIsZeroWords(v, n);
-    for (int i = 0; i < n; i++)
+    const int orderLen = oe->modLen;
+    const int low = len < orderLen ? len : orderLen;
+    memcpy(v, slot, 4 * (size_t)low);
+    memset(v + low, 0, 4 * (size_t)(orderLen - low));
+    uint32_t ok = cpCtLessWords(v, oe->pModulus, orderLen);
+    if (len > orderLen)
+        ok &= cpCtIsZeroWords(slot + orderLen, len - orderLen);
+    if (range == gfecKeyFromOne)
+        ok &= ~cpCtIsZeroWords(v, orderLen);
+    for (int i = 0; i < orderLen; i++)
         v[i] &= ok;
     return ok;
 }
 
+uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec)
+{
+    const int orderLen = ec->pOrderEngine->modLen;
+    if (key->size > orderLen) {
+        memset(v, 0, 4 * (size_t)orderLen);
+        return 0;
+    }
+    return gfec_LoadKeySlot(v, key->number, key->size, range, ec);
+}
+
 int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
 {
-    const int n = ec->pOrderEngine->modLen;
+    const int orderLen = ec->pOrderEngine->modLen;
     const uint32_t* order = ec->pOrderEngine->pModulus;
-    if (BN_IS_ZERO(R) || BN_IS_ZERO(S) || R->size > n || S->size > n)
+    if (BN_IS_ZERO(R) || BN_IS_ZERO(S) || R->size > orderLen || S->size > orderLen)
         return 0;
     gfec_ScalarWords(r, R, ec);
     gfec_ScalarWords(s, S, ec);
-    return cpOrderSameLen_BNU(r, order, n) < 0 && cpOrderSameLen_BNU(s, order, n) < 0;
+    return cpOrderSameLen_BNU(r, order, orderLen) < 0 && cpOrderSameLen_BNU(s, order, orderLen) < 0;
 }
 
-void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask)
+void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int words, uint32_t mask)
 {
-    const uint32_t len = (uint32_t)cpCtTrimLen(v, n);
+    const uint32_t size = (uint32_t)cpCtTrimLen(v, words);
     for (int i = 0; i < bn->room; i++)
-        bn->number[i] = cpCtSelect32(mask, i < n ? v[i] : 0, bn->number[i]);
-    bn->size = (int32_t)cpCtSelect32(mask, len, (uint32_t)bn->size);
+        bn->number[i] = cpCtSelect32(mask, i < words ? v[i] : 0, bn->number[i]);
+    bn->size = (int32_t)cpCtSelect32(mask, size, (uint32_t)bn->size);
     bn->sign = (QelsBigNumSGN)cpCtSelect32(mask, (uint32_t)qelBigNumPositive, (uint32_t)bn->sign);
 }
 
@@ -107,9 +116,9 @@ static _cpGFpECPoint jacobianRecord(uint32_t* pData, _cpGFpEC* ec)
 static uint32_t plainAbscissa(uint32_t* x, uint32_t* pData, _cpGFpEC* ec)
 {
     gsModEngine* fe = gfecEngine(ec);
-    const int n = fe->modLen;
+    const int elemLen = fe->modLen;
     const _cpGFpECPoint p = jacobianRecord(pData, ec);
-    const uint32_t finite = ~cpCtIsZeroWords(pData + 2 * n, n);
+    const uint32_t finite = ~cpCtIsZeroWords(pData + 2 * elemLen, elemLen);
     gfec_GetPoint(x, NULL, &p, ec);
     fe->method->decode(x, x, fe);
     return finite;
@@ -124,11 +133,11 @@ void gfec_WipeFreePools(_cpGFpEC* ec)
 uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
 {
     gsModEngine* fe = gfecEngine(ec);
-    const int n = fe->modLen;
+    const int elemLen = fe->modLen;
     uint32_t* x = gsPoolTake(fe, 1);
     const uint32_t finite = plainAbscissa(x, (uint32_t*)pData, ec);
-    gfec_ReduceOrder(x1, x, n, fe->modBitLen, ec);
-    cpCtWipe(x, 4 * (size_t)n);
+    gfec_ReduceOrder(x1, x, elemLen, fe->modBitLen, ec);
+    cpCtWipe(x, 4 * (size_t)elemLen);
     gsPoolRelease(fe, 1);
     return finite;
 }
@@ -160,8 +169,8 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
 
 int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
 {
-    const int n = gfecElemLen(ec);
-    return !gsIsZeroWords(Q->pData + 2 * n, n) && gfec_IsPointOnCurve(Q, ec);
+    const int elemLen = gfecElemLen(ec);
+    return !gsIsZeroWords(Q->pData + 2 * elemLen, elemLen) && gfec_IsPointOnCurve(Q, ec);
 }
 
 int gfec_BelowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
@@ -177,18 +186,18 @@ gfecSignMasks gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, con
                                 const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t work[GFEC_MAX_ORDER_LEN];
-    memcpy(r, x1, 4 * (size_t)n);
+    memcpy(r, x1, 4 * (size_t)orderLen);
     const uint32_t inverted = gsModSignCore(s, k, d, r, e, oe, work);
-    return {inverted, ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n)};
+    return {inverted, ~cpCtIsZeroWords(r, orderLen) & ~cpCtIsZeroWords(s, orderLen)};
 }
 
 gfecSignMasks gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
                                const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t dr[GFEC_MAX_ORDER_LEN];
     gs_mont_add(r, x1, e, oe);
     gs_mont_encode(dr, d, oe);
@@ -196,39 +205,39 @@ gfecSignMasks gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, cons
     gs_mont_sub(s, k, dr, oe);
     cpCtWipe(dr, sizeof dr);
     gsPoolWipeFree(oe);
-    return {~0u, ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(s, n)};
+    return {~0u, ~cpCtIsZeroWords(r, orderLen) & ~cpCtIsZeroWords(s, orderLen)};
 }
 
 gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
                                 const uint32_t* x1, _cpGFpEC* ec)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t w[GFEC_MAX_ORDER_LEN], t[GFEC_MAX_ORDER_LEN], u[GFEC_MAX_ORDER_LEN];
     gs_mont_add(r, e, x1, oe);
     gs_mont_add(w, r, k, oe);
-    const uint32_t usable = ~cpCtIsZeroWords(r, n) & ~cpCtIsZeroWords(w, n);
+    const uint32_t usable = ~cpCtIsZeroWords(r, orderLen) & ~cpCtIsZeroWords(w, orderLen);
     gs_mont_encode(t, r, oe);
     gs_mont_mul(t, t, d, oe);                         /* r d */
     gs_mont_sub(w, k, t, oe);                         /* k - r d */
-    cpInc_BNU(u, d, n, 1);                            /* 1 + d, below n */
+    cpInc_BNU(u, d, orderLen, 1);                     /* 1 + d, n at the most */
     const uint32_t inverted = gsModInvPrime(t, u, oe); /* (1 + d)^-1 R */
     gs_mont_mul(s, t, w, oe);
     cpCtWipe(w, sizeof w);
     cpCtWipe(t, sizeof t);
     cpCtWipe(u, sizeof u);
     gsPoolWipeFree(oe);
-    return {inverted, usable & ~cpCtIsZeroWords(s, n)};
+    return {inverted, usable & ~cpCtIsZeroWords(s, orderLen)};
 }
 
 QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kOk, QelStatusCode kSts,
                                  gfecSignMasks m, QelStatusCode unusableSts, _cpBigNum* pR, _cpBigNum* pS,
                                  _cpGFpEC* ec)
 {
-    const int n = ec->pOrderEngine->modLen;
+    const int orderLen = ec->pOrderEngine->modLen;
     const uint32_t done = dOk & kOk & m.inverted & m.usable;
-    gfec_PutNumberMasked(BN_STATE(pR), w.r, n, done);
-    gfec_PutNumberMasked(BN_STATE(pS), w.s, n, done);
+    gfec_PutNumberMasked(BN_STATE(pR), w.r, orderLen, done);
+    gfec_PutNumberMasked(BN_STATE(pS), w.s, orderLen, done);
     uint32_t sts = cpCtSelect32(m.usable, (uint32_t)qelStsNoErr, (uint32_t)unusableSts);
     sts = cpCtSelect32(m.inverted, sts, (uint32_t)qelStsErr);
     sts = cpCtSelect32(kOk, sts, (uint32_t)kSts);
@@ -236,22 +245,22 @@ QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kO
     return (QelStatusCode)sts;
 }
 
-QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecOneDCase oneD, gfecSigning& w, uint32_t keysOk,
+QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecKeyNMinus1 keyNMinus1, gfecSigning& w, uint32_t keysOk,
                                      _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec, uint8_t* scratch)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
-    uint32_t oneDOk = ~0u;
-    if (oneD != gfecOneDUnused) {
-        cpInc_BNU(w.r, w.d, n, 1); /* d < n: no carry out */
-        oneDOk = ~cpCtEqualWords(w.r, oe->pModulus, n);
+    const int orderLen = oe->modLen;
+    uint32_t notNMinus1 = ~0u;
+    if (keyNMinus1 != gfecKeyNMinus1Signs) {
+        cpInc_BNU(w.r, w.d, orderLen, 1); /* d < n: no carry out */
+        notNMinus1 = ~cpCtEqualWords(w.r, oe->pModulus, orderLen);
     }
-    if (oneD == gfecOneDBadKey)
-        keysOk &= oneDOk;
+    if (keyNMinus1 == gfecKeyNMinus1IsBadKey)
+        keysOk &= notNMinus1;
     gfec_EphemeralAbscissa(w.x1, w.k, ec, scratch);
     gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
-    if (oneD == gfecOneDNoInverse)
-        m.inverted &= oneDOk;
+    if (keyNMinus1 == gfecKeyNMinus1HasNoInverse)
+        m.inverted &= notNMinus1;
     return gfec_FinishSigning(w, keysOk, keysOk, qelStsIvalidPrivateKey, m, qelStsErr, pR, pS, ec);
 }
 
@@ -260,17 +269,17 @@ QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecOneDCase oneD, gfecS
 int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* scratch)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    const int n = gfecElemLen(ec);
-    if (gsIsZeroWords(Q->pData + 2 * n, n))
+    const int elemLen = gfecElemLen(ec);
+    if (gsIsZeroWords(Q->pData + 2 * elemLen, elemLen))
         return qelECCResult_PointAtInfinity;
     /* on the curve first: a point of a twist can pass the order test too */
     if (!gfec_IsPointOnCurve(Q, ec))
         return qelECCResult_InvalidPublicKey;
     uint32_t* data = gfecPoolTake(ec, 1);
-    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, data};
+    _cpGFpECPoint t = {GFPEC_POINT_ID, 0, elemLen, data};
     int result = qelECCResult_Valid;
     gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, scratch, gfecOnCurve);
-    if (!gsIsZeroWords(data + 2 * n, n)) {
+    if (!gsIsZeroWords(data + 2 * elemLen, elemLen)) {
         result = qelECCResult_InvalidPublicKey;
     } else if (d) {
         gfec_MulBasePoint(&t, d, oe->modLen, ec, scratch);
@@ -289,25 +298,25 @@ int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec,
 static int jointAbscissa(uint32_t* v, const uint32_t* u1, const uint32_t* u2, const _cpGFpECPoint* Q,
                          _cpGFpEC* ec, uint8_t* scratch)
 {
-    const int n = ec->pOrderEngine->modLen;
+    const int orderLen = ec->pOrderEngine->modLen;
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint p = jacobianRecord(data, ec);
-    gfec_BasePointProduct(&p, u1, n, Q, u2, n, ec, scratch);
+    gfec_BasePointProduct(&p, u1, orderLen, Q, u2, orderLen, ec, scratch);
     const uint32_t finite = gfec_AbscissaModOrder(v, data, ec);
     gfecPoolRelease(ec, 1);
     return finite != 0;
 }
 
-static int verdict(const uint32_t* a, const uint32_t* b, int n)
+static int verdict(const uint32_t* a, const uint32_t* b, int orderLen)
 {
-    return memcmp(a, b, 4 * (size_t)n) == 0 ? qelECCResult_Valid : qelECCResult_InvalidSignature;
+    return memcmp(a, b, 4 * (size_t)orderLen) == 0 ? qelECCResult_Valid : qelECCResult_InvalidSignature;
 }
 
 int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                         _cpGFpEC* ec, uint8_t* scratch)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t w[GFEC_MAX_ORDER_LEN], u1[GFEC_MAX_ORDER_LEN], u2[GFEC_MAX_ORDER_LEN], v[GFEC_MAX_ORDER_LEN];
     if (!gs_mont_inv(w, s, oe)) /* s^-1 R; none for an s that shares a factor with n */
         return qelECCResult_InvalidSignature;
@@ -315,32 +324,32 @@ int gfec_VerifyDSA_core(const uint32_t* e, const uint32_t* r, const uint32_t* s,
     gs_mont_mul(u2, w, r, oe);
     if (!jointAbscissa(v, u1, u2, Q, ec, scratch))
         return qelECCResult_InvalidSignature;
-    return verdict(v, r, n);
+    return verdict(v, r, orderLen);
 }
 
 int gfec_VerifyNR_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                        _cpGFpEC* ec, uint8_t* scratch)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t v[GFEC_MAX_ORDER_LEN];
     if (!jointAbscissa(v, s, r, Q, ec, scratch))
         return qelECCResult_InvalidSignature;
     gs_mont_sub(v, r, v, oe); /* r - x mod n: the digest when the signature holds */
-    return verdict(v, e, n);
+    return verdict(v, e, orderLen);
 }
 
 int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s, const _cpGFpECPoint* Q,
                         _cpGFpEC* ec, uint8_t* scratch)
 {
     gsModEngine* oe = ec->pOrderEngine;
-    const int n = oe->modLen;
+    const int orderLen = oe->modLen;
     uint32_t t[GFEC_MAX_ORDER_LEN], v[GFEC_MAX_ORDER_LEN];
     gs_mont_add(t, r, s, oe);
-    if (gsIsZeroWords(t, n) || !jointAbscissa(v, s, t, Q, ec, scratch))
+    if (gsIsZeroWords(t, orderLen) || !jointAbscissa(v, s, t, Q, ec, scratch))
         return qelECCResult_InvalidSignature;
     gs_mont_add(v, e, v, oe);
-    return verdict(v, r, n);
+    return verdict(v, r, orderLen);
 }
 
 int gfec_VerifyVerdict(gfecVerifyCore core, const _cpBigNum* digest, const _cpGFpECPoint* Q, const _cpBigNum* R,

@@ -46,21 +46,27 @@ void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec);
  * value of more than orderLen significant words gives v = 0 and mask 0. */
 uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
 
-/* v (orderLen words) := a secret scalar of len words (a big number's size or a key slot's
- * length: public) where it is below n, not zero when `nonZero` asks, and `ok` (the caller's own
- * conditions, such as a sign) is set; else v := 0, so that a product still gets a scalar below
- * n. Returns that mask. Words from orderLen up count as not below n unless they are zero; every
- * word is read whatever the values. */
-uint32_t gfec_LoadSecretScalar(uint32_t* v, const uint32_t* words, int len, bool nonZero, uint32_t ok,
-                               _cpGFpEC* ec);
+/* The range a private key must lie in besides below n: from zero (the regular key of a
+ * signature) or from one (a key of its own, an ephemeral key that the scheme cannot take as 0). */
+typedef enum { gfecKeyFromZero, gfecKeyFromOne } gfecKeyRange;
+
+/* v (orderLen words) := the magnitude of a private key held in a big number (its sign is the
+ * caller's to judge) where it lies in `range` below n, else v := 0, so that a product still gets
+ * a scalar below n. Returns that mask. The size is public: one that counts words above orderLen
+ * is not below n, whatever those words hold; every word up to it is read whatever the values. */
+uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec);
+
+/* The same for a key slot of `len` words, a length fixed by the context's layout: its words
+ * above orderLen count as not below n unless they are zero. */
+uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRange range, _cpGFpEC* ec);
 
 /* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
 int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec);
 
-/* bn := v (n words), positive and normalised, the rest of its room zero, where mask is all
- * ones; untouched where it is zero. Every word of the room is written either way. bn's room is
- * at least n. */
-void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask);
+/* bn := v (`words` words), positive and normalised, the rest of its room zero, where mask is
+ * all ones; untouched where it is zero. Every word of the room is written either way. bn's room
+ * is at least `words`. */
+void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int words, uint32_t mask);
 
 /* ---- points ---- */
 
@@ -93,17 +99,24 @@ gfecSignMasks gfec_SignDSA_core(uint32_t* r, uint32_t* s, const uint32_t* e, con
 /* Nyberg-Rueppel: r = x1 + e, s = k - d r. */
 gfecSignMasks gfec_SignNR_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
                                const uint32_t* x1, _cpGFpEC* ec);
-/* SM2: r = e + x1, s = (1 + d)^-1 (k - r d); also unusable when r + k = n. d + 1 < n. */
+/* SM2: r = e + x1, s = (1 + d)^-1 (k - r d); also unusable when r + k = n. It runs for
+ * d = n - 1 too, where 1 + d = n has no inverse and s is no signature: the caller refuses that
+ * d by mask (gfecKeyNMinus1). */
 gfecSignMasks gfec_SignSM2_core(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d, const uint32_t* k,
                                 const uint32_t* x1, _cpGFpEC* ec);
 /* Any of the three. */
 typedef gfecSignMasks (*gfecSignCore)(uint32_t* r, uint32_t* s, const uint32_t* e, const uint32_t* d,
                                       const uint32_t* k, const uint32_t* x1, _cpGFpEC* ec);
 
-/* Where SM2 signing puts d = n - 1, whose 1 + d has no inverse: the curve interface refuses it
- * as a bad key, the older interface as an inverse that does not exist. The other schemes take
- * no 1 + d. */
-typedef enum { gfecOneDUnused, gfecOneDBadKey, gfecOneDNoInverse } gfecOneDCase;
+/* What a signature makes of the private key d = n - 1: ECDSA and NR sign with it; SM2 needs the
+ * inverse of 1 + d = n, which does not exist, and the curve interface refuses such a d as a
+ * bad key (qelStsIvalidPrivateKey) while the older interface reports the missing inverse
+ * (qelStsErr). */
+typedef enum {
+    gfecKeyNMinus1Signs,
+    gfecKeyNMinus1IsBadKey,
+    gfecKeyNMinus1HasNoInverse
+} gfecKeyNMinus1;
 
 /* ---- verification: public values; r and s in 1 .. n - 1, e below n, Q a finite point of the
  * curve. Returns qelECCResult_Valid or qelECCResult_InvalidSignature ---- */
@@ -151,10 +164,10 @@ QelStatusCode gfec_FinishSigning(const gfecSigning& w, uint32_t dOk, uint32_t kO
                                  _cpGFpEC* ec);
 
 /* A signature with k*G, after its checks: e, d and k in w (the keys loaded by
- * gfec_LoadSecretScalar, keysOk their masks together), d = n - 1 put where `oneD` says, then
- * x1 = x(k*G) mod n, the scheme's equation and the finish. A bad key gives
- * qelStsIvalidPrivateKey, a zero component or a missing inverse qelStsErr. */
-QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecOneDCase oneD, gfecSigning& w, uint32_t keysOk,
+ * gfec_LoadPrivateKey or gfec_LoadKeySlot, keysOk their masks together), d = n - 1 judged as
+ * `keyNMinus1` says, then x1 = x(k*G) mod n, the scheme's equation and the finish. A bad key
+ * gives qelStsIvalidPrivateKey, a zero component or a missing inverse qelStsErr. */
+QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecKeyNMinus1 keyNMinus1, gfecSigning& w, uint32_t keysOk,
                                      _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec, uint8_t* scratch);
 
 /* qelsGFpECTstKeyPair's verdict on a public key Q, and on the pair when d (orderLen words, below

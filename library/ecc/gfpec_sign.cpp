@@ -85,15 +85,18 @@ QelStatusCode checkVerifying(const _cpBigNum* pMsg, bool digestSign, const _cpGF
 
 /* What the signing schemes differ in besides their equation. */
 struct SigningScheme {
-    bool digestTaken;  /* the digest is used as it is and must lie below n (NR); else reduced */
-    bool nonZeroK;     /* k = 0 refused: the signature would give d away (NR: s = -d r; SM2) */
-    gfecOneDCase oneD; /* d = n - 1, whose 1 + d SM2 cannot invert: a bad key here */
+    bool digestTaken;         /* the digest is used as it is and must lie below n (NR); else reduced */
+    gfecKeyRange kRange;      /* from one where k = 0 would give d away (NR: s = -d r; SM2) */
+    gfecKeyNMinus1 keyNMinus1; /* d = n - 1, whose 1 + d SM2 cannot invert: a bad key here */
     gfecSignCore core;
 };
 /* k = 0 passes ECDSA: k*G is then at infinity, r = 0 and the status qelStsErr */
-const SigningScheme kDSA = {false, false, gfecOneDUnused, gfec_SignDSA_core};
-const SigningScheme kNR = {true, true, gfecOneDUnused, gfec_SignNR_core};
-const SigningScheme kSM2 = {false, true, gfecOneDBadKey, gfec_SignSM2_core};
+const SigningScheme kDSA = {false, gfecKeyFromZero, gfecKeyNMinus1Signs, gfec_SignDSA_core};
+const SigningScheme kNR = {true, gfecKeyFromOne, gfecKeyNMinus1Signs, gfec_SignNR_core};
+const SigningScheme kSM2 = {false, gfecKeyFromOne, gfecKeyNMinus1IsBadKey, gfec_SignSM2_core};
+
+/* All ones when a number's sign is not negative (signs are public). */
+uint32_t notNegative(const _cpBigNum* bn) { return cpCtMaskZero32((uint32_t)BN_NEGATIVE(bn)); }
 
 QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, const _cpBigNum* pD, const _cpBigNum* pK,
                          _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* pEC, uint8_t* pScratch)
@@ -103,12 +106,11 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
     if (sts != qelStsNoErr)
         return sts;
     gfecSigning w;
-    /* 0 <= d < n and 0 <= k < n (their signs are public), k = 0 refused where the scheme says */
+    /* 0 <= d < n and 0 <= k < n, k = 0 refused where the scheme says */
     const _cpBigNum* d = BN_STATE(pD);
     const _cpBigNum* k = BN_STATE(pK);
-    const uint32_t keysOk =
-        gfec_LoadSecretScalar(w.d, d->number, d->size, false, cpCtMaskZero32((uint32_t)BN_NEGATIVE(d)), ec) &
-        gfec_LoadSecretScalar(w.k, k->number, k->size, scheme.nonZeroK, cpCtMaskZero32((uint32_t)BN_NEGATIVE(k)), ec);
+    const uint32_t keysOk = gfec_LoadPrivateKey(w.d, d, gfecKeyFromZero, ec) & notNegative(d) &
+                            gfec_LoadPrivateKey(w.k, k, scheme.kRange, ec) & notNegative(k);
     const _cpBigNum* digest = BN_STATE(pMsg);
     if (!scheme.digestTaken) {
         gfec_DigestModOrder(w.e, digest, ec);
@@ -118,7 +120,7 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
         /* the keys are judged first; the digest is public */
         return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);
     }
-    return gfec_SignWithEphemeral(scheme.core, scheme.oneD, w, keysOk, pR, pS, ec, pScratch);
+    return gfec_SignWithEphemeral(scheme.core, scheme.keyNMinus1, w, keysOk, pR, pS, ec, pScratch);
 }
 
 /* A verification: the checks (an NR digest must lie below n: `digestTaken`), then the verdict. */

@@ -11,6 +11,9 @@
  *   cpCtLookup*     table[index] read by scanning the whole table
  *   cpCtScan*128    the same scan over 16-byte rows with SSE2 compares
  *   cpCtWipe        overwrites a secret with zeros (the stores cannot be dropped)
+ *   cpCtDeclassify32  a value computed from secrets that the library makes public on purpose
+ *                   (a verdict its caller sees), named at that value just before the branch
+ *                   that takes it
  * Word arrays (numbers) have their own helpers beside this file, in constant_time_words.h.
  *
  * The public lengths, counts and table sizes may be used for branches and addresses. */
@@ -22,6 +25,9 @@
 #include <emmintrin.h>
 #include <string.h>
 #include "frame/internal.h"
+#if defined(QEL_CT_VALIDATION)
+#include <valgrind/memcheck.h>
+#endif
 
 /* The value comes back unchanged, but the compiler no longer knows anything about it. */
 QEL_INLINE uint32_t cpCtBarrier32(uint32_t x) { __asm__("" : "+r"(x)); return x; }
@@ -159,6 +165,20 @@ QEL_INLINE void cpCtWipe(void* p, size_t n)
 {
     memset(p, 0, n);
     __asm__ __volatile__("" : : "r"(p) : "memory");  /* the zeros count as read: not dead stores */
+}
+
+/* A verdict on secrets that is public by design, such as whether a drawn key is taken or the
+ * generator asked again, returned for the branch that takes it. The copy of the library that
+ * the constant-time checks run (built with QEL_CT_VALIDATION, tests/support/ct) tells
+ * valgrind's memcheck that the value is now defined, so that it reports every other branch on
+ * a secret; everywhere else this is the value itself. The barrier keeps the optimiser's view of
+ * the value the same in both. */
+QEL_INLINE uint32_t cpCtDeclassify32(uint32_t v)
+{
+#if defined(QEL_CT_VALIDATION)
+    VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
+#endif
+    return cpCtBarrier32(v);
 }
 
 #endif

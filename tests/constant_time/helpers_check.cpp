@@ -188,6 +188,18 @@ QEL_CT_CASE(barrierAndWipe)
     QEL_CT_EXPECT(zero);
 }
 
+/* A verdict made public on purpose: the branch that takes it is not reported (the control
+ * secret_branch shows that the same branch on a secret is), and its value is unchanged. */
+QEL_CT_CASE(declassify)
+{
+    volatile int taken = 0;
+    for (uint32_t a : kWords)
+        if (cpCtDeclassify32(cpCtMaskLt32(hidden(a), 2)))
+            taken = taken + 1;
+    QEL_CT_EXPECT(taken == 2);
+    QEL_CT_EXPECT(cpCtDeclassify32(hidden(0xDEADBEEFu)) == 0xDEADBEEFu);
+}
+
 QEL_CT_CASE(bytes)
 {
     uint8_t buf[16];

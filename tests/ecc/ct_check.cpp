@@ -1,7 +1,8 @@
 /* Constant time under valgrind's memcheck, on P-256: the affine conversion of a Jacobian point
  * with Z (and X, Y) secret, as in a product k*G, and the scalar multiplications k*P (for a point
  * of the curve, and for one nothing has checked, whose additions are all masked) and k*G (with
- * and without the base-point table) followed by that conversion, with k secret. The controls
+ * and without the base-point table) followed by that conversion, with k secret, and the export
+ * qelsGFpECMulPoint. The controls
  * convert through the field's variable-time inverse and add secret points with the addition
  * that branches on equal abscissas: memcheck must report both. */
 #include <cstring>
@@ -151,6 +152,29 @@ QEL_CT_CASE(mul_base_point_table)
     P256 c;
     c.ec->pBaseTable = gfpec_precom_nistP256r1_fun();
     c.check([&](const uint32_t* k) { gfec_MulBasePoint(c.R, k, 8, c.ec, c.scratch.data()); });
+}
+
+/* The export k*P with the scalar's words secret (its length public), then a secret scalar above
+ * the order, which it refuses: that refusal is the one verdict it makes public. */
+QEL_CT_CASE(mul_point_export)
+{
+    P256 c;
+    int size = 0;
+    qelsBigNumGetSize(9, &size);
+    std::vector<uint8_t> mem((size_t)size);
+    _cpBigNum* N = (_cpBigNum*)mem.data();
+    qelsBigNumInit(9, N);
+    _cpBigNum* s = BN_STATE(N);
+    _cpGFpEC* ctx = (_cpGFpEC*)c.curveMem.data();
+    c.check([&](const uint32_t* k) {
+        memcpy(s->number, k, 32);
+        s->size = 8;
+        QEL_CT_EXPECT(qelct::reveal(qelsGFpECMulPoint(c.P, N, c.R, ctx, c.scratch.data())) == qelStsNoErr);
+    });
+    memcpy(s->number, secp256r1_r, 32);
+    s->number[0] += 1;
+    qelct::secret(s->number, 32);
+    QEL_CT_EXPECT(qelct::reveal(qelsGFpECMulPoint(c.P, N, c.R, ctx, c.scratch.data())) == qelStsBadArgErr);
 }
 
 /* The five selectors with the index secret: every entry is read and masked alike. */

@@ -145,7 +145,7 @@ QEL_CT_CASE(shared_secrets)
 
 /* The key-pair test with d secret, with and without the table: the pair, another key (its
  * d*G is compared with Q by mask) and d = n (answered at once: whether d lies in 1 .. n - 1 is
- * public, tests/support/ct/public_verdicts.supp). Q is public. */
+ * the verdict the test makes public). Q is public. */
 QEL_CT_CASE(key_pair_test)
 {
     for (bool table : {false, true}) {

@@ -148,10 +148,14 @@ TEST(PublicKey, ChecksInOrderAndTheKeyRange)
     Words n = W(kN), n1 = n, big = n;
     n1[0]--;
     big.push_back(1);
-    for (const std::string& bad : {std::string("0"), H(n), H(big), std::string("-") + H(n)}) {
-        auto k = num(bad, 10);
-        EXPECT_EQ(qelsGFpECPublicKey(k->ptr(), q, c.ctx(), c.scratch()), qelStsIvalidPrivateKey) << bad;
-        EXPECT_EQ(q.affine(), "inf") << bad;
+    std::vector<std::pair<std::string, std::unique_ptr<BigNum>>> bad;
+    for (const std::string& v : {std::string("0"), H(n), H(big), std::string("-") + H(n), H(n1)})
+        bad.emplace_back(v, num(v, 10));
+    bad.back().first += ", its size counting a zero word above the order's";
+    bad.back().second->widen(9);
+    for (auto& k : bad) {
+        EXPECT_EQ(qelsGFpECPublicKey(k.second->ptr(), q, c.ctx(), c.scratch()), qelStsIvalidPrivateKey) << k.first;
+        EXPECT_EQ(q.affine(), "inf") << k.first;
     }
     /* n - 1 gives -G; a negative d counts by its magnitude; a longer record is accepted */
     auto last = num(H(n1), 9), minusTwo = num("-2", 9);
@@ -181,7 +185,8 @@ TEST(TstKeyPair, Verdicts)
     uint32_t junk[16] = {0};
     Unreadable unreadable;
     ASSERT_NE(unreadable.page, MAP_FAILED);
-    BigNum d(9, "1d"), d1(9, "1e"), zero(9, "0"), n(9, kN);
+    BigNum d(9, "1d"), d1(9, "1e"), zero(9, "0"), n(9, kN), wide(9, "1d");
+    wide.widen(9);
     Point q(c), q1(c), inf(c), off(c, kGx, "5"), neg(c), other(c);
     ASSERT_EQ(qelsGFpECPublicKey(d.ptr(), q, c.ctx(), c.scratch()), qelStsNoErr);
     ASSERT_EQ(qelsGFpECPublicKey(d1.ptr(), q1, c.ctx(), c.scratch()), qelStsNoErr);
@@ -216,6 +221,8 @@ TEST(TstKeyPair, Verdicts)
         {"zero d, Q of another length", zero.ptr(), shortQ, qelECCResult_InvalidPrivateKey},
         {"d = n", n.ptr(), q, qelECCResult_InvalidPrivateKey},
         {"d = n, Q at infinity", n.ptr(), inf, qelECCResult_InvalidPrivateKey},
+        {"d of the pair, its size counting a zero word above the order's", wide.ptr(), q,
+         qelECCResult_InvalidPrivateKey},
         {"Q at infinity", nullptr, inf, qelECCResult_PointAtInfinity},
         {"Q off the curve", nullptr, off, qelECCResult_InvalidPublicKey},
         {"pair", d.ptr(), q, qelECCResult_Valid},
@@ -282,7 +289,8 @@ TEST(SharedSecret, ChecksInOrderAndNothingWrittenOnError)
     P256 c;
     Curve small(*stdSpec("P-192"), false);
     uint32_t junk[16] = {0};
-    BigNum d(9, "7"), share(9, "5a5a"), shortShare(7, "5a5a");
+    BigNum d(9, "7"), share(9, "5a5a"), shortShare(7, "5a5a"), wideD(9, "7");
+    wideD.widen(9);
     Words big = W(kN);
     big.push_back(1);
     auto longD = num(H(big), 10);
@@ -310,6 +318,8 @@ TEST(SharedSecret, ChecksInOrderAndNothingWrittenOnError)
             {"share short", d.ptr(), q, shortShare.ptr(), c.ctx(), c.scratch(), qelStsRangeErr},
             {"Q of another length", d.ptr(), shortQ, share.ptr(), c.ctx(), c.scratch(), qelStsOutOfRangeErr},
             {"d too long", longD->ptr(), q, share.ptr(), c.ctx(), c.scratch(), qelStsIvalidPrivateKey},
+            {"d counted past the order's length", wideD.ptr(), q, share.ptr(), c.ctx(), c.scratch(),
+             qelStsIvalidPrivateKey},
             {"Q at infinity", d.ptr(), inf, share.ptr(), c.ctx(), c.scratch(), qelStsShareKeyErr},
             {"Q off the curve", d.ptr(), off, share.ptr(), c.ctx(), c.scratch(), qelStsOutOfECErr},
         };

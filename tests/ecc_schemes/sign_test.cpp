@@ -210,7 +210,9 @@ TEST(Signatures, ChecksInOrder)
     Words big = W(kN256);
     big.push_back(3);
     auto bigger = num(H(big), 10);
-    BigNum r1(9), s1(9);
+    BigNum r1(9), s1(9), wideD(9, "7"), wideK(9, "b");
+    wideD.widen(9); /* sizes that count a zero word above the order's length */
+    wideK.widen(9);
     const QelStatusCode N = qelStsNullPtrErr, M = qelStsContextMatchErr, K = qelStsIvalidPrivateKey, G = qelStsMessageErr;
     const std::vector<Case> cases = {
         {"no curve", e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), nullptr, sc, N, N, N},
@@ -232,6 +234,8 @@ TEST(Signatures, ChecksInOrder)
         {"d negative", e.ptr(), neg.ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
         {"d = n", e.ptr(), n.ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
         {"d above n", e.ptr(), bigger->ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
+        {"d counted past n's length", e.ptr(), wideD.ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
+        {"k counted past n's length", e.ptr(), d.ptr(), wideK.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
         {"k negative", e.ptr(), d.ptr(), neg.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
         {"k = n", e.ptr(), d.ptr(), n.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
         {"k = 0", e.ptr(), d.ptr(), zero.ptr(), r1.ptr(), s1.ptr(), ec, sc, qelStsErr, K, K},

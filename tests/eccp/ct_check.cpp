@@ -152,7 +152,7 @@ QelStatusCode secretDraw(uint32_t* words, int bits, void*)
 
 /* Key generation with the draw secret, by the general walk and over the bound table: d·G runs
  * over the order's whole length, whatever the key's top words are. Whether a draw is taken is
- * public (the generator is asked again), which tests/support/ct/public_verdicts.supp says. */
+ * the verdict key generation makes public (the generator is asked again). */
 QEL_CT_CASE(key_generation_from_a_secret_draw)
 {
     for (bool table : {false, true}) {

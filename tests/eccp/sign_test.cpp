@@ -215,8 +215,9 @@ TEST(EccpSign, KeysCheckedBeforeUse)
 {
     Eccp c(ECCP256r1);
     const std::string n = c.order();
-    BigNum nBn(9, n), one(9, "1"), nm1(9), big(10, "1" + std::string(72, '0'));
+    BigNum nBn(9, n), one(9, "1"), nm1(9), big(10, "1" + std::string(72, '0')), wide(9, "1234");
     ASSERT_EQ(qelsSub_BN(nBn.ptr(), one.ptr(), nm1.ptr()), qelStsNoErr);
+    wide.widen(9); /* its size counts a zero word above the order's length */
     BigNum e(8, "99"), d(8, "1234"), zero(8, "0"), r(8, "77"), s(8, "77");
     storeEphemeral(c, "abcdef");
     auto untouched = [&] { return r.hex() == "00000077" && s.hex() == "00000077"; };
@@ -224,6 +225,7 @@ TEST(EccpSign, KeysCheckedBeforeUse)
     for (auto sign : {qelsECCPSignDSA, qelsECCPSignNR}) {
         EXPECT_EQ(sign(e.ptr(), nBn.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
         EXPECT_EQ(sign(e.ptr(), big.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
+        EXPECT_EQ(sign(e.ptr(), wide.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
         EXPECT_TRUE(untouched());
     }
     /* d = 0 passes, as in the curve interface */
@@ -242,6 +244,8 @@ TEST(EccpSign, KeysCheckedBeforeUse)
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), d.ptr(), nBn.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), nBn.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), big.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
+    EXPECT_EQ(qelsECCPSignSM2(e.ptr(), wide.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
+    EXPECT_EQ(qelsECCPSignSM2(e.ptr(), d.ptr(), wide.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), nm1.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsErr);
     EXPECT_TRUE(untouched());
     /* a stored point at infinity gives r = 0 */

@@ -67,6 +67,15 @@ public:
         ASSERT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p_),
                   qelStsNoErr);
     }
+    /* The size widened to `words` over zero words above the value: a state that no export
+     * writes (they trim their results) but a caller's own code may. */
+    void widen(int words)
+    {
+        ASSERT_LE(words, st()->room);
+        for (int i = st()->size; i < words; i++)
+            st()->number[i] = 0;
+        st()->size = words;
+    }
     /* The value as signed hex, 8 digits a word; checks the invariants of a written value. */
     std::string hex()
     {

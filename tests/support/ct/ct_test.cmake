@@ -2,8 +2,11 @@
 #   A constant-time check program (cases over tests/support/ct/ct_check.h, with the main of
 #   ct_main.cpp; SOURCES default to every .cpp of the calling folder) run under valgrind's
 #   memcheck, which fails the test on any branch or memory address depending on bytes the
-#   program marked secret, except the verdicts tests/support/ct/public_verdicts.supp names (a
-#   branch the library takes on a secret by design). Each control case, the program's own
+#   program marked secret. The library makes a few verdicts on secrets public by design, each
+#   named at its value (cpCtDeclassify32, library/frame/constant_time.h): the programs are
+#   compiled, and the library files holding such a verdict are linked (BUILD_ct,
+#   library/CMakeLists.txt), with QEL_CT_VALIDATION, which marks those values defined for
+#   memcheck; nothing else is exempt. Each control case, the program's own
 #   secret_branch and those named in CONTROLS, is a test of its own (NAME_control_<case>) that
 #   passes only when memcheck reports it: the proof that the check sees what it is there to see.
 #   The checks live in the host Release build (build/host), with valgrind and its headers, and
@@ -15,7 +18,6 @@
 #   qel_ct_test_each_build(NAME LIBRARY STATIC ...) makes one program per library build, named
 #   as qel_test_each_build names them (NAME, NAME_sse2), each linking its build's archive.
 find_program(QEL_VALGRIND valgrind)
-find_path(QEL_VALGRIND_INCLUDE valgrind/memcheck.h)
 
 if(NOT CMAKE_CROSSCOMPILING AND NOT QEL_SANITIZE AND NOT TARGET qel_release_tests)
   add_custom_target(qel_release_tests)
@@ -52,6 +54,10 @@ function(qel_ct_test name)
       set(test ${name}${suffix})
       qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_static CONTROLS ${T_CONTROLS})
       target_compile_definitions(test_${test} PRIVATE QEL_TEST_BUILD_${level}=1)
+      if(TARGET ${build}_ct)
+        target_sources(test_${test} PRIVATE $<TARGET_OBJECTS:${build}_ct>)
+        add_dependencies(test_${test} ${build}_ct)
+      endif()
     endforeach()
     return()
   endif()
@@ -59,10 +65,10 @@ function(qel_ct_test name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/include
                              ${CMAKE_SOURCE_DIR}/library ${QEL_VALGRIND_INCLUDE})
   target_compile_options(test_${name} PRIVATE -g)
+  target_compile_definitions(test_${name} PRIVATE QEL_CT_VALIDATION=1)
   target_link_libraries(test_${name} PRIVATE ${T_LIBS})
   set(memcheck ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes
-      --expensive-definedness-checks=yes -q
-      --suppressions=${CMAKE_SOURCE_DIR}/tests/support/ct/public_verdicts.supp)
+      --expensive-definedness-checks=yes -q)
   add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:test_${name}>)
   qel_release_test(${name} test_${name})
   foreach(control secret_branch ${T_CONTROLS})
