@@ -212,14 +212,15 @@ QelStatusCode qelsGFpECCmpPoint(const _cpGFpECPoint* pP, const _cpGFpECPoint* pQ
                                 const _cpGFpEC* pEC);
 
 /* Keys; all need the subgroup. A private key d is valid when 0 < d < order (its sign is not
- * read). PrivateKey draws d by rejection sampling and returns a failing generator's status;
- * PublicKey refuses an invalid d with qelStsIvalidPrivateKey. TstKeyPair writes 0, 9, 10, 11
- * or 13 (either key may be null; a Q off the curve is 10; an invalid d is 9 at once, Q unread). PrivateKey gives up with qelStsErr
- * after 128 rejected draws. The shared secret is the plain x-coordinate of (d mod order)·Q
- * (DHC: (h·d mod order)·Q, h the cofactor); the peer's Q is checked first: another length
- * qelStsOutOfRangeErr, infinity qelStsShareKeyErr, off the curve qelStsOutOfECErr; a d of more
- * words than the order qelStsIvalidPrivateKey; a result at infinity qelStsShareKeyErr. pShare is
- * written only on success. */
+ * read; a size that counts more words than the order's is not below it, whatever they hold).
+ * PrivateKey draws d by rejection sampling and returns a failing generator's status; it gives
+ * up with qelStsErr after 128 rejected draws. PublicKey refuses an invalid d with
+ * qelStsIvalidPrivateKey. TstKeyPair writes 0, 9, 10, 11 or 13 (either key may be null; a Q off
+ * the curve is 10; an invalid d is 9 at once, Q unread). The shared secret is the plain
+ * x-coordinate of (d mod order)·Q (DHC: (h·d mod order)·Q, h the cofactor); the peer's Q is
+ * checked first: another length qelStsOutOfRangeErr, infinity qelStsShareKeyErr, off the curve
+ * qelStsOutOfECErr; a d of more words than the order qelStsIvalidPrivateKey; a result at
+ * infinity qelStsShareKeyErr. pShare is written only on success. */
 QelStatusCode qelsGFpECPrivateKey(_cpBigNum* pPrivate, const _cpGFpEC* pEC, QelRandomBitsFunc rndFunc,
                                   void* pRndParam);
 QelStatusCode qelsGFpECPublicKey(const _cpBigNum* pPrivate, _cpGFpECPoint* pPublic, _cpGFpEC* pEC, uint8_t* pScratch);

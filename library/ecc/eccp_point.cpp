@@ -4,7 +4,7 @@
 #include "ecc/eccp.h"
 
 /* Words of a coordinate of a point over feBitSize bits, ceil(feBitSize/32), for every int up to
- * INT_MAX (the size, 16 + 12 words, then stays below 2^30). */
+ * INT_MAX (the size, the record's header and 12 bytes a word, then stays below 2^30). */
 static int pointWords(int feBitSize) { return feBitSize / 32 + (feBitSize % 32 != 0); }
 
 QelStatusCode qelsECCPPointGetSize(int feBitSize, int* pSize)

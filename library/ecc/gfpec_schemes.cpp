@@ -142,7 +142,9 @@ uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec
     return finite;
 }
 
-uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch)
+/* x1 = x(k*G) mod n for a k of orderLen words below n; the mask of k*G finite. Borrows one
+ * point of the point pool (wiped). */
+static uint32_t ephemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch)
 {
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = jacobianRecord(data, ec);
@@ -257,7 +259,7 @@ QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecKeyNMinus1 keyNMinus
     }
     if (keyNMinus1 == gfecKeyNMinus1IsBadKey)
         keysOk &= notNMinus1;
-    gfec_EphemeralAbscissa(w.x1, w.k, ec, scratch);
+    ephemeralAbscissa(w.x1, w.k, ec, scratch);
     gfecSignMasks m = core(w.r, w.s, w.e, w.d, w.k, w.x1, ec);
     if (keyNMinus1 == gfecKeyNMinus1HasNoInverse)
         m.inverted &= notNMinus1;

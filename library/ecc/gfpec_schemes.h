@@ -6,7 +6,8 @@
  * least significant word first. Secret values (private keys, ephemeral keys, their products,
  * the shared abscissa) are handled in constant time: no branch and no address depends on them,
  * and every condition on them comes back as a mask of frame/constant_time.h, which the caller
- * turns into a status without a branch. Every temporary that held a secret is wiped before it
+ * turns into a status without a branch (or, for a verdict public by design, names with
+ * cpCtDeclassify32 before it branches on it). Every temporary that held a secret is wiped before it
  * goes back to its pool. */
 #ifndef QEL_ECC_GFPEC_SCHEMES_H
 #define QEL_ECC_GFPEC_SCHEMES_H
@@ -73,10 +74,6 @@ void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int words, uint32_t 
 /* x1 = x(P) mod n for P's Jacobian coordinates (3*elemLen words, whatever flags a record
  * would carry); the mask of P finite. Field pool: what gfec_GetPoint takes, plus 2 elements. */
 uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec);
-
-/* x1 = x(k*G) mod n for a k of orderLen words below n; the mask of k*G finite. Borrows one
- * point of the point pool (wiped). */
-uint32_t gfec_EphemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec, uint8_t* scratch);
 
 /* x = the plain abscissa of s*Q (elemLen words) for a secret s of orderLen words below n and a
  * finite Q of the curve; the mask of s*Q finite (x is 0 otherwise). Borrows one point (wiped). */
@@ -171,8 +168,9 @@ QelStatusCode gfec_SignWithEphemeral(gfecSignCore core, gfecKeyNMinus1 keyNMinus
                                      _cpBigNum* pR, _cpBigNum* pS, _cpGFpEC* ec, uint8_t* scratch);
 
 /* qelsGFpECTstKeyPair's verdict on a public key Q, and on the pair when d (orderLen words, below
- * n) is given: 13 when Q is at infinity, 10 when it is off the curve or not of the subgroup's
- * order, 11 when d*G is not Q (compared in constant time), else 0. Q is public. */
+ * n) is given: qelECCResult_PointAtInfinity when Q is at infinity, qelECCResult_InvalidPublicKey
+ * when it is off the curve or not of the subgroup's order, qelECCResult_InvalidKeyPair when
+ * d*G is not Q (compared in constant time), else qelECCResult_Valid. Q is public. */
 int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec, uint8_t* scratch);
 
 #endif

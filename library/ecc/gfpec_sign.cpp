@@ -6,10 +6,9 @@
  * is chosen from them without a branch, and r and s are written only where the mask of success
  * is set (every word either way). The digest and the output states are read in place and
  * never used as working storage; every working value is wiped before return. */
-#include <string.h>
 #include "ecc/gfpec_schemes.h"
 #include "bignum/bn_state.h"
-#include "frame/constant_time_words.h"
+#include "frame/constant_time.h"
 
 namespace {
 
