@@ -4,8 +4,9 @@
 #   modular                  frame, bignum, hash
 #   rsa, dl, field           frame, bignum, hash, modular (beside each other: none includes another)
 #   ecc                      frame, bignum, hash, modular, field
-# A kernel variant variants/<level>/<name>.cpp stands in for <family>/<name>.<other level>.cpp and
-# obeys that family's rule.
+# A file of a family's data/ subfolder (the generated tables of ecc/data/) obeys that family's
+# rule. A kernel variant variants/<level>/<name>.cpp stands in for <family>/<name>.<other level>.cpp
+# (or <family>/data/<name>.<other level>.cpp) and obeys that family's rule.
 #   cmake -DLIBRARY_DIR=<library folder> -P check_library_layers.cmake
 # Every #include of every file below LIBRARY_DIR/<family> is read; a path that names a family
 # the file may not include (as "rsa/x.h" or "../rsa/x.h") is reported, and the script fails.
@@ -30,7 +31,7 @@ function(family_of file out)
   string(REGEX MATCH "^[^/]+" top "${rel}")
   if(top STREQUAL "variants")
     get_filename_component(name "${file}" NAME_WE)
-    file(GLOB twins "${LIBRARY_DIR}/*/${name}.*.cpp")
+    file(GLOB twins "${LIBRARY_DIR}/*/${name}.*.cpp" "${LIBRARY_DIR}/*/data/${name}.*.cpp")
     set(top "")
     foreach(t ${twins})
       file(RELATIVE_PATH trel "${LIBRARY_DIR}" "${t}")

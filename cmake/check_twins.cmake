@@ -1,12 +1,13 @@
 # Every kernel that differs between processor levels has one file per level:
-# library/<family>/<name>.ssse3.cpp and library/variants/sse2/<name>.cpp. qel_check_twins(DIR OUT)
+# library/<family>/<name>.ssse3.cpp (or library/<family>/data/<name>.ssse3.cpp) and
+# library/variants/sse2/<name>.cpp. qel_check_twins(DIR OUT)
 # sets OUT to a message naming each file under the library folder DIR that lacks its twin (empty
 # when all pair up). Run as a script (-DLIBRARY_DIR=...) it fails with that message.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(VERSION 3.20)
 endif()
 function(qel_check_twins dir out)
-  file(GLOB ssse3 RELATIVE ${dir} ${dir}/*/*.ssse3.cpp)
+  file(GLOB ssse3 RELATIVE ${dir} ${dir}/*/*.ssse3.cpp ${dir}/*/data/*.ssse3.cpp)
   file(GLOB sse2 RELATIVE ${dir}/variants/sse2 ${dir}/variants/sse2/*.cpp)
   set(names)
   set(problems)

@@ -1,7 +1,7 @@
 /* The descriptors of the six precomputed base-point tables and their selectors: one template
  * over the entry count and the entry's words, instantiated per table shape. */
 #include "ecc/gfpec.h"
-#include "ecc/precomputed_tables.h"
+#include "ecc/data/precomputed_tables.h"
 #include "frame/constant_time.h"
 
 /* out (W words) := entry idx - 1 of the N entries of W words at slot, zeros for idx = 0 or above

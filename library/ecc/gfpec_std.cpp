@@ -1,7 +1,7 @@
 /* Standard curves: the table of the thirteen parameter sets, the initialisers that turn a curve
  * context into one of them and the binders of the six precomputed base-point tables. */
 #include <string.h>
-#include "ecc/curve_params.h"
+#include "ecc/data/curve_params.h"
 #include "ecc/std_curves.h"
 
 #define QEL_STD_CURVE(c, method, table)                                                                          \

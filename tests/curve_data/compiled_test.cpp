@@ -4,7 +4,7 @@
  * first entry G in the field's Montgomery form). */
 #include <gtest/gtest.h>
 #include "curves.h"
-#include "ecc/precomputed_tables.h"
+#include "ecc/data/precomputed_tables.h"
 #include "modular/mod_engine.h"
 
 namespace {

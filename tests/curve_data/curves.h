@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
-#include "ecc/curve_params.h"
+#include "ecc/data/curve_params.h"
 
 namespace curvetest {
 

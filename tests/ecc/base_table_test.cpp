@@ -2,7 +2,7 @@
  * slot gives its entry (zeros for 0 and beyond the slot), and the entries are the multiples the
  * walks compute: slot 1 entry j - 1 = j * 2^w * G, slot 0 entry N - 1 = N * G. */
 #include "mul_fixture.h"
-#include "ecc/precomputed_tables.h"
+#include "ecc/data/precomputed_tables.h"
 
 using namespace ecctest;
 

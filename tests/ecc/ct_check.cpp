@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
-#include "ecc/curve_params.h"
+#include "ecc/data/curve_params.h"
 #include "ecc/gfpec.h"
 
 namespace {

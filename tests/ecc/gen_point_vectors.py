@@ -20,7 +20,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "point_vectors.txt")
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc", "data"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from gen_curve_data import CURVE, multiply  # noqa: E402  (the curve data and its multiplication)
 from generated_table import write_or_check  # noqa: E402  (the shared writing and --check step)

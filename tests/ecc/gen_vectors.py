@@ -25,7 +25,7 @@ import sys
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "library", "ecc", "data"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from gen_curve_data import CURVE, is_probable_prime  # noqa: E402  (the published parameter sets)
 from generated_table import emit  # noqa: E402

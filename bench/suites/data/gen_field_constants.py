@@ -19,15 +19,15 @@ Tables:
   lxcp_gfpec_curves.inc     the curves of the curve-over-field benchmark and their table
                             EC_Fq_DataBase: the library's thirteen standard curves (SEC 2,
                             GB/T 32918.5 SM2, the BN curve of NYSA2_U), typed once in
-                            library/ecc/gen_curve_data.py and checked there (G on the curve, r*G
-                            the point at infinity), with a, b, gx and gy in the words of a field
-                            element; then the BN curve's sextic twist y^2 = x^3 + 3/xi over
+                            library/ecc/data/gen_curve_data.py and checked there (G on the curve,
+                            r*G the point at infinity), with a, b, gx and gy in the words of a
+                            field element; then the BN curve's sextic twist y^2 = x^3 + 3/xi over
                             GF(q^2) = GF(q)[u], u^2 = -1, xi = 2 + u, with the generator G2 of
                             order r and the cofactor 2q - r, checked here: G2 on the twist, r*G2
-                            the point at infinity, r*(2q - r) within Hasse's bound of q^2 + 1
-                            and taking another point of the twist to infinity. An element of
-                            GF(q^2) is c0 + c1*u, the 8 words of c0 then those of c1. Every
-                            order has the bit size the benchmark's rows show.
+                            the point at infinity, r*(2q - r) within Hasse's bound of q^2 + 1 and
+                            taking another point of the twist to infinity. An element of GF(q^2)
+                            is c0 + c1*u, the 8 words of c0 then those of c1. Every order has the
+                            bit size the benchmark's rows show.
 """
 import os
 import sys
@@ -36,7 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "foundation", "data"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "library", "ecc"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "library", "ecc", "data"))
 from gen_cpu_tables import write_or_check  # noqa: E402  (the shared writing and --check step)
 from gen_curve_data import CURVE, check_curve, is_probable_prime, to_words  # noqa: E402  (the curve data)
 
@@ -281,7 +281,7 @@ def curve_records():
 
 
 def curves_table():
-    lines = ["// Written by data/gen_field_constants.py from the curve data of library/ecc/gen_curve_data.py",
+    lines = ["// Written by data/gen_field_constants.py from the curve data of library/ecc/data/gen_curve_data.py",
              "// and the BN curve's twist; do not edit. Each number least significant word first; an",
              "// element of GF(q^2) is the 8 words of c0, then the 8 words of c1 (c0 + c1*u, u^2 = -1)."]
     rows = []

@@ -12,13 +12,14 @@ h*n within Hasse's bound of p + 1, and the bit sizes and word counts of the tabl
 
 Generated files (little-endian 32-bit words, plain C++ constant arrays):
     library/field/curve_primes.{h,cpp}   the primes <curve>_p (field code may not include ecc)
-    library/ecc/curve_params.{h,cpp}     <curve>_a, _b, _gx, _gy, _r (plain form), _h (one word)
-    library/ecc/precomputed_tables.h     declarations of the six tables below
-    library/ecc/precomputed_<name>.cpp   one table each, 64-byte aligned: slot i (i = 0..S-1,
-                                         S = 1 + bits(n) div w) holds N = 2^(w-1) entries, entry
-                                         j-1 being the affine point j * 2^(w*i) * G, x then y,
-                                         each elemLen words in Montgomery form (times
-                                         2^(32*elemLen) mod p)
+    library/ecc/data/curve_params.{h,cpp}     <curve>_a, _b, _gx, _gy, _r (plain form), _h (one
+                                              word)
+    library/ecc/data/precomputed_tables.h     declarations of the six tables below
+    library/ecc/data/precomputed_<name>.cpp   one table each, 64-byte aligned: slot i (i = 0..S-1,
+                                              S = 1 + bits(n) div w) holds N = 2^(w-1) entries,
+                                              entry j-1 being the affine point j * 2^(w*i) * G,
+                                              x then y, each elemLen words in Montgomery form
+                                              (times 2^(32*elemLen) mod p)
 
 The tables are produced by chained affine additions; a sample of their entries is checked
 against an independent Jacobian double-and-add multiplication, read back from the emitted words.
@@ -31,8 +32,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LIBRARY = os.path.dirname(HERE)
-SCRIPT = "library/ecc/gen_curve_data.py"
+LIBRARY = os.path.dirname(os.path.dirname(HERE))
+SCRIPT = "library/ecc/data/gen_curve_data.py"
 
 
 def h(text):
@@ -503,15 +504,15 @@ def params_files():
         " * coefficients a and b, the base point (gx, gy) and its prime order r as little-endian",
         " * 32-bit words in plain (not Montgomery) form, and the cofactor h in one word. The",
         " * primes <curve>_p live with the prime fields (field/curve_primes.h). */",
-        "#ifndef QEL_ECC_CURVE_PARAMS_H",
-        "#define QEL_ECC_CURVE_PARAMS_H",
+        "#ifndef QEL_ECC_DATA_CURVE_PARAMS_H",
+        "#define QEL_ECC_DATA_CURVE_PARAMS_H",
         "",
         "#include <stdint.h>",
         '#include "field/curve_primes.h"',
         "",
         'extern "C" {',
     ]
-    source = [BANNER + " */", '#include "ecc/curve_params.h"']
+    source = [BANNER + " */", '#include "ecc/data/curve_params.h"']
     for c in CURVES:
         arrays = [("a", to_words(c.a, c.coef_words)), ("b", to_words(c.b, c.coef_words)),
                   ("gx", to_words(c.gx, c.coef_words)), ("gy", to_words(c.gy, c.coef_words)),
@@ -522,7 +523,7 @@ def params_files():
         for s, v in arrays:
             source += array_def(f"{c.name}_{s}", v)
     header += ["", "}", "", "#endif"]
-    return {"ecc/curve_params.h": header, "ecc/curve_params.cpp": source}
+    return {"ecc/data/curve_params.h": header, "ecc/data/curve_params.cpp": source}
 
 
 def table_decl(t):
@@ -539,8 +540,8 @@ def table_files(words_of):
         " * 1 + n div w slots of 2^(w-1) entries; entry j-1 of slot i is j * 2^(w*i) * G, its x",
         " * then its y, each elemLen words, least significant first, in Montgomery form",
         " * (x * 2^(32*elemLen) mod p). Every table starts on a 64-byte boundary. */",
-        "#ifndef QEL_ECC_PRECOMPUTED_TABLES_H",
-        "#define QEL_ECC_PRECOMPUTED_TABLES_H",
+        "#ifndef QEL_ECC_DATA_PRECOMPUTED_TABLES_H",
+        "#define QEL_ECC_DATA_PRECOMPUTED_TABLES_H",
         "",
         "#include <stdint.h>",
         "",
@@ -550,7 +551,7 @@ def table_files(words_of):
     for t in TABLES:
         header += table_decl(t)
     header += ["", "}", "", "#endif"]
-    files = {"ecc/precomputed_tables.h": header}
+    files = {"ecc/data/precomputed_tables.h": header}
     for t in TABLES:
         c = t.curve
         words = words_of[t.array]
@@ -561,7 +562,7 @@ def table_files(words_of):
             f" * of slot i being j * 2^({t.w}*i) * G, x then y, {t.elem_len} words each, "
             f"times 2^{32 * t.elem_len} mod p.",
             f" * {4 * t.words} bytes. */",
-            '#include "ecc/precomputed_tables.h"',
+            '#include "ecc/data/precomputed_tables.h"',
             "",
             f"alignas(64) const uint32_t {t.array}[{t.words}] = {{",
         ]
@@ -573,7 +574,7 @@ def table_files(words_of):
                 lines += c_words(words[at:at + t.elem_len])
                 lines += c_words(words[at + t.elem_len:at + per])
         lines.append("};")
-        files[f"ecc/precomputed_{t.file_tag}.cpp"] = lines
+        files[f"ecc/data/precomputed_{t.file_tag}.cpp"] = lines
     return files
 
 
@@ -646,14 +647,16 @@ def read_bytes(path):
 
 
 def stray_files(files):
-    """Files under library/ that carry the banner of this script but that it no longer writes."""
-    mark = BANNER.encode("ascii")
+    """Files under library/ that carry the banner of this script but that it no longer writes:
+    the banner as it reads now or as it read from an earlier folder of the script."""
+    mark = re.compile(rb"/\* Generated by (\S+/)?" + re.escape(os.path.basename(SCRIPT).encode("ascii"))
+                      + rb"; do not edit\.")
     stray = []
     for folder, _, names in os.walk(LIBRARY):
         for name in names:
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, LIBRARY)
-            if rel not in files and name.endswith((".h", ".cpp")) and (read_bytes(path) or b"").startswith(mark):
+            if rel not in files and name.endswith((".h", ".cpp")) and mark.match(read_bytes(path) or b""):
                 stray.append(rel)
     return sorted(stray)
 
