@@ -23,8 +23,8 @@
  * In the last window K = k - sd, and K = +-sd mod n for k = n (opposite points) and for
  * k = n - 2|sd| (equal points, a doubling): that addition always takes the masked doubling. The
  * fixed-base walk's mixed addition meets equal operands for no scalar up to n
- * (library/ecc/fixed_base_model.py shows it for the six tables); opposite ones only at k = n,
- * whose result, infinity, is right. The joint walk serves public scalars and branches. */
+ * (library/ecc/data/fixed_base_model.py shows it for the six tables); opposite ones only at
+ * k = n, whose result, infinity, is right. The joint walk serves public scalars and branches. */
 #include <string.h>
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
