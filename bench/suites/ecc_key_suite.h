@@ -55,9 +55,10 @@ private:
     bool m_precomputed;
 };
 
-// The test class CLASS of a key-pair source on its statics S (PRECOMPUTED: the six curves with a
-// table, bound), its three timed functions and its three tests.
+// The test class CLASS of a key-pair source (its own, in an unnamed namespace) on its statics S
+// (PRECOMPUTED: the six curves with a table, bound), its three timed functions and its three tests.
 #define ECC_KEY_TESTS(CLASS, S, PRECOMPUTED)                                                                         \
+    namespace {                                                                                                      \
     class CLASS : public cpECCKeyTest {                                                                              \
     public:                                                                                                          \
         CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
@@ -66,6 +67,7 @@ private:
         {                                                                                                            \
         }                                                                                                            \
     };                                                                                                               \
+    }                                                                                                                \
     LX_TIMING_I(qelsECCPGenKeyPair, qelsPRNGSetSeed(S.pSeed, cpPRNGState),                                           \
                 qelsECCPGenKeyPair(S.pK, S.pP, S.pECC, qelsPRNGen, cpPRNGState))                                     \
     LX_TIMING(qelsECCPPublicKey, qelsECCPPublicKey(S.pL, S.pP, S.pECC))                                              \

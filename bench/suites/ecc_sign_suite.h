@@ -69,9 +69,11 @@ private:
     bool m_stdPass;  // over the standard curves ("ECCType"), else over the sizes
 };
 
-// The test class CLASS of a signature source on its statics S (PRECOMPUTED: the six curves with
-// a table, bound, in one pass), its four timed functions and its four tests.
+// The test class CLASS of a signature source (its own, in an unnamed namespace) on its statics S
+// (PRECOMPUTED: the six curves with a table, bound, in one pass), its four timed functions and its
+// four tests.
 #define ECC_SIGN_TESTS(CLASS, S, PRECOMPUTED)                                                                        \
+    namespace {                                                                                                      \
     class CLASS : public cpECCSignTest {                                                                             \
     public:                                                                                                          \
         CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
@@ -80,6 +82,7 @@ private:
         {                                                                                                            \
         }                                                                                                            \
     };                                                                                                               \
+    }                                                                                                                \
     LX_TIMING(qelsECCPSignDSA, qelsECCPSignDSA(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))             \
     LX_TIMING(qelsECCPSignNR, qelsECCPSignNR(S.pMsgDigest, S.pDevPrivate, S.pSignC, S.pSignD, S.pECC))               \
     LX_TIMING(qelsECCPVerifyDSA, qelsECCPVerifyDSA(S.pMsgDigest, S.pSignC, S.pSignD, &S.verifyResult, S.pECC))       \

@@ -64,9 +64,10 @@ private:
     bool m_precomputed;
 };
 
-// The test class CLASS of an SM2 source on its statics S (PRECOMPUTED: the SM2 table bound), its
-// two timed functions and its two tests.
+// The test class CLASS of an SM2 source (its own, in an unnamed namespace) on its statics S
+// (PRECOMPUTED: the SM2 table bound), its two timed functions and its two tests.
 #define ECC_SM2_TESTS(CLASS, S, PRECOMPUTED)                                                                         \
+    namespace {                                                                                                      \
     class CLASS : public cpECCSM2Test {                                                                              \
     public:                                                                                                          \
         CLASS(tbFuncCall funcCall, tbFuncInit funcInit, tbFuncLoop funcLoop, tbFuncStat funcStat, tbString funcName, \
@@ -75,6 +76,7 @@ private:
         {                                                                                                            \
         }                                                                                                            \
     };                                                                                                               \
+    }                                                                                                                \
     LX_TIMING(qelsECCPSignSM2,                                                                                       \
               qelsECCPSignSM2(S.pMsgDigest, S.pRegPrivate, S.pEphPrivate, S.pSignR, S.pSignS, S.pECC))               \
     LX_TIMING(qelsECCPVerifySM2, qelsECCPVerifySM2(S.pMsgDigest, S.pRegPublic, S.pSignR, S.pSignS, &S.vfy, S.pECC))  \

@@ -39,6 +39,8 @@ static int tableBytes(int bitSizeP, int bitSizeR)
     return 4 * cpWordsOf(bitSizeP) * (1 << cpMontExp_WinSize(bitSizeR)) + 63;
 }
 
+namespace {
+
 /* Byte offsets from the record's start, a stored format (the image carries them): each part
  * starts at the end of the one before rounded up to 4, sized as its own GetSize reports it
  * (alignment slack included). The reserved area's 16 * nsP + 63 bytes run from the prime
@@ -50,6 +52,8 @@ static int tableBytes(int bitSizeP, int bitSizeR)
 typedef struct {
     size_t engP0, engP1, engR, genc, keyX, keyY, prime, scratch, list, win0, win1, bytes;
 } DlpLayout;
+
+}  // namespace
 
 static DlpLayout layoutOf(int bitSizeP, int bitSizeR)
 {

@@ -4,11 +4,15 @@
 #include "modular/mod_exp.h"
 #include "modular/mont_context.h"
 
+namespace {
+
 /* Byte offset of the engine from the record's 4-aligned start, and the size a caller gives
  * (with the 3 bytes of the start's alignment): the record, then the engine for maxLen words. */
 typedef struct {
     size_t engine, bytes;
 } MontLayout;
+
+}  // namespace
 
 static MontLayout layoutOf(int maxLen)
 {

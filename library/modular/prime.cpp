@@ -172,12 +172,16 @@ static QelStatusCode callbackFailure(QelStatusCode sts) { return sts < 0 ? sts :
 
 /* ---- the context ---- */
 
+namespace {
+
 /* Byte offsets of the parts of a record for maxBits bits from its 4-aligned start, and the
  * size a caller gives (with the 3 bytes of the start's alignment): the record, the number and
  * the three temporaries of L words, the engine (maxBits bits, PRIME_POOL elements). */
 typedef struct {
     size_t prime, t1, t2, t3, engine, used, bytes;
 } PrimeLayout;
+
+}  // namespace
 
 static PrimeLayout layoutOf(int maxBits)
 {

@@ -120,10 +120,14 @@ uint32_t cpRSA_OaepDecode(uint8_t* em, int k, const uint8_t* lHash, const cpRSAH
     return good & found;
 }
 
+namespace {
+
 typedef struct {
     const cpRSAHash* h;
     uint8_t lHash[RSA_MAX_DIGEST];
 } OaepLabel;
+
+}  // namespace
 
 static uint32_t oaepDecode(uint8_t* em, int k, const void* ctx, uint32_t* pMsgIndex)
 {

@@ -115,11 +115,15 @@ static int probablePrime(gsModEngine* engine, int bits, int nRounds, QelRandomBi
 
 /* ---- generation ---- */
 
+namespace {
+
 typedef struct {
     int bits, n;
     gsModEngine* engine;
     uint32_t* cand; /* n words, in the scratch */
 } Factor;
+
+}  // namespace
 
 /* One candidate for a factor: drawn, e coprime with it minus 1, trial division, rounds.
  * `accept` (may be null) is asked between the draw and the tests. 1 accepted, 0 rejected (also
@@ -156,10 +160,14 @@ static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
     return 0;
 }
 
+namespace {
+
 typedef struct {
     const Factor* P;
     uint32_t* product; /* nsP + nsQ words */
 } QRule;
+
+}  // namespace
 
 /* Q beside P: not P, far from P when both are of one large size, and N of exactly
  * bitsP + bitsQ bits. */

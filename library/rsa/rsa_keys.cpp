@@ -39,6 +39,8 @@ static QelStatusCode checkFactors(int maxP, int maxQ)
     return qelStsNoErr;
 }
 
+namespace {
+
 /* Byte offsets of a key's parts from its record's 4-aligned start, and the size a caller gives:
  * the record, the number areas (zeroed words), then the engines one after the other (each
  * gsModEngineGetSize bytes, pool of 2, RSA methods). The size counts every engine with the 4
@@ -50,6 +52,8 @@ typedef struct {
     size_t area[3], engine[3];
     size_t bytes;
 } RsaKeyLayout;
+
+}  // namespace
 
 static RsaKeyLayout layoutOf(size_t header, int areas, const int* areaWords, int engines, const int* engineBits)
 {

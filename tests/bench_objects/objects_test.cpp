@@ -17,9 +17,9 @@
 #include "qelcp.h"
 #include "session/tb_test.h"
 
-#include "vectors.inc"
-
 namespace {
+
+#include "vectors.inc"
 
 const unsigned kTop = 0x80000000u;
 
