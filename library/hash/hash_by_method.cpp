@@ -25,7 +25,9 @@ void finishState(const _cpHashMethodRecord* m, const uint8_t* st, void* hash)
 
 }  // namespace
 
-bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
+/* Checks a method-record image (one of the library's records, buffered count inside its
+ * block) and, when it is sound, copies it to the place pPlace. */
+static bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
 {
     /* the record address is the library's own, and the buffered count lies inside its block */
     const _cpHashMethodRecord* m = cpHashRmfMethod(pImage);
