@@ -70,7 +70,9 @@ static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
     cpCtWipe(xs, sizeof xs);
 }
 
-int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx)
+/* The generator proper: ceil(nBits/32) words of output into pRand (the top word is not
+ * masked), advancing the seed. No checks. Returns nBits. */
+static int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx)
 {
     int n = (nBits + 31) / 32;
     uint32_t x[PRNG_BLOCK_WORDS];

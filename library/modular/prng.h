@@ -24,10 +24,6 @@ QEL_INLINE const _cpPRNG* PRNG_STATE(const void* p) { return cpAlignPtr<_cpPRNG>
 
 extern "C" {
 
-/* The generator proper: ceil(nBits/32) words of output into pRand (the top word is not
- * masked), advancing the seed. No checks. Returns nBits. */
-int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx);
-
 /* A number r with lo < r < hi into hiLen words of pRand, drawn with as many bits as hi has;
  * lo (loLen words) and hi (hiLen words) are given by their significant words. Returns 1 when
  * found, 0 after 1000 draws without success, -1 when the callback failed (its status in
