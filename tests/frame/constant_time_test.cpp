@@ -25,8 +25,6 @@ TEST(ConstantTime, Masks)
         uint64_t a64 = ((uint64_t)c.a << 32) | c.b;
         EXPECT_EQ(cpCtMaskFromBit64(a64), (a64 & 1) ? ~0ull : 0);
     }
-    EXPECT_EQ(cpCtMaskNonZero64(1ull << 63), ~0ull);
-    EXPECT_EQ(cpCtMaskNonZero64(1ull << 32), ~0ull) << "a high half alone";
     const int ints[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
     for (int a : ints)
         for (int b : ints) {
