@@ -2,6 +2,16 @@
  * algorithm work through its four functions, on the engine's absorb and padding routines. */
 #include "hash/hash_state.h"
 
+/* Where a method-record state lies for the caller's pointer, and the record it keeps. */
+QEL_INLINE uint8_t* cpHashRmfPlace(void* p) { return cpAlignPtr<uint8_t>(p, 4); }
+QEL_INLINE const uint8_t* cpHashRmfPlace(const void* p) { return cpAlignPtr<uint8_t>(p, 4); }
+QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
+{
+    const void* v;
+    memcpy(&v, pPlace + RS_METHOD, sizeof(v));
+    return (const _cpHashMethodRecord*)v;
+}
+
 namespace {
 
 /* Pads the rest of a message of lenHi * 2^64 + lenLo bytes with the record's length field and

@@ -44,16 +44,8 @@ enum {
 static_assert(HS_SIZE == 228 && RS_SIZE == 220, "generic hash state sizes with 4-byte pointers");
 #endif
 
-QEL_INLINE void* cpLoadPtr(const uint8_t* p) { void* v; memcpy(&v, p, sizeof(v)); return v; }
 QEL_INLINE void cpStorePtr(uint8_t* p, const void* v) { memcpy(p, &v, sizeof(v)); }
 
-/* Where a method-record state lies for the caller's pointer. */
-QEL_INLINE uint8_t* cpHashRmfPlace(void* p) { return cpAlignPtr<uint8_t>(p, 4); }
-QEL_INLINE const uint8_t* cpHashRmfPlace(const void* p) { return cpAlignPtr<uint8_t>(p, 4); }
-QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
-{
-    return (const _cpHashMethodRecord*)cpLoadPtr(pPlace + RS_METHOD);
-}
 
 /* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
  * drive it. The operations are the exported ones, checks included; `place` is where the state

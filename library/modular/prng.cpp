@@ -9,6 +9,10 @@
 #include "hash/hash_internal.h"
 #include "modular/prng.h"
 
+/* The record lies at the caller's pointer rounded up to 4. */
+QEL_INLINE _cpPRNG* PRNG_STATE(void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
+QEL_INLINE const _cpPRNG* PRNG_STATE(const void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
+
 enum { PRNG_CONTEXT_BYTES = (int)sizeof(_cpPRNG) };
 
 static_assert(sizeof(_cpPRNG) == 176, "the generator's record is 176 bytes");

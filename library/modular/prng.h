@@ -19,9 +19,6 @@ struct _cpPRNG {
     uint32_t XKEY[PRNG_MAX_SEED_WORDS];
 };
 
-QEL_INLINE _cpPRNG* PRNG_STATE(void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
-QEL_INLINE const _cpPRNG* PRNG_STATE(const void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
-
 extern "C" {
 
 /* A number r with lo < r < hi into hiLen words of pRand, drawn with as many bits as hi has;
