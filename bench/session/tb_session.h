@@ -61,7 +61,6 @@ public:
     bool enumOutput();
     static bool isExit(int level) { return m_exitLevel >= level; }
     static tbString getExitInfo();
-    static bool getNameExit();
 
     // Option table and command line.
     void initOption(char key, tbString help, tbOption::InfoFunc info, tbOption::ApplyFunc apply, tbString descr,
@@ -98,8 +97,6 @@ public:
     // Title cells of the results table.
     void tbFuncTitleToCStream();
     void tbParmsTitleToCStream();
-    static void lxFuncTitleToCStream();
-    static void lxParmsTitleToCStream();
 
     tbConditions* m_conditions;
     tbList<tbOption*> m_options;

@@ -8,6 +8,15 @@ static QelsBigNumSGN signOf(bool negative)
     return negative ? qelBigNumNegative : qelBigNumPositive;
 }
 
+/* After a failure found once R was partly written (a carry or a product that does not fit):
+ * R becomes a valid operand again, size 1 and positive, its value not meaningful. A size above
+ * a zero top word would make later capacity tests undercount. */
+static void cpSettleAfterError_BN(_cpBigNum* r)
+{
+    r->size = 1;
+    r->sign = qelBigNumPositive;
+}
+
 /* R = A + B, with B's sign reversed for subtraction. */
 static QelStatusCode addSigned(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pR, bool subtract)
 {

@@ -77,15 +77,6 @@ QEL_INLINE int cpCmp_BNU(const uint32_t* a, int nA, const uint32_t* b, int nB)
     return cpOrderSameLen_BNU(a, b, nA);
 }
 
-/* After a failure found once R was partly written (a carry or a product that does not fit):
- * R becomes a valid operand again, size 1 and positive, its value not meaningful. A size above
- * a zero top word would make later capacity tests undercount. */
-QEL_INLINE void cpSettleAfterError_BN(_cpBigNum* r)
-{
-    r->size = 1;
-    r->sign = qelBigNumPositive;
-}
-
 extern "C" {
 
 /* Packed image: id, sign, size, room, then the byte offsets of number and buffer from the
@@ -114,10 +105,8 @@ BigNumList* cpBigNumListInit(int bits, int count, void* pMem);
 /* Pops the head's state (null when the list is empty) and advances *ppList. */
 _cpBigNum* cpBigNumListGet(BigNumList** ppList);
 
-/* Read-only states holding 1, 2 and 3 (room 1, no extra word: operands only). */
+/* A read-only state holding 1 (room 1, no extra word: an operand only). */
 const _cpBigNum* cpBN_OneRef(void);
-const _cpBigNum* cpBN_TwoRef(void);
-const _cpBigNum* cpBN_ThreeRef(void);
 
 }
 

@@ -39,9 +39,6 @@ void Safe2Encrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const ui
                          const void* pTable);
 void Safe2Decrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
                          const void* pTable);
-/* The FIPS-197 S-box and its inverse (SSE2 build). */
-extern const uint8_t RijEncSbox[256];
-extern const uint8_t RijDecSbox[256];
 
 /* The block functions over `blocks` consecutive blocks, several at a time where the build can. */
 void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys);

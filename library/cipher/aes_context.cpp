@@ -139,9 +139,3 @@ cpBlockCipher cpAesCipher(const cpAesCtx* ctx)
     c.unitsPerThread = ctx->hwFlag == (uint32_t)qelCPUID_AES ? 256 : 32;
     return c;
 }
-
-int cpAesTeamSize(const cpAesCtx* ctx, int units)
-{
-    const cpBlockCipher c = cpAesCipher(ctx);
-    return cpCipherTeamSize(&c, units);
-}

@@ -54,24 +54,17 @@ QEL_INLINE const uint32_t* cpAesDecryptKeys(const cpAesCtx* ctx)
     return cpAesBlocks.decryptWithEncKeys ? ctx->encRoundKeys : ctx->decRoundKeys;
 }
 
-/* Every mode and scheme encrypts or decrypts blocks only through these helpers and
- * cpAesCipher: the schedule and table each block function is given are chosen here, as the
- * build's cpAesBlocks says, and nowhere else. */
+/* Every mode and scheme encrypts or decrypts blocks only through this helper and cpAesCipher:
+ * the schedule and table each block function is given are chosen here, as the build's
+ * cpAesBlocks says, and nowhere else. */
 QEL_INLINE void cpAesEncryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
 {
     ctx->encryptBlock(pIn, pOut, ctx->rounds, ctx->encRoundKeys, cpAesBlocks.encryptTable);
-}
-QEL_INLINE void cpAesDecryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
-{
-    ctx->decryptBlock(pIn, pOut, ctx->rounds, cpAesDecryptKeys(ctx), cpAesBlocks.decryptTable);
 }
 
 /* The context as the modes of cipher_modes.h take a block cipher: the build's block functions
  * over its schedules, and the team rule of the parallel modes (one thread per 32 units, 256
  * when the context says the processor has AES instructions). */
 cpBlockCipher cpAesCipher(const cpAesCtx* ctx);
-
-/* Threads a parallel AES mode asks for under that rule, for `units` units. */
-int cpAesTeamSize(const cpAesCtx* ctx, int units);
 
 #endif

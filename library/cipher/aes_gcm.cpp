@@ -217,8 +217,7 @@ void bulk(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx, bool en
 
 bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
 
-}  // namespace
-
+/* The common bulk functions, through the context's AES key and GHASH pointers. */
 void wrpAesGcmEnc_table2K(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx)
 {
     bulk(pDst, pSrc, len, ctx, true);
@@ -228,6 +227,8 @@ void wrpAesGcmDec_table2K(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmC
 {
     bulk(pDst, pSrc, len, ctx, false);
 }
+
+}  // namespace
 
 QelStatusCode qelsAES_GCMGetSize(int* pSize)
 {

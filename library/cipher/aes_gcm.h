@@ -72,8 +72,4 @@ void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint
                         const uint16_t* pReduction);
 }
 
-/* The common bulk functions, through the context's AES key and GHASH pointers. */
-void wrpAesGcmEnc_table2K(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx);
-void wrpAesGcmDec_table2K(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx);
-
 #endif

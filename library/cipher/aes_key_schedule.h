@@ -6,7 +6,6 @@
 
 extern const int rij128nKeys[3];   /* words generated for Nk = 4, 6, 8, indexed by (Nk - 4) / 2 */
 extern const int rij128nRounds[3]; /* rounds for the same index */
-extern const uint32_t RconTbl[29];
 
 /* Generates nKeys words of the encryption schedule from the Nk key words and derives the
  * decryption schedule of the equivalent inverse cipher (InvMixColumns on round keys 1 to Nr - 1).

@@ -5,6 +5,11 @@
 
 #define ARCFOUR_SIZE 256
 
+QEL_INLINE cpArcFourCtx* cpArcFourAt(void* p) { return cpAlignPtr<cpArcFourCtx>(p, ARCFOUR_ALIGN); }
+QEL_INLINE const cpArcFourCtx* cpArcFourAt(const void* p) { return cpAlignPtr<cpArcFourCtx>(p, ARCFOUR_ALIGN); }
+QEL_INLINE bool cpArcFourValid(const cpArcFourCtx* ctx) { return cpLoad32(ctx) == ARCFOUR_ID; }
+QEL_INLINE void cpArcFourSetId(cpArcFourCtx* ctx) { cpStore32(ctx, ARCFOUR_ID); }
+
 static bool isKeyLength(int keyLen) { return keyLen >= 1 && keyLen <= ARCFOUR_SIZE; }
 
 QelStatusCode qelsARCFourGetSize(int* pSize)

@@ -16,11 +16,6 @@
 
 typedef struct _cpArcFourCtx cpArcFourCtx;
 
-QEL_INLINE cpArcFourCtx* cpArcFourAt(void* p) { return cpAlignPtr<cpArcFourCtx>(p, ARCFOUR_ALIGN); }
-QEL_INLINE const cpArcFourCtx* cpArcFourAt(const void* p) { return cpAlignPtr<cpArcFourCtx>(p, ARCFOUR_ALIGN); }
-QEL_INLINE bool cpArcFourValid(const cpArcFourCtx* ctx) { return cpLoad32(ctx) == ARCFOUR_ID; }
-QEL_INLINE void cpArcFourSetId(cpArcFourCtx* ctx) { cpStore32(ctx, ARCFOUR_ID); }
-
 extern "C" {
 /* Bytes of this build's record, which is also its packed image. */
 int cpArcFourRecordSize(void);

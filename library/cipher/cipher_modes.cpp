@@ -286,19 +286,15 @@ void cpProcessOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pD
     runFeedback(pCipher, pSrc, pDst, len, segSize, pRegister, kOfb);
 }
 
-void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
-               uint8_t* pIV)
+/* OFB from pIV, which receives the last register. */
+static void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
+                      uint8_t* pIV)
 {
     uint8_t reg[CP_MAX_BLOCK_SIZE];
     memcpy(reg, pIV, (size_t)pCipher->blockSize);
     cpProcessOFB(pCipher, pSrc, pDst, len, segSize, reg);
     memcpy(pIV, reg, (size_t)pCipher->blockSize);
     cpCtWipe(reg, sizeof reg);
-}
-
-void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k)
-{
-    addToCounter(pCounter, blockSize, ctrBits, k);
 }
 
 void cpModeCTR(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter,

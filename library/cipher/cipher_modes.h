@@ -76,11 +76,9 @@ QelStatusCode cpModeDecryptCFB(const cpBlockCipher* pCipher, const uint8_t* pSrc
                                int segSize, const uint8_t* pIV);
 
 /* OFB, both directions, on the caller's thread: the register is fed with the cipher output and
- * advanced over the segments; the mode form writes the last register back to pIV. */
+ * advanced over the segments. */
 void cpProcessOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
                   uint8_t* pRegister);
-void cpModeOFB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, int segSize,
-               uint8_t* pIV);
 
 /* CTR over len bytes (any positive length), both directions: whole blocks with a team as the
  * record says, then a partial block that uses one whole counter value and discards the rest of
@@ -117,9 +115,5 @@ QelStatusCode cpModeRunChecked(cpModeOp op, cpIdCheckAt idsAt, const cpModeKind*
                                uint8_t* pNextIV);
 QelStatusCode cpModeCtrChecked(cpIdCheckAt idsAt, const cpModeKind* pKind, const void* pContexts,
                                const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t* pCounter, int ctrBits);
-
-/* Adds k to the low ctrBits bits of the big-endian counter block, modulo 2^ctrBits; the bits
- * above them keep their value. */
-void cpAddToCounter(uint8_t* pCounter, int blockSize, int ctrBits, uint64_t k);
 
 #endif

@@ -313,7 +313,8 @@ QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits)
     return gsModEngineInit(ctx->pEngR, r, bits, DLP_POOL, gsModArithDLP());
 }
 
-void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
+/* Stores G (gLen words, at most P's modLen) in Montgomery form. */
+static void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
 {
     _cpBigNum* G = ctx->pGenc;
     dlpEncodeP(G->number, g, gLen, ctx);

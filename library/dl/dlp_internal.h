@@ -97,9 +97,6 @@ void dlpClearKeyPair(_cpDLP* ctx);
 QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits);
 QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);
 
-/* Stores G (gLen words, at most P's modLen) in Montgomery form. */
-void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen);
-
 }
 
 #endif

@@ -4,13 +4,6 @@
 #include "field/gfp.h"
 #include "modular/mod_exp.h"
 
-uint32_t* cpGFpAdd(uint32_t* pR, const uint32_t* pA, const uint32_t* pB, gsModEngine* e)
-{
-    return e->method->add(pR, pA, pB, e);
-}
-
-uint32_t* cpGFpNeg(uint32_t* pR, const uint32_t* pA, gsModEngine* e) { return e->method->neg(pR, pA, e); }
-
 uint32_t* cpGFpExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e)
 {
     const int nsA = cpTrimLen_BNU(pA, e->modLen);
@@ -56,15 +49,6 @@ uint32_t* cpGFpSetOctString(uint32_t* pR, const uint8_t* pStr, int strSize, gsMo
     uint32_t* r = cpGFpSet(pR, t, words, e);
     gsPoolRelease(e, 1);
     return r;
-}
-
-uint8_t* cpGFpGetOctString(uint8_t* pStr, int strSize, const uint32_t* pA, gsModEngine* e)
-{
-    uint32_t* t = gsPoolTake(e, 1);
-    e->method->decode(t, pA, e);
-    cpToOctStr_BNU(pStr, strSize, t, e->modLen);
-    gsPoolRelease(e, 1);
-    return pStr;
 }
 
 /* Reduces the `words`-word number at t modulo p in place, clears t up to modLen words and

@@ -29,10 +29,6 @@
 
 extern "C" {
 
-/* Lays out an extension context of the given degree over the ground (both pointers rounded):
- * id, header, a zero modulus; the pool is not touched. */
-void InitGFpxCtx(const _cpGFp* pGroundGF, int degree, const _cpGFpMethod* pMethod, _cpGFp* pGFpx);
-
 /* Elements of the extension's own pool that one product or square of the engine's kernels
  * takes at most (0 for a prime field): what an operation that calls them must leave free. */
 int cpGFpxKernelPool(const gsModEngine* e);

@@ -54,7 +54,9 @@ int cpGFpxKernelPool(const gsModEngine* e)
 
 /* ---- layout ---- */
 
-void InitGFpxCtx(const _cpGFp* pGroundGF, int degree, const _cpGFpMethod* pMethod, _cpGFp* pGFpx)
+/* Lays out an extension context of the given degree over the ground (both pointers rounded):
+ * id, header, a zero modulus; the pool is not touched. */
+static void InitGFpxCtx(const _cpGFp* pGroundGF, int degree, const _cpGFpMethod* pMethod, _cpGFp* pGFpx)
 {
     gsModEngine* g = pGroundGF->pEngine;
     gsModEngine* e = gfpEngineOf(pGFpx);

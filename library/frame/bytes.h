@@ -21,10 +21,8 @@ QEL_INLINE uint64_t cpLoadBE64(const void* p) { return cpSwap64(cpLoad64(p)); }
 QEL_INLINE void cpStoreBE32(void* p, uint32_t v) { cpStore32(p, cpSwap32(v)); }
 QEL_INLINE void cpStoreBE64(void* p, uint64_t v) { cpStore64(p, cpSwap64(v)); }
 
-/* Rotations by 0..31 (0..63): the count is masked, so a count of 0 is defined. */
+/* Rotations by 0..31: the count is masked, so a count of 0 is defined. */
 QEL_INLINE uint32_t cpRotL32(uint32_t x, int n) { return (x << (n & 31)) | (x >> ((32 - n) & 31)); }
 QEL_INLINE uint32_t cpRotR32(uint32_t x, int n) { return (x >> (n & 31)) | (x << ((32 - n) & 31)); }
-QEL_INLINE uint64_t cpRotL64(uint64_t x, int n) { return (x << (n & 63)) | (x >> ((64 - n) & 63)); }
-QEL_INLINE uint64_t cpRotR64(uint64_t x, int n) { return (x >> (n & 63)) | (x << ((64 - n) & 63)); }
 
 #endif

@@ -54,9 +54,6 @@ QEL_INLINE uint32_t cpCtMaskLt32(uint32_t a, uint32_t b)
     return cpCtMaskFromBit32((uint32_t)(((uint64_t)a - (uint64_t)b) >> 63));
 }
 QEL_INLINE uint64_t cpCtMaskFromBit64(uint64_t bit) { return 0ull - cpCtBarrier64(bit & 1); }
-QEL_INLINE uint64_t cpCtMaskNonZero64(uint64_t x) { return cpCtMaskFromBit64((x | (0ull - x)) >> 63); }
-QEL_INLINE uint64_t cpCtMaskZero64(uint64_t x) { return ~cpCtMaskNonZero64(x); }
-QEL_INLINE uint64_t cpCtMaskEq64(uint64_t a, uint64_t b) { return cpCtMaskZero64(a ^ b); }
 /* Masks of int comparisons, for secret indices and lengths held as int. */
 QEL_INLINE uint32_t cpCtMaskEqInt(int a, int b) { return cpCtMaskEq32((uint32_t)a, (uint32_t)b); }
 QEL_INLINE uint32_t cpCtMaskLtInt(int a, int b)
@@ -69,12 +66,6 @@ QEL_INLINE uint32_t cpCtMaskLtInt(int a, int b)
 QEL_INLINE uint32_t cpCtSelect32(uint32_t mask, uint32_t a, uint32_t b) { return b ^ (mask & (a ^ b)); }
 QEL_INLINE uint64_t cpCtSelect64(uint64_t mask, uint64_t a, uint64_t b) { return b ^ (mask & (a ^ b)); }
 QEL_INLINE uint8_t cpCtSelect8(uint32_t mask, uint8_t a, uint8_t b) { return (uint8_t)cpCtSelect32(mask, a, b); }
-
-/* Copies src into dst where mask is all ones; reads and writes every byte either way. */
-QEL_INLINE void cpCtCopyBytes(uint32_t mask, uint8_t* dst, const uint8_t* src, size_t n)
-{
-    for (size_t i = 0; i < n; i++) dst[i] = cpCtSelect8(mask, src[i], dst[i]);
-}
 
 /* The n little-endian words of a as exactly len big-endian bytes, for a secret value: no word
  * count is trimmed, bytes above the words are 0 and words above len bytes are not read, so the
@@ -108,20 +99,8 @@ QEL_INLINE uint32_t cpCtEqualBytes(const void* a, const void* b, size_t n)
     return cpCtMaskZero32(d);
 }
 
-/* table[index] for a secret index: every entry is read and the wanted one kept by mask. */
-QEL_INLINE uint8_t cpCtLookup8(const uint8_t* table, int count, int index)
-{
-    uint32_t r = 0;
-    for (int i = 0; i < count; i++) r |= table[i] & cpCtMaskEqInt(i, index);
-    return (uint8_t)r;
-}
-QEL_INLINE uint32_t cpCtLookup32(const uint32_t* table, int count, int index)
-{
-    uint32_t r = 0;
-    for (int i = 0; i < count; i++) r |= table[i] & cpCtMaskEqInt(i, index);
-    return r;
-}
-/* Copies entry `index` (of `width` words) of a table of `count` entries into r. */
+/* Copies entry `index` (of `width` words) of a table of `count` entries into r, for a secret
+ * index: every entry is read and the wanted one kept by mask. */
 QEL_INLINE void cpCtLookupEntry32(uint32_t* r, const uint32_t* table, int count, int width, int index)
 {
     for (int j = 0; j < width; j++) r[j] = 0;

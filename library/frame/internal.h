@@ -30,10 +30,6 @@ int qelcpGetEnabledNumThreads(void);
  * The stores are volatile, so the compiler cannot drop them as dead. */
 void PurgeBlock(void* pDst, int length);
 
-/* Slot targets of exports whose family is not in this build yet. */
-QelStatusCode cpExportNotImplemented(void);
-void* cpExportNotImplementedPtr(void);
-
 }
 
 #endif

@@ -18,7 +18,8 @@ void finishLocal(const uint8_t* st, uint8_t* hash)
 
 }  // namespace
 
-void cpReInitHash(uint8_t* pState, int32_t alg)
+/* Counts and buffered bytes zero, the initial value in hashWords. */
+static void cpReInitHash(uint8_t* pState, int32_t alg)
 {
     cpStore64(pState + HS_LO, 0);
     cpStore64(pState + HS_HI, 0);
@@ -33,13 +34,16 @@ static void setKernel(uint8_t* pState, int32_t alg)
     cpStorePtr(pState + HS_CONSTS, cpHashAlgAttr[alg].consts);
 }
 
-void cpInitHash(uint8_t* pState, int32_t alg)
+/* Kernel and constants of the working id, then cpReInitHash. */
+static void cpInitHash(uint8_t* pState, int32_t alg)
 {
     setKernel(pState, alg);
     cpReInitHash(pState, alg);
 }
 
-bool cpHashUnpackChecked(const uint8_t* pImage, uint8_t* pState)
+/* Checks a by-id image (known algorithm, buffered count inside the block) and, when it is
+ * sound, copies it to pState with the kernel and constants taken from the library's tables. */
+static bool cpHashUnpackChecked(const uint8_t* pImage, uint8_t* pState)
 {
     int32_t alg = (int32_t)cpLoad32(pImage + HS_ALG);
     if (cpValidHashAlg(alg) != alg || alg == 0)

@@ -2,6 +2,16 @@
  * algorithm work through its four functions, on the engine's absorb and padding routines. */
 #include "hash/hash_state.h"
 
+/* Where a method-record state lies for the caller's pointer, and the record it keeps. */
+QEL_INLINE uint8_t* cpHashRmfPlace(void* p) { return cpAlignPtr<uint8_t>(p, 4); }
+QEL_INLINE const uint8_t* cpHashRmfPlace(const void* p) { return cpAlignPtr<uint8_t>(p, 4); }
+QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
+{
+    const void* v;
+    memcpy(&v, pPlace + RS_METHOD, sizeof(v));
+    return (const _cpHashMethodRecord*)v;
+}
+
 namespace {
 
 /* Pads the rest of a message of lenHi * 2^64 + lenLo bytes with the record's length field and
@@ -25,7 +35,9 @@ void finishState(const _cpHashMethodRecord* m, const uint8_t* st, void* hash)
 
 }  // namespace
 
-bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
+/* Checks a method-record image (one of the library's records, buffered count inside its
+ * block) and, when it is sound, copies it to the place pPlace. */
+static bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace)
 {
     /* the record address is the library's own, and the buffered count lies inside its block */
     const _cpHashMethodRecord* m = cpHashRmfMethod(pImage);

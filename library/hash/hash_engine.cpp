@@ -86,7 +86,8 @@ void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest
     PurgeBlock(tail, n);
 }
 
-void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len)
+/* The hash value (stateBytes) of a whole message from the initial value `iv`, in pHash. */
+static void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len)
 {
     memcpy(pHash, iv, (size_t)alg->stateBytes);
     int whole = len - len % alg->blockBytes;

@@ -63,13 +63,9 @@ typedef struct {
     int32_t littleEndian;      /* MD5: digest words and length field little-endian */
 } cpHashAttrRow;
 
-/* Tables indexed by the algorithm id (0 to 9). cpHashIV, cpHashProcFunc and cpHashProcFuncOpt
- * are the iv, kernel and consts columns of cpHashAlgAttr. */
+/* Tables indexed by the algorithm id (0 to 9). */
 extern const int32_t cpEnabledHashAlgID[10];
 extern const cpHashAttrRow cpHashAlgAttr[10];
-extern const void* const cpHashIV[10];
-extern const cpHashCompressFunc cpHashProcFunc[10];
-extern const void* const cpHashProcFuncOpt[10];
 
 /* The largest hash value and block of any algorithm. */
 #define QEL_HASH_MAX_STATE 64
@@ -152,9 +148,6 @@ void cpHashEncodeDigest(const cpHashAttrRow* alg, uint8_t* pOut, const void* pHa
 /* Pads the rest of a message of lenHi * 2^64 + lenLo bytes and compresses it into pHash. */
 void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest, int restBytes, uint64_t lenLo,
                      uint64_t lenHi);
-
-/* The hash value (stateBytes) of a whole message from the initial value `iv`, in pHash. */
-void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* iv, const uint8_t* pMsg, int len);
 
 /* The one-call digest of the algorithm, cpHashDigestArgs included; the digest is written only
  * when the checks pass. */

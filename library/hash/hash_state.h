@@ -44,27 +44,8 @@ enum {
 static_assert(HS_SIZE == 228 && RS_SIZE == 220, "generic hash state sizes with 4-byte pointers");
 #endif
 
-QEL_INLINE void* cpLoadPtr(const uint8_t* p) { void* v; memcpy(&v, p, sizeof(v)); return v; }
 QEL_INLINE void cpStorePtr(uint8_t* p, const void* v) { memcpy(p, &v, sizeof(v)); }
 
-/* By-id state: kernel and constants of the working id, then cpReInitHash. */
-void cpInitHash(uint8_t* pState, int32_t alg);
-/* By-id state: counts and buffered bytes zero, the initial value in hashWords. */
-void cpReInitHash(uint8_t* pState, int32_t alg);
-/* Checks a by-id image (known algorithm, buffered count inside the block) and, when it is
- * sound, copies it to pState with the kernel and constants taken from the library's tables. */
-bool cpHashUnpackChecked(const uint8_t* pImage, uint8_t* pState);
-
-/* Where a method-record state lies for the caller's pointer. */
-QEL_INLINE uint8_t* cpHashRmfPlace(void* p) { return cpAlignPtr<uint8_t>(p, 4); }
-QEL_INLINE const uint8_t* cpHashRmfPlace(const void* p) { return cpAlignPtr<uint8_t>(p, 4); }
-QEL_INLINE const _cpHashMethodRecord* cpHashRmfMethod(const uint8_t* pPlace)
-{
-    return (const _cpHashMethodRecord*)cpLoadPtr(pPlace + RS_METHOD);
-}
-/* Checks a method-record image (one of the library's records, buffered count inside its
- * block) and, when it is sound, copies it to the place pPlace. */
-bool cpHashRmfUnpackChecked(const uint8_t* pImage, uint8_t* pPlace);
 
 /* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
  * drive it. The operations are the exported ones, checks included; `place` is where the state

@@ -183,8 +183,6 @@ static uint32_t numberOf(const gsModMethod* m)
     return 0;
 }
 
-int gsModEngineImageSize(int modBits) { return (int)sizeof(gsModEngine) + 12 * cpWordsOf(modBits); }
-
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst)
 {
     const int n = e->modLen;

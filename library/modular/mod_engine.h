@@ -151,8 +151,6 @@ uint32_t gsMontFactor(uint32_t m0);
  * its method as a table number, then m, R and R^2. Position independent; the pool is not part
  * of it. Returns the image's byte size. */
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst);
-/* Byte size of the image of an engine laid out for modBits bits. */
-int gsModEngineImageSize(int modBits);
 /* Rebuilds a working engine at e from an image. The image's own sizes are checked against
  * each other and against what the caller reserved (at most maxModBits bits, exactly poolLen
  * elements); offsets are rebuilt from the sizes. An inconsistent image gives

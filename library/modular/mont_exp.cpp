@@ -142,12 +142,6 @@ void cpMontExpWin_BN(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMod
     expWindow(Y, X, E->number, E->size, BN_BITS(E), engine, pTable, gsTablePlain);
 }
 
-void cpMontExpWin_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
-                          uint8_t* pTable)
-{
-    expWindow(Y, X, E->number, E->size, BN_BITS(E), engine, cpAlignPtr<uint32_t>(pTable, 64), gsTableScrambled);
-}
-
 void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits,
                               gsModEngine* engine, uint8_t* pTable)
 {

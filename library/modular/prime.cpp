@@ -107,7 +107,10 @@ int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n)
     return s;
 }
 
-int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
+/* One round with witness w (wLen words, 0 < w < m) for m - 1 = d * 2^s (d odd, dLen words),
+ * the engine set to m: 1 when m passes, 0 when w proves it composite. x is the round's work
+ * space (modLen words); w is overwritten. */
+static int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine)
 {
     const int n = engine->modLen;
     const int entry = engine->poolUsed;

@@ -52,11 +52,6 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
 /* d (n words) = (p - 1) / 2^s, odd, for an odd p > 1 of n words; returns s. d may be p. */
 int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n);
 
-/* One round with witness w (wLen words, 0 < w < m) for m - 1 = d * 2^s (d odd, dLen words),
- * the engine set to m: 1 when m passes, 0 when w proves it composite. x is the round's work
- * space (modLen words); w is overwritten. */
-int RabinMiller(int s, uint32_t* x, uint32_t* w, int wLen, const uint32_t* d, int dLen, gsModEngine* engine);
-
 /* The squarings that end a round, for the odd modulus m of the engine: x = w^d in the Montgomery
  * domain (modLen words; overwritten) and minusOne = m - (R mod m), the domain's -1 (1 is R mod m).
  * 1 when x is 1 or -1, or when one of the next s - 1 squares is -1 before any is 1; else 0.

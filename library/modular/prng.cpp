@@ -9,6 +9,10 @@
 #include "hash/hash_internal.h"
 #include "modular/prng.h"
 
+/* The record lies at the caller's pointer rounded up to 4. */
+QEL_INLINE _cpPRNG* PRNG_STATE(void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
+QEL_INLINE const _cpPRNG* PRNG_STATE(const void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
+
 enum { PRNG_CONTEXT_BYTES = (int)sizeof(_cpPRNG) };
 
 static_assert(sizeof(_cpPRNG) == 176, "the generator's record is 176 bytes");
@@ -70,7 +74,9 @@ static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
     cpCtWipe(xs, sizeof xs);
 }
 
-int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx)
+/* The generator proper: ceil(nBits/32) words of output into pRand (the top word is not
+ * masked), advancing the seed. No checks. Returns nBits. */
+static int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx)
 {
     int n = (nBits + 31) / 32;
     uint32_t x[PRNG_BLOCK_WORDS];

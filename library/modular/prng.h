@@ -19,14 +19,7 @@ struct _cpPRNG {
     uint32_t XKEY[PRNG_MAX_SEED_WORDS];
 };
 
-QEL_INLINE _cpPRNG* PRNG_STATE(void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
-QEL_INLINE const _cpPRNG* PRNG_STATE(const void* p) { return cpAlignPtr<_cpPRNG>(p, 4); }
-
 extern "C" {
-
-/* The generator proper: ceil(nBits/32) words of output into pRand (the top word is not
- * masked), advancing the seed. No checks. Returns nBits. */
-int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx);
 
 /* A number r with lo < r < hi into hiLen words of pRand, drawn with as many bits as hi has;
  * lo (loLen words) and hi (hiLen words) are given by their significant words. Returns 1 when

@@ -10,24 +10,26 @@ int gsRSA_WinSize(int eBits)
 }
 
 
-int gsMontExpBinBuffer(int bits) { return cpWordsOf(bits); }
+/* Scratch words of the general-register engines for a bits-bit modulus. */
+static int gsMontExpBinBuffer(int bits) { return cpWordsOf(bits); }
 
-int gsMontExpWinBuffer(int bits)
+static int gsMontExpWinBuffer(int bits)
 {
     const int len = cpWordsOf(bits);
     /* the 16 words cover the table's rounding to 64 bytes and the exponent area's extra word */
     return gsGetScrambleBufferSize(len, gsRSA_WinSize(bits)) + 2 * len + 16;
 }
 
+/* The general-register engines, below. */
+static int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                            gsModEngine* engine, uint32_t* buffer);
+static int gsMontExpWin_BNU_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                                 gsModEngine* engine, uint32_t* buffer);
+
 static const gsMethod_RSA gprPublic = {8, 8192, gsMontExpBinBuffer, gsMontExpBin_BNU};
 static const gsMethod_RSA gprPrivate = {8, 8192, gsMontExpWinBuffer, gsMontExpWin_BNU_sscm};
 static const gsMethod_RSA sse2Public = {256, 13312, gsMontExpBinBuffer_sse2, gsMontExpBin_BNU_sse2};
 static const gsMethod_RSA sse2Private = {256, 13312, gsMontExpWinBuffer_sse2, gsMontExpWin_BNU_sscm_sse2};
-
-const gsMethod_RSA* gsMethod_RSA_gpr_public(void) { return &gprPublic; }
-const gsMethod_RSA* gsMethod_RSA_gpr_private(void) { return &gprPrivate; }
-const gsMethod_RSA* gsMethod_RSA_sse2_public(void) { return &sse2Public; }
-const gsMethod_RSA* gsMethod_RSA_sse2_private(void) { return &sse2Private; }
 
 const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate)
 {
@@ -44,8 +46,8 @@ static void zeroExtend(uint32_t* r, const uint32_t* a, int aLen, int n)
     memset(r + aLen, 0, 4 * (size_t)(n - aLen));
 }
 
-int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
-                     gsModEngine* engine, uint32_t* buffer)
+static int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                            gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
     uint32_t* base = buffer;
@@ -58,8 +60,8 @@ int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e
     return n;
 }
 
-int gsMontExpWin_BNU_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
-                          gsModEngine* engine, uint32_t* buffer)
+static int gsMontExpWin_BNU_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                                 gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
     zeroExtend(y, x, xLen, n);

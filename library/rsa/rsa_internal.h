@@ -70,10 +70,6 @@ QEL_INLINE const _cpRSAPrivateKeyCtx* RSA_PRV(const _cpRSAPrivateKeyCtx* p) { re
 extern "C" {
 
 /* ---- exponentiation records ---- */
-const gsMethod_RSA* gsMethod_RSA_gpr_public(void);
-const gsMethod_RSA* gsMethod_RSA_gpr_private(void);
-const gsMethod_RSA* gsMethod_RSA_sse2_public(void);
-const gsMethod_RSA* gsMethod_RSA_sse2_private(void);
 /* The record of the wanted kind for a modulus of `bits` bits: SSE2 inside its range, else
  * general-register. */
 const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate);
@@ -81,26 +77,17 @@ const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate);
 /* Window width of the private engines for an eBits-bit exponent: 1 to 6. */
 int gsRSA_WinSize(int eBits);
 
-int gsMontExpBinBuffer(int bits);
-int gsMontExpWinBuffer(int bits);
+/* The SSE2 engines' scratch words and engines (rsa_exp_sse2.cpp). */
 int gsMontExpBinBuffer_sse2(int bits);
 int gsMontExpWinBuffer_sse2(int bits);
-
-int gsMontExpBin_BNU(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
-                     gsModEngine* engine, uint32_t* buffer);
-int gsMontExpWin_BNU_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
-                          gsModEngine* engine, uint32_t* buffer);
-/* The same with x taken and y given in the Montgomery domain; y may be x. */
-int gsMontExpWin_BNU_mont_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
-                               gsModEngine* engine, uint32_t* buffer);
 int gsMontExpBin_BNU_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
                           gsModEngine* engine, uint32_t* buffer);
 int gsMontExpWin_BNU_sscm_sse2(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
                                gsModEngine* engine, uint32_t* buffer);
-
-/* ---- keys ---- */
-/* Byte size of one key engine for a modulus of len words (pool of 2), with alignment slack. */
-void rsaMontExpGetSize(int len, int* pSize);
+/* The private general-register engine with x taken and y given in the Montgomery domain; y may
+ * be x. */
+int gsMontExpWin_BNU_mont_sscm(uint32_t* y, const uint32_t* x, int xLen, const uint32_t* e, int eBits,
+                               gsModEngine* engine, uint32_t* buffer);
 
 /* ---- primitives (no checks: a set key, 0 <= X < N, Y's room at least ceil(bitsN/32), a buffer
  * of the GetBufferSize bytes; Y may be X) ---- */
@@ -122,15 +109,6 @@ int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key);
  * (qelStsContextMatchErr; a private key of either type), set (qelStsIncompleteContextErr). */
 QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey);
 QelStatusCode cpRSA_CheckPrivateKey(const _cpRSAPrivateKeyCtx* pKey);
-
-/* ---- key generation and validation ---- */
-/* 1 when gcd(a, b) = 1, else 0. buffer: 2 * (aLen + bLen + max(aLen, bLen)) + 6 words. */
-int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer);
-/* One Miller-Rabin round with witness w (wLen words, 1 < w < m - 1; overwritten) for the odd
- * modulus m of the engine, m - 1 = q * 2^s with q odd of qBits bits, minusOne = m - (R mod m).
- * 1 when m passes, 0 when w proves it composite. buffer: gsMontExpWinBuffer(qBits) words. */
-int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
-                      gsModEngine* engine, uint32_t* buffer);
 
 }
 

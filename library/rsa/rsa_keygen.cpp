@@ -50,7 +50,8 @@ static uint32_t* layState(_cpBigNum* bn, uint32_t* p, int room, const uint32_t* 
     return p + 2 * room + 2;
 }
 
-int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer)
+/* 1 when gcd(a, b) = 1, else 0. buffer: 2 * (aLen + bLen + max(aLen, bLen)) + 6 words. */
+static int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer)
 {
     aLen = cpTrimLen_BNU(a, aLen);
     bLen = cpTrimLen_BNU(b, bLen);
@@ -65,8 +66,12 @@ int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32
     return G.sign == one->sign && G.size == one->size && G.number[0] == one->number[0];
 }
 
-int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
-                      gsModEngine* engine, uint32_t* buffer)
+/* One Miller-Rabin round with witness w (wLen words, 1 < w < m - 1; overwritten) for the odd
+ * modulus m of the engine, m - 1 = q * 2^s with q odd of qBits bits, minusOne = m - (R mod m).
+ * 1 when m passes, 0 when w proves it composite. buffer: the scratch of the private
+ * general-register engine for qBits bits. */
+static int cpMillerRabinTest(uint32_t* w, int wLen, const uint32_t* q, int qBits, int s, const uint32_t* minusOne,
+                             gsModEngine* engine, uint32_t* buffer)
 {
     const int n = engine->modLen;
     memset(w + wLen, 0, 4 * (size_t)(n - wLen));

@@ -12,7 +12,8 @@
 #include "bignum/bnu.h"
 
 
-void rsaMontExpGetSize(int len, int* pSize)
+/* Byte size of one key engine for a modulus of len words (pool of 2), with alignment slack. */
+static void rsaMontExpGetSize(int len, int* pSize)
 {
     int size = 0;
     gsModEngineGetSize(32 * len, 2, &size);

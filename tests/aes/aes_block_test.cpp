@@ -12,6 +12,12 @@ namespace {
 
 const cpAesCtx* record(const AesKey& k) { return cpAesCtxAt((const void*)k.ctx); }
 
+/* One block decrypted through the context, as the modes call its block function. */
+void decryptBlock(const cpAesCtx* ctx, const uint8_t* pIn, uint8_t* pOut)
+{
+    ctx->decryptBlock(pIn, pOut, ctx->rounds, cpAesDecryptKeys(ctx), cpAesBlocks.decryptTable);
+}
+
 struct Fips197Example {
     const char* key;
     const char* ciphertext;
@@ -34,7 +40,7 @@ TEST(AesBlock, Fips197CipherExamplesThroughTheContext)
         uint8_t out[16], back[16];
         cpAesEncryptBlock(ctx, plain.data(), out);
         EXPECT_EQ(ex.ciphertext, toHex(out, 16)) << ex.key;
-        cpAesDecryptBlock(ctx, out, back);
+        decryptBlock(ctx, out, back);
         EXPECT_EQ(toHex(plain), toHex(back, 16)) << ex.key;
     }
 }
@@ -74,7 +80,7 @@ TEST(AesBlock, ZeroStateBytesUnderTheZeroKey)
         uint8_t block[16] = {0};
         cpAesEncryptBlock(record(k), block, block);
         EXPECT_EQ(c.ciphertext, toHex(block, 16));
-        cpAesDecryptBlock(record(k), block, block);
+        decryptBlock(record(k), block, block);
         EXPECT_EQ(std::string(32, '0'), toHex(block, 16));
     }
 }

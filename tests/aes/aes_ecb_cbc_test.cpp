@@ -52,6 +52,13 @@ void expectBoth(const std::string& what, const Bytes& in, const std::string& exp
     EXPECT_EQ(expect, toHex(inPlace)) << what << " in place";
 }
 
+/* Threads a parallel AES mode asks for under the context's team rule, for `units` units. */
+int teamSize(const cpAesCtx* ctx, int units)
+{
+    const cpBlockCipher c = cpAesCipher(ctx);
+    return cpCipherTeamSize(&c, units);
+}
+
 }  // namespace
 
 TEST(AesEcbCbc, Sp800_38aExamples)
@@ -166,13 +173,13 @@ TEST(AesTeam, SizeFollowsBlocksAndThreadCount)
         int blocks, team;
     } cases[] = {{1, 1}, {63, 1}, {64, 2}, {100, 3}, {127, 3}, {128, 4}, {1000, 4}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.team, cpAesTeamSize(ctx, c.blocks)) << c.blocks;
+        EXPECT_EQ(c.team, teamSize(ctx, c.blocks)) << c.blocks;
     ctx->hwFlag = 1024; /* nothing in the library sets it; the rule still reads it */
-    EXPECT_EQ(1, cpAesTeamSize(ctx, 511));
-    EXPECT_EQ(2, cpAesTeamSize(ctx, 512));
+    EXPECT_EQ(1, teamSize(ctx, 511));
+    EXPECT_EQ(2, teamSize(ctx, 512));
     ctx->hwFlag = 0;
     qelcpSetNumThreads(1);
-    EXPECT_EQ(1, cpAesTeamSize(ctx, 100000));
+    EXPECT_EQ(1, teamSize(ctx, 100000));
 }
 
 TEST(AesTeam, SplitGivesTheRemainderToTheLastThread)

@@ -1,7 +1,6 @@
 /* Counter mode: published vectors, counter widths against a 128-bit model, threads. */
 #include <cstring>
 #include "aes_fixture.h"
-#include "cipher/cipher_modes.h"
 
 using namespace aestest;
 
@@ -180,18 +179,13 @@ TEST(AesCtr, NarrowCountersWrapInsideTheirField)
         {65, "0123456789abcdefffffffffffffffff", "0123456789abcdee0000000000000000"},
         {128, "ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
     };
+    AesKey k(pattern(16, 6));
+    const Bytes src = pattern(16, 7);
     for (const auto& c : cases) {
-        Bytes ctr = fromHex(c.start);
-        cpAddToCounter(ctr.data(), 16, c.bits, 1);
+        Bytes ctr = fromHex(c.start), out(16);
+        ASSERT_EQ(qelStsNoErr, qelsAESEncryptCTR(src.data(), out.data(), 16, k.ctx, ctr.data(), c.bits));
         EXPECT_EQ(c.next, toHex(ctr)) << c.bits << " " << c.start;
     }
-    /* 8-byte blocks, as triple DES counts. */
-    Bytes ctr8 = fromHex("00000000ffffffff");
-    cpAddToCounter(ctr8.data(), 8, 32, 2);
-    EXPECT_EQ("0000000000000001", toHex(ctr8));
-    ctr8 = fromHex("ffffffffffffffff");
-    cpAddToCounter(ctr8.data(), 8, 64, 1);
-    EXPECT_EQ("0000000000000000", toHex(ctr8));
 }
 
 TEST(AesCtr, CounterWidthsAgainstTheModelSeriallyAndWithThreads)

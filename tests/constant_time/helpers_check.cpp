@@ -41,9 +41,6 @@ QEL_CT_CASE(masks64)
         for (uint32_t hi : kWords) {
             uint64_t a = ((uint64_t)hi << 32) | lo;
             QEL_CT_EXPECT(reveal(cpCtMaskFromBit64(hidden(a))) == ((a & 1) ? ~0ull : 0));
-            QEL_CT_EXPECT(reveal(cpCtMaskNonZero64(hidden(a))) == (a ? ~0ull : 0));
-            QEL_CT_EXPECT(reveal(cpCtMaskZero64(hidden(a))) == (a ? 0 : ~0ull));
-            QEL_CT_EXPECT(reveal(cpCtMaskEq64(hidden(a), hidden((uint64_t)lo))) == (a == lo ? ~0ull : 0));
         }
 }
 
@@ -75,13 +72,6 @@ QEL_CT_CASE(select)
         cpCtSelectWords32(a, m, a, b, 5); /* the result may be an operand */
         qelct::release(a, sizeof a);
         QEL_CT_EXPECT(a[1] == (bit ? 2u : 8u));
-
-        uint8_t dst[7] = {0, 0, 0, 0, 0, 0, 0}, src[7] = {1, 2, 3, 4, 5, 6, 7};
-        secret(dst, sizeof dst);
-        secret(src, sizeof src);
-        cpCtCopyBytes(m, dst, src, sizeof dst);
-        qelct::release(dst, sizeof dst);
-        QEL_CT_EXPECT(dst[0] == (bit ? 1 : 0) && dst[6] == (bit ? 7 : 0));
     }
 }
 
@@ -122,19 +112,9 @@ QEL_CT_CASE(equalBytes)
 
 QEL_CT_CASE(lookup)
 {
-    uint8_t t8[256];
-    uint32_t t32[40], entries[9 * 3];
-    for (int i = 0; i < 256; i++)
-        t8[i] = (uint8_t)(i ^ 0x63);
-    for (int i = 0; i < 40; i++)
-        t32[i] = 0x01000193u * (uint32_t)(i + 1);
+    uint32_t entries[9 * 3];
     for (int i = 0; i < 27; i++)
         entries[i] = (uint32_t)(100 * (i / 3) + i % 3);
-    for (int index : {0, 1, 39, 40 - 2, 17}) {
-        QEL_CT_EXPECT(reveal(cpCtLookup8(t8, 256, hidden(index))) == t8[index]);
-        QEL_CT_EXPECT(reveal(cpCtLookup32(t32, 40, hidden(index))) == t32[index]);
-    }
-    QEL_CT_EXPECT(reveal(cpCtLookup8(t8, 256, hidden(255))) == t8[255]);
     for (int index = 0; index < 9; index++) {
         uint32_t r[3];
         cpCtLookupEntry32(r, entries, 9, 3, hidden(index));
@@ -142,7 +122,10 @@ QEL_CT_CASE(lookup)
         QEL_CT_EXPECT(r[0] == (uint32_t)(100 * index) && r[2] == (uint32_t)(100 * index + 2));
     }
     /* an index outside the table finds nothing */
-    QEL_CT_EXPECT(reveal(cpCtLookup32(t32, 40, hidden(40))) == 0);
+    uint32_t r[3] = {1, 1, 1};
+    cpCtLookupEntry32(r, entries, 9, 3, hidden(9));
+    qelct::release(r, sizeof r);
+    QEL_CT_EXPECT((r[0] | r[1] | r[2]) == 0);
 }
 
 /* Secret numbers to bytes and a secret shift of a byte string (where a decrypted message starts). */
@@ -221,11 +204,8 @@ QEL_CT_CASE(bytes)
     QEL_CT_EXPECT(out[3] == 0x11 && out[10] == 0x88);
     for (int n : {0, 1, 7, 31, 32}) {
         uint32_t x = 0x80000001u;
-        uint64_t y = 0x8000000000000001ull;
         QEL_CT_EXPECT(reveal(cpRotL32(hidden(x), n)) == ((x << (n & 31)) | (n & 31 ? x >> (32 - (n & 31)) : 0)));
         QEL_CT_EXPECT(reveal(cpRotR32(cpRotL32(hidden(x), n), n)) == x);
-        QEL_CT_EXPECT(reveal(cpRotR64(cpRotL64(hidden(y), n), n)) == y);
-        QEL_CT_EXPECT(reveal(cpRotL64(hidden(y), n)) == ((y << n) | (n ? y >> (64 - n) : 0)));
     }
     QEL_CT_EXPECT(reveal(cpSwap32(hidden(0x01020304u))) == 0x04030201u);
     QEL_CT_EXPECT(reveal(cpSwap64(hidden(0x0102030405060708ull))) == 0x0807060504030201ull);

@@ -22,14 +22,9 @@ TEST(ConstantTime, Masks)
         EXPECT_EQ(cpCtMaskNonZero32(c.a), c.a ? ONES : 0);
         EXPECT_EQ(cpCtMaskZero32(c.a), c.a ? 0 : ONES);
         EXPECT_EQ(cpCtMaskFromBit32(c.a), (c.a & 1) ? ONES : 0) << "only the low bit counts";
-        uint64_t a64 = ((uint64_t)c.a << 32) | c.b, b64 = ((uint64_t)c.b << 32) | c.a;
-        EXPECT_EQ(cpCtMaskEq64(a64, b64), a64 == b64 ? ~0ull : 0);
-        EXPECT_EQ(cpCtMaskNonZero64(a64), a64 ? ~0ull : 0);
-        EXPECT_EQ(cpCtMaskZero64(a64), a64 ? 0 : ~0ull);
+        uint64_t a64 = ((uint64_t)c.a << 32) | c.b;
         EXPECT_EQ(cpCtMaskFromBit64(a64), (a64 & 1) ? ~0ull : 0);
     }
-    EXPECT_EQ(cpCtMaskNonZero64(1ull << 63), ~0ull);
-    EXPECT_EQ(cpCtMaskNonZero64(1ull << 32), ~0ull) << "a high half alone";
     const int ints[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
     for (int a : ints)
         for (int b : ints) {
@@ -56,14 +51,6 @@ TEST(ConstantTime, Select)
     EXPECT_EQ(b[0], 1u);
     EXPECT_EQ(b[2], 3u);
     EXPECT_EQ(b[3], 8u);
-
-    uint8_t dst[5] = {9, 9, 9, 9, 9};
-    const uint8_t src[5] = {1, 2, 3, 4, 5};
-    cpCtCopyBytes(0, dst, src, 5);
-    EXPECT_EQ(dst[0], 9);
-    cpCtCopyBytes(ONES, dst, src, 4);
-    EXPECT_EQ(memcmp(dst, src, 4), 0);
-    EXPECT_EQ(dst[4], 9);
 }
 
 /* The word-array helpers against the plain comparisons, over numbers that differ in one word at
@@ -131,18 +118,9 @@ TEST(ConstantTime, EqualBytes)
 
 TEST(ConstantTime, Lookup)
 {
-    uint8_t t8[256];
-    uint32_t t32[17], entries[5 * 4];
-    for (int i = 0; i < 256; i++)
-        t8[i] = (uint8_t)(255 - i);
-    for (int i = 0; i < 17; i++)
-        t32[i] = 0x10001u * (uint32_t)(i + 1);
+    uint32_t entries[5 * 4];
     for (int i = 0; i < 20; i++)
         entries[i] = (uint32_t)(i / 4 * 10 + i % 4);
-    for (int i : {0, 1, 100, 254, 255})
-        EXPECT_EQ(cpCtLookup8(t8, 256, i), t8[i]);
-    for (int i = 0; i < 17; i++)
-        EXPECT_EQ(cpCtLookup32(t32, 17, i), t32[i]);
     for (int i = 0; i < 5; i++) {
         uint32_t r[4] = {99, 99, 99, 99};
         cpCtLookupEntry32(r, entries, 5, 4, i);
@@ -150,8 +128,6 @@ TEST(ConstantTime, Lookup)
             EXPECT_EQ(r[j], (uint32_t)(10 * i + j));
     }
     /* an index outside the table matches no entry: zero, never a read outside */
-    EXPECT_EQ(cpCtLookup8(t8, 256, 256), 0);
-    EXPECT_EQ(cpCtLookup32(t32, 17, -1), 0u);
     uint32_t r[4] = {1, 1, 1, 1};
     cpCtLookupEntry32(r, entries, 5, 4, 5);
     EXPECT_EQ(r[0] | r[1] | r[2] | r[3], 0u);
@@ -219,14 +195,5 @@ TEST(Bytes, Rotations)
     for (auto& c : c32) {
         EXPECT_EQ(cpRotL32(0x80000001u, c.n), c.l) << c.n;
         EXPECT_EQ(cpRotR32(0x80000001u, c.n), c.r) << c.n;
-    }
-    struct { int n; uint64_t l, r; } c64[] = {
-        {0, 0x8000000000000001ull, 0x8000000000000001ull}, {1, 3, 0xC000000000000000ull},
-        {32, 0x0000000180000000ull, 0x0000000180000000ull}, {63, 0xC000000000000000ull, 3},
-        {64, 0x8000000000000001ull, 0x8000000000000001ull},
-    };
-    for (auto& c : c64) {
-        EXPECT_EQ(cpRotL64(0x8000000000000001ull, c.n), c.l) << c.n;
-        EXPECT_EQ(cpRotR64(0x8000000000000001ull, c.n), c.r) << c.n;
     }
 }

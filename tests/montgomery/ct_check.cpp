@@ -94,7 +94,7 @@ QEL_CT_CASE(scrambled_fixed_window)
     memcpy(E.number.data(), f.e, sizeof f.e);
     secret(E.number.data(), 4 * (N - 1)); /* every word but the top one */
     std::vector<uint8_t> table(((size_t)N * 4 << cpMontExp_WinSize(32 * N)) + 63);
-    cpMontExpWin_BN_sscm(&X.bn, &X.bn, &E.bn, f.eng.get(), table.data());
+    cpMontExpWinBits_BN_sscm(&X.bn, &X.bn, E.number.data(), 32 * N, f.eng.get(), table.data());
     QEL_CT_EXPECT(same(X.number.data(), f.want, N));
 }
 

@@ -201,7 +201,7 @@ TEST(Engine, PackUnpackAtAnotherAddress)
     const Modulus& mod = moduli()[6];
     const int n = mod.n, bits = 32 * n;
     Engine src(fit(mod.m, n), gsModArithDLP());
-    std::vector<uint8_t> image(gsModEngineImageSize(bits));
+    std::vector<uint8_t> image(sizeof(gsModEngine) + 12 * (size_t)n); /* the header, then m, R and R^2 */
     EXPECT_EQ(gsPackModEngineCtx(src.get(), image.data()), (int)image.size());
 
     Engine dst(bits, 4);
@@ -227,8 +227,8 @@ TEST(Engine, UnpackRefusesInconsistentImages)
     const Modulus& mod = moduli()[6];
     const int n = mod.n, bits = 32 * n;
     Engine src(fit(mod.m, n), gsModArithMont());
-    std::vector<uint8_t> good(gsModEngineImageSize(bits));
-    gsPackModEngineCtx(src.get(), good.data());
+    std::vector<uint8_t> good(sizeof(gsModEngine) + 12 * (size_t)n);
+    ASSERT_EQ(gsPackModEngineCtx(src.get(), good.data()), (int)good.size());
 
     struct Case {
         const char* what;

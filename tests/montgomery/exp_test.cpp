@@ -65,7 +65,8 @@ TEST(Exponentiation, AllRoutinesAgainstReference)
                 BigNum& out = scrambled ? X : Y;
                 if (scrambled) {
                     std::vector<uint8_t> table(((size_t)n * 4 << 6) + 63);
-                    cpMontExpWin_BN_sscm(out.st(), X.st(), E.st(), dlp.get(), table.data());
+                    cpMontExpWinBits_BN_sscm(out.st(), X.st(), E.st()->number, BN_BITS(E.st()), dlp.get(),
+                                             table.data());
                 } else {
                     std::vector<uint32_t> table((size_t)n << 6);
                     cpMontExpWin_BN(out.st(), X.st(), E.st(), dlp.get(), table.data());

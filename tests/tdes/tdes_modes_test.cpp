@@ -101,6 +101,14 @@ TEST(TdesModes, CounterBlockAndRegisterWriteBack)
     k = e3(fromHex("0000000000000003"));
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(plain[i] ^ k[i], out[i]);
+    /* Two counter values take a 32-bit field of ones through zero to one; a 64-bit field of
+     * ones wraps to zero. */
+    c = fromHex("00000000ffffffff");
+    ASSERT_EQ(qelStsNoErr, qelsTDESEncryptCTR(plain.data(), out13.data(), 13, KEYS, c.data(), 32));
+    EXPECT_EQ("0000000000000001", toHex(c));
+    c = fromHex("ffffffffffffffff");
+    ASSERT_EQ(qelStsNoErr, qelsTDESEncryptCTR(plain.data(), out.data(), 8, KEYS, c.data(), 64));
+    EXPECT_EQ("0000000000000000", toHex(c));
 
     /* OFB writes its register back: two calls of 8 bytes equal one of 16. */
     const Bytes iv = pattern(8, 4);

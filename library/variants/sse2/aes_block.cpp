@@ -51,8 +51,9 @@ constexpr SboxTables kSbox;
 #define QEL_SBOX_64(t, i) QEL_SBOX_ROW(t, i), QEL_SBOX_ROW(t, i + 8), QEL_SBOX_ROW(t, i + 16), QEL_SBOX_ROW(t, i + 24), \
                           QEL_SBOX_ROW(t, i + 32), QEL_SBOX_ROW(t, i + 40), QEL_SBOX_ROW(t, i + 48), QEL_SBOX_ROW(t, i + 56)
 #define QEL_SBOX_256(t) QEL_SBOX_64(t, 0), QEL_SBOX_64(t, 64), QEL_SBOX_64(t, 128), QEL_SBOX_64(t, 192)
-alignas(16) const uint8_t RijEncSbox[256] = {QEL_SBOX_256(kSbox.enc)};
-alignas(16) const uint8_t RijDecSbox[256] = {QEL_SBOX_256(kSbox.dec)};
+/* The FIPS-197 S-box and its inverse. */
+alignas(16) static const uint8_t RijEncSbox[256] = {QEL_SBOX_256(kSbox.enc)};
+alignas(16) static const uint8_t RijDecSbox[256] = {QEL_SBOX_256(kSbox.dec)};
 
 namespace {
 
