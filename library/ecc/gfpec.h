@@ -125,14 +125,6 @@ QEL_INLINE uint32_t* gfecPoolTake(_cpGFpEC* ec, int k)
     ec->pPool = p + (size_t)k * ec->pointLen;
     return p;
 }
-/* The first of `slots` field slots at the pool's top, used without taking them (the formulas'
- * temporaries): they must lie inside the pool. */
-QEL_INLINE uint32_t* gfecPoolSlots(const _cpGFpEC* ec, int slots)
-{
-    assert(ec->pPool + (size_t)slots * gfecElemLen(ec) <= gfecPoolEnd(ec) && "curve: formula slots past the point pool");
-    (void)slots;
-    return ec->pPool;
-}
 QEL_INLINE void gfecPoolRelease(_cpGFpEC* ec, int k)
 {
     ec->pPool -= (size_t)k * ec->pointLen;

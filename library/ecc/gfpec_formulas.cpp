@@ -10,6 +10,15 @@
 #include "ecc/gfpec_formulas.h"
 #include "frame/constant_time_words.h"
 
+/* The first of `slots` field slots at the pool's top, used without taking them (the formulas'
+ * temporaries): they must lie inside the pool. */
+QEL_INLINE uint32_t* gfecPoolSlots(const _cpGFpEC* ec, int slots)
+{
+    assert(ec->pPool + (size_t)slots * gfecElemLen(ec) <= gfecPoolEnd(ec) && "curve: formula slots past the point pool");
+    (void)slots;
+    return ec->pPool;
+}
+
 /* R = 2P. M = 3X^2 + aZ^4 (with the shortcuts of a = -3 and a = 0), S = 4XY^2,
  * X3 = M^2 - 2S, Y3 = M(S - X3) - 8Y^4, Z3 = 2YZ. */
 void gfec_point_double(uint32_t* pR, const uint32_t* pP, _cpGFpEC* pEC)

@@ -78,7 +78,8 @@ uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange ran
     return gfec_LoadKeySlot(v, key->number, key->size, range, ec);
 }
 
-int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
+/* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
+static int signatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
 {
     const int orderLen = ec->pOrderEngine->modLen;
     const uint32_t* order = ec->pOrderEngine->pModulus;
@@ -130,7 +131,9 @@ void gfec_WipeFreePools(_cpGFpEC* ec)
     cpCtWipe(ec->pPool, 4 * (size_t)(gfecPoolEnd(ec) - ec->pPool));
 }
 
-uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
+/* x1 = x(P) mod n for P's Jacobian coordinates (3*elemLen words, whatever flags a record
+ * would carry); the mask of P finite. Field pool: what gfec_GetPoint takes, plus 2 elements. */
+static uint32_t abscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec)
 {
     gsModEngine* fe = gfecEngine(ec);
     const int elemLen = fe->modLen;
@@ -149,7 +152,7 @@ static uint32_t ephemeralAbscissa(uint32_t* x1, const uint32_t* k, _cpGFpEC* ec,
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = jacobianRecord(data, ec);
     gfec_MulBasePoint(&t, k, ec->pOrderEngine->modLen, ec, scratch);
-    const uint32_t finite = gfec_AbscissaModOrder(x1, data, ec);
+    const uint32_t finite = abscissaModOrder(x1, data, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
     gfec_WipeFreePools(ec);
@@ -169,7 +172,8 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
     return finite;
 }
 
-int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
+/* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */
+static int isPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
 {
     const int elemLen = gfecElemLen(ec);
     return !gsIsZeroWords(Q->pData + 2 * elemLen, elemLen) && gfec_IsPointOnCurve(Q, ec);
@@ -304,7 +308,7 @@ static int jointAbscissa(uint32_t* v, const uint32_t* u1, const uint32_t* u2, co
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint p = jacobianRecord(data, ec);
     gfec_BasePointProduct(&p, u1, orderLen, Q, u2, orderLen, ec, scratch);
-    const uint32_t finite = gfec_AbscissaModOrder(v, data, ec);
+    const uint32_t finite = abscissaModOrder(v, data, ec);
     gfecPoolRelease(ec, 1);
     return finite != 0;
 }
@@ -358,7 +362,7 @@ int gfec_VerifyVerdict(gfecVerifyCore core, const _cpBigNum* digest, const _cpGF
                        const _cpBigNum* S, _cpGFpEC* ec, uint8_t* scratch)
 {
     uint32_t e[GFEC_MAX_ORDER_LEN], r[GFEC_MAX_ORDER_LEN], s[GFEC_MAX_ORDER_LEN];
-    if (!gfec_SignatureWords(r, s, R, S, ec) || !gfec_IsPeerPoint(Q, ec))
+    if (!signatureWords(r, s, R, S, ec) || !isPeerPoint(Q, ec))
         return qelECCResult_InvalidSignature;
     gfec_DigestModOrder(e, digest, ec);
     return core(e, r, s, Q, ec, scratch);

@@ -61,19 +61,12 @@ uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange ran
  * above orderLen count as not below n unless they are zero. */
 uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRange range, _cpGFpEC* ec);
 
-/* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
-int gfec_SignatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec);
-
 /* bn := v (`words` words), positive and normalised, the rest of its room zero, where mask is
  * all ones; untouched where it is zero. Every word of the room is written either way. bn's room
  * is at least `words`. */
 void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int words, uint32_t mask);
 
 /* ---- points ---- */
-
-/* x1 = x(P) mod n for P's Jacobian coordinates (3*elemLen words, whatever flags a record
- * would carry); the mask of P finite. Field pool: what gfec_GetPoint takes, plus 2 elements. */
-uint32_t gfec_AbscissaModOrder(uint32_t* x1, const uint32_t* pData, _cpGFpEC* ec);
 
 /* x = the plain abscissa of s*Q (elemLen words) for a secret s of orderLen words below n and a
  * finite Q of the curve; the mask of s*Q finite (x is 0 otherwise). Borrows one point (wiped). */
@@ -130,9 +123,6 @@ int gfec_VerifySM2_core(const uint32_t* e, const uint32_t* r, const uint32_t* s,
  * which hold what the last product left there (the walk's partial sums, the formulas' slots):
  * after every product with a secret scalar. */
 void gfec_WipeFreePools(_cpGFpEC* ec);
-
-/* 1 when Q is a finite point that satisfies the curve equation (a peer's key before use). */
-int gfec_IsPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec);
 
 /* 1 when the magnitude of a public number is below n (by word count, then from the top word). */
 int gfec_BelowOrder(const _cpBigNum* v, const _cpGFpEC* ec);

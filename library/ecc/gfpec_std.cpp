@@ -25,14 +25,19 @@ const gfecStdCurve gfecStdCurves[gfecStdCount] = {
 };
 #undef QEL_STD_CURVE
 
-bool gfecHoldsStdPrime(const gsModEngine* e, const gfecStdCurve* c)
+/* True when the engine is a prime field's whose modulus is the curve's prime (same word count,
+ * equal words). */
+static bool holdsStdPrime(const gsModEngine* e, const gfecStdCurve* c)
 {
     return !GFP_IS_EXTENSION(e) && e->modLen == c->pWords && !memcmp(e->pModulus, c->p, 4 * (size_t)c->pWords);
 }
 
-QelStatusCode gfecBindStdTable(_cpGFpEC* ec, const gfecStdCurve* c)
+/* Binds the curve's table to a context (already aligned, id checked): qelStsBadArgErr, nothing
+ * stored, when the field is an extension, its prime is not the curve's or G is not the table's
+ * first entry (a context without a subgroup has G = 0). */
+static QelStatusCode bindStdTable(_cpGFpEC* ec, const gfecStdCurve* c)
 {
-    if (!gfecHoldsStdPrime(gfecEngine(ec), c))
+    if (!holdsStdPrime(gfecEngine(ec), c))
         return qelStsBadArgErr;
     const cpPrecompBaseTable* tbl = c->table();
     const int n = gfecElemLen(ec);
@@ -68,7 +73,9 @@ QelStatusCode gfecSetCurve(_cpGFpEC* ec, const gfecCurveWords* w)
     return sts;
 }
 
-gfecCurveWords gfecStdCurveWords(const gfecStdCurve* c)
+/* The words of a standard curve's parameter set, with which every step of gfecSetCurve
+ * succeeds on a context over the curve's prime field. */
+static gfecCurveWords stdCurveWords(const gfecStdCurve* c)
 {
     const int k = c->coefWords;
     const gfecCurveWords w = {c->a, c->b, c->gx, c->gy, c->r, k, k, k, k, c->rWords, c->h[0]};
@@ -83,10 +90,10 @@ static QelStatusCode initStd(const _cpGFp* pGF, _cpGFpEC* pEC, int curve)
     const _cpGFp* gf = GFP_STATE(pGF);
     if (!GFP_VALID(gf))
         return qelStsContextMatchErr;
-    if (!gfecHoldsStdPrime(gf->pEngine, &gfecStdCurves[curve]))
+    if (!holdsStdPrime(gf->pEngine, &gfecStdCurves[curve]))
         return qelStsBadArgErr;
     qelsGFpECInit(pGF, NULL, NULL, pEC);
-    const gfecCurveWords w = gfecStdCurveWords(&gfecStdCurves[curve]);
+    const gfecCurveWords w = stdCurveWords(&gfecStdCurves[curve]);
     /* the standard parameters over their own prime: nothing here can be refused */
     const QelStatusCode set = gfecSetCurve(ECP_STATE(pEC), &w);
     assert(set == qelStsNoErr && "curve: a standard curve refused over its own prime");
@@ -102,7 +109,7 @@ static QelStatusCode bindStd(_cpGFpEC* pEC, int curve)
     _cpGFpEC* ec = ECP_STATE(pEC);
     if (!ECP_VALID(ec))
         return qelStsContextMatchErr;
-    return gfecBindStdTable(ec, &gfecStdCurves[curve]);
+    return bindStdTable(ec, &gfecStdCurves[curve]);
 }
 
 #define QEL_STD_INIT(NAME, CURVE) \

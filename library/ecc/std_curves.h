@@ -45,25 +45,12 @@ extern "C" {
 
 extern const gfecStdCurve gfecStdCurves[gfecStdCount];
 
-/* True when the engine is a prime field's whose modulus is the curve's prime (same word count,
- * equal words). */
-bool gfecHoldsStdPrime(const gsModEngine* e, const gfecStdCurve* c);
-
-/* Binds the curve's table to a context (already aligned, id checked): qelStsBadArgErr, nothing
- * stored, when the field is an extension, its prime is not the curve's or G is not the table's
- * first entry (a context without a subgroup has G = 0). */
-QelStatusCode gfecBindStdTable(_cpGFpEC* ec, const gfecStdCurve* c);
-
 /* Sets a laid-out context (aligned, id checked) over its field to a curve, through the exported
  * setters: a and b (qelsGFpECSet), then G, the order and the cofactor (qelsGFpECSetSubgroup),
  * the values entering as elements borrowed from the field's pool. Returns the first status that
  * is not qelStsNoErr (a value not below the prime, an order the subgroup refuses), or
  * qelStsNoErr. */
 QelStatusCode gfecSetCurve(_cpGFpEC* ec, const gfecCurveWords* w);
-
-/* The words of a standard curve's parameter set, with which every step of gfecSetCurve
- * succeeds on a context over the curve's prime field. */
-gfecCurveWords gfecStdCurveWords(const gfecStdCurve* c);
 
 }
 
