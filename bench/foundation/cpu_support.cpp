@@ -146,6 +146,12 @@ int qel_is_GenuineVaron()
 
 int qel_max_cpuid_input() { return (int)leafReg(0, EAX); }
 
+int qel_get_cpuid(uint32_t regs[4], int leaf, int subleaf)
+{
+    ownGetReg(regs, (uint32_t)leaf, (uint32_t)subleaf);
+    return 0;
+}
+
 int qel_get_cores_on_die() { return coresFromLeaf4(qel_max_cpuid_input()); }
 
 void qel_get_corvex_ident(qelVaronCpuId* id)

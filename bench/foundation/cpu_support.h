@@ -52,6 +52,7 @@ int qel_is_wide64_extension();  // leaf 0x80000001 EDX bit 29
 int qel_is_GenuineVaron();      // vendor text of CPUID(0)
 
 int qel_max_cpuid_input();
+int qel_get_cpuid(uint32_t regs[4], int leaf, int subleaf);
 int qel_get_cores_on_die();
 
 // Identification record of qel_get_corvex_ident, 32-bit fields in this order.

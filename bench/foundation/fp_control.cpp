@@ -78,7 +78,9 @@ void ts87Base::set(uint32_t value, uint32_t mask)
     qelFpuSsx4TS(FPU_SET_CW, value, mask);
 }
 
+void ts87Base::enableExceptions() { qelFpuSsx4TS(FPU_SET_CW, 0, 0x3F); }
 void ts87Base::disableExceptions() { qelFpuSsx4TS(FPU_SET_CW, 0x3F, 0x3F); }
+void ts87Base::disableInexactException() { qelFpuSsx4TS(FPU_SET_CW, (getCW() & 0x3F) | 0x20, 0x3F); }
 
 tbString ts87Base::strCW(uint32_t c)
 {
@@ -126,7 +128,9 @@ void tsSSXBase::set(uint32_t value, uint32_t mask)
         qelFpuSsx4TS(SSX_SET, value, mask);
 }
 
+void tsSSXBase::enableExceptions() { set(0, 0x1F80); }
 void tsSSXBase::disableExceptions() { set(0x1F80, 0x1F80); }
+void tsSSXBase::disableInexactException() { set((get() & 0x1F80) | 0x1000, 0x1F80); }
 
 tbString tsSSXBase::strCW(uint32_t c) const
 {

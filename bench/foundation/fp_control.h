@@ -25,7 +25,9 @@ public:
     static uint32_t getCW();
     static uint32_t getSW();
     static void set(uint32_t value, uint32_t mask);  // clear the flags, then set under mask
+    static void enableExceptions();
     static void disableExceptions();
+    static void disableInexactException();
 
     // Rounding, precision and the masked exceptions, each name followed by a blank.
     static tbString strCW(uint32_t c);
@@ -49,7 +51,9 @@ public:
     void clear();       // clear the six exception flags
     uint32_t get() const;
     void set(uint32_t value, uint32_t mask);
+    void enableExceptions();
     void disableExceptions();
+    void disableInexactException();
 
     tbString strCW(uint32_t c) const;
     tbString strExceptionState(uint32_t c) const;

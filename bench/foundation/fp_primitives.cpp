@@ -209,6 +209,8 @@ uint32_t qel_clear87()
     return exceptionsToAbstract(sw);
 }
 
+void qel_set_cw_fpu(uint32_t cw) { fldcw(cw & 0xFFFF); }
+
 void qel_set_rcpc_fpu(uint32_t value, uint32_t mask)
 {
     uint32_t cw = fnstcw();

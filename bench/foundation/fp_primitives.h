@@ -54,6 +54,7 @@ uint32_t qelAbstractToCw(uint32_t control);
 uint32_t qel_control87(uint32_t value, uint32_t mask);
 uint32_t qel_status87();
 uint32_t qel_clear87();
+void qel_set_cw_fpu(uint32_t cw);
 void qel_set_rcpc_fpu(uint32_t value, uint32_t mask);
 void qel_set_cw_ssx(uint32_t mxcsr);
 void qel_set_rc_ssx(uint32_t rc);

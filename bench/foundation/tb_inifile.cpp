@@ -203,3 +203,9 @@ void tbIniFile::deleteKey(const tbString& section, const tbString& key)
         }
     }
 }
+
+tbValues* tbIniFile::getSectionValues(const tbString& section) const
+{
+    tbSectionItem* s = m_sections.exist(section);
+    return s ? s->values : nullptr;
+}

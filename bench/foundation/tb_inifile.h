@@ -54,6 +54,7 @@ public:
     void write(const tbString& section, const tbString& line);
     void eraseSection(const tbString& section);
     void deleteKey(const tbString& section, const tbString& key);
+    tbValues* getSectionValues(const tbString& section) const;
 
     tbString m_path;
     tbSections m_sections;

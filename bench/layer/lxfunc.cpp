@@ -369,7 +369,10 @@ void lxFunc::updateTypes(lxType& src, lxType& src2, lxType& dst, lxType& dst2) c
     }
 }
 
+lxType lxFunc::srcType() const { return roleType(*this, 0); }
+lxType lxFunc::src2Type() const { return roleType(*this, 1); }
 lxType lxFunc::dstType() const { return roleType(*this, 2); }
+lxType lxFunc::dst2Type() const { return roleType(*this, 3); }
 
 lxType lxFunc::type(lxArg arg) const
 {
@@ -392,6 +395,9 @@ void lxFunc::getChannelsName(tbString& src, tbString& dst) const
     if (dst.empty())
         dst = src;
 }
+
+tbString lxFunc::srcChannelsName() const { return sidePart(*this, &lxFunc::getChannelsName, 1); }
+tbString lxFunc::dstChannelsName() const { return sidePart(*this, &lxFunc::getChannelsName, 2); }
 
 tbString lxFunc::channelsName(int kind) const
 {
@@ -488,6 +494,9 @@ void lxFunc::getAlpha(bool& src, bool& dst) const
     src = tokenAlpha(srcName);
     dst = tokenAlpha(dstName);
 }
+
+bool lxFunc::srcAlpha() const { return sidePart(*this, &lxFunc::getAlpha, 1); }
+bool lxFunc::dstAlpha() const { return sidePart(*this, &lxFunc::getAlpha, 2); }
 
 bool lxFunc::alpha(lxArg arg) const
 {

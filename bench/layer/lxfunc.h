@@ -105,12 +105,17 @@ public:
     // Per-argument types: token 1 for the sources, token 3 for the destinations, token 2
     // for the second source when it differs from token 3; then updateTypes.
     void getTypes(lxType& src, lxType& src2, lxType& dst, lxType& dst2) const;
+    lxType srcType() const;
+    lxType src2Type() const;
     lxType dstType() const;
+    lxType dst2Type() const;
     lxType type(lxArg arg) const;
 
     // Channel tokens of the descriptor: the first is the source's, the second the
     // destination's; with one token both use it.
     void getChannelsName(tbString& src, tbString& dst) const;
+    tbString srcChannelsName() const;
+    tbString dstChannelsName() const;
     tbString channelsName(int kind) const;  // 1 source, 2 destination
     tbString channelsName(lxArg arg) const;
 
@@ -132,6 +137,8 @@ public:
 
     // Alpha channel: the token begins with "A".
     void getAlpha(bool& src, bool& dst) const;
+    bool srcAlpha() const;
+    bool dstAlpha() const;
     bool alpha(lxArg arg) const;
     bool alpha(int kind) const;
 

@@ -55,6 +55,16 @@ void tbSession::tbParmsTitleToCStream()
         g_cstrm << (tbString("Parm") << i);
 }
 
+void tbSession::lxFuncTitleToCStream()
+{
+    g_cstrm << "funcBase" << "funcDataType" << "funcDescriptor";
+}
+
+void tbSession::lxParmsTitleToCStream()
+{
+    g_cstrm << "Len/Size" << "Parm1" << "Parm2" << "Parm3" << "Parm4" << "scaleFactor";
+}
+
 void tbSession::funcTitleToCStream()
 {
     tbFuncTitleToCStream();

@@ -48,6 +48,11 @@ tbString tbSession::getExitInfo()
     }
 }
 
+bool tbSession::getNameExit()
+{
+    return g_runSettings.nameExit;
+}
+
 void tbSession::initOption(char key, tbString help, tbOption::InfoFunc info, tbOption::ApplyFunc apply,
                            tbString descr, bool hidden)
 {

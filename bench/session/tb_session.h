@@ -61,6 +61,7 @@ public:
     bool enumOutput();
     static bool isExit(int level) { return m_exitLevel >= level; }
     static tbString getExitInfo();
+    static bool getNameExit();
 
     // Option table and command line.
     void initOption(char key, tbString help, tbOption::InfoFunc info, tbOption::ApplyFunc apply, tbString descr,
@@ -97,6 +98,8 @@ public:
     // Title cells of the results table.
     void tbFuncTitleToCStream();
     void tbParmsTitleToCStream();
+    static void lxFuncTitleToCStream();
+    static void lxParmsTitleToCStream();
 
     tbConditions* m_conditions;
     tbList<tbOption*> m_options;

@@ -213,6 +213,11 @@ void tbTool::setMethodBest(int start, int stop, long long minClocks)
     m_minClocks = minClocks;
 }
 
+bool tbTool::getMethodAuto() const
+{
+    return m_method == METHOD_AUTO;
+}
+
 bool tbTool::getMethodLoop(int& n) const
 {
     if (m_method != METHOD_MANUAL)

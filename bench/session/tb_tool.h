@@ -48,6 +48,7 @@ public:
     void setMethodLoop(int n);
     void setMethodStat(int calls, long long clocks);
     void setMethodBest(int start, int stop, long long minClocks);
+    bool getMethodAuto() const;
     bool getMethodLoop(int& n) const;
     bool getMethodStat(int& calls, long long& clocks) const;
     bool getMethodBest(int& start, int& stop, long long& minClocks) const;
