@@ -11,7 +11,7 @@
  *   cpCtLookup*     table[index] read by scanning the whole table
  *   cpCtScan*128    the same scan over 16-byte rows with SSE2 compares
  *   cpCtWipe        overwrites a secret with zeros (the stores cannot be dropped)
- *   cpCtDeclassify32  a value computed from secrets that the library makes public on purpose
+ *   cpCtDeclassify* a value computed from secrets that the library makes public on purpose
  *                   (a verdict its caller sees), named at that value just before the branch
  *                   that takes it
  * Word arrays (numbers) have their own helpers beside this file, in constant_time_words.h.
