@@ -6,9 +6,10 @@
  * (every word either way). Two verdicts on secrets are public by design, each named where its
  * branch takes it (cpCtDeclassify32): whether a drawn key is taken or the generator asked again,
  * and whether the key-pair test's d lies in 1 .. n - 1, which it answers at once without looking
- * at the public key; it compares d*G with the public key in constant time. Scalars live in the order engine's pool and are wiped before
- * they go back. The peer's point of a shared secret is public and is checked before use: a
- * point of another curve would let the product leak d modulo the small orders of that curve. */
+ * at the public key; it compares d*G with the public key in constant time. Scalars live in the
+ * order engine's pool and are wiped before they go back. The peer's point of a shared secret is
+ * public and is checked before use: a point of another curve would let the product leak d
+ * modulo the small orders of that curve. */
 #include <string.h>
 #include "ecc/gfpec_schemes.h"
 #include "bignum/bn_state.h"

@@ -84,8 +84,8 @@ QelStatusCode checkVerifying(const _cpBigNum* pMsg, bool digestSign, const _cpGF
 
 /* What the signing schemes differ in besides their equation. */
 struct SigningScheme {
-    bool digestTaken;         /* the digest is used as it is and must lie below n (NR); else reduced */
-    gfecKeyRange kRange;      /* from one where k = 0 would give d away (NR: s = -d r; SM2) */
+    bool digestTaken;          /* the digest is used as it is and must lie below n (NR); else reduced */
+    gfecKeyRange kRange;       /* from one where k = 0 would give d away (NR: s = -d r; SM2) */
     gfecKeyNMinus1 keyNMinus1; /* d = n - 1, whose 1 + d SM2 cannot invert: a bad key here */
     gfecSignCore core;
 };
