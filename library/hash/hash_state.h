@@ -46,7 +46,6 @@ static_assert(HS_SIZE == 228 && RS_SIZE == 220, "generic hash state sizes with 4
 
 QEL_INLINE void cpStorePtr(uint8_t* p, const void* v) { memcpy(p, &v, sizeof(v)); }
 
-
 /* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
  * drive it. The operations are the exported ones, checks included; `place` is where the state
  * lies for a caller's pointer. Both forms keep QEL_HASH_STATE_ID at offset 0. */
