@@ -2,11 +2,13 @@
 #include <omp.h>
 #include "frame/cpu_feature_map.h"
 #include "frame/cpuid.h"
+#include "frame/features.h"
 #include "frame/internal.h"
 
 /* Library-wide start-up state: plain values, written by start-up, read by the getters. */
 static std::atomic<QelCpuFeatureMask> cpFeatures{0};     /* the processor's features; 0: not detected */
 static std::atomic<QelCpuFeatureMask> cpFeaturesMask{0}; /* the enabled features */
+std::atomic<int32_t> qelcpJumpIndexForMergedLibs{-1};    /* the dispatch level; no library code reads it */
 
 namespace {
 constexpr QelCpuFeatureMask kFeatureBitsMask = ~qelCPUID_NODETECT;
@@ -20,50 +22,26 @@ void cpGetFeatures(QelCpuFeatureMask* pMask)
 }
 
 /* Rows tried in order: the request must hold `need` (and the processor `cpuNeed`); the
- * row gives the set a consistent request holds. */
+ * row gives the level and the set a consistent request holds. */
 struct LevelRow {
     uint32_t need;
     QelCpuFeatureMask cpuNeed;
+    int level;
     uint32_t minimum;
 };
 constexpr LevelRow kLevels[] = {
-    {0x7300000, qelAVX512_ENABLEDBYOS, 0x73081DF},
-    {0xF00000, qelAVX512_ENABLEDBYOS, 0xF081DF},
-    {(uint32_t)qelCPUID_AVX2, qelAVX_ENABLEDBYOS, 0x81DF},
-    {(uint32_t)qelCPUID_AVX, qelAVX_ENABLEDBYOS, 0x1DF},
-    {(uint32_t)qelCPUID_SSE42, 0, 0xDF},
-    {(uint32_t)qelCPUID_SSE41, 0, 0x5F},
-    {(uint32_t)qelCPUID_MOVBE, 0, 0x3F},
-    {(uint32_t)qelCPUID_SSSE3, 0, 0x1F},
-    {(uint32_t)qelCPUID_SSE3, 0, 0xF},
-    {(uint32_t)qelCPUID_SSE2, 0, 0x7},
-    {(uint32_t)qelCPUID_SSE, 0, 0x3},
+    {0x7300000, qelAVX512_ENABLEDBYOS, 4, 0x73081DF},
+    {0xF00000, qelAVX512_ENABLEDBYOS, 4, 0xF081DF},
+    {(uint32_t)qelCPUID_AVX2, qelAVX_ENABLEDBYOS, 4, 0x81DF},
+    {(uint32_t)qelCPUID_AVX, qelAVX_ENABLEDBYOS, 3, 0x1DF},
+    {(uint32_t)qelCPUID_SSE42, 0, 2, 0xDF},
+    {(uint32_t)qelCPUID_SSE41, 0, 1, 0x5F},
+    {(uint32_t)qelCPUID_MOVBE, 0, 1, 0x3F},
+    {(uint32_t)qelCPUID_SSSE3, 0, 1, 0x1F},
+    {(uint32_t)qelCPUID_SSE3, 0, 0, 0xF},
+    {(uint32_t)qelCPUID_SSE2, 0, 0, 0x7},
+    {(uint32_t)qelCPUID_SSE, 0, 0, 0x3},
 };
-
-QelStatusCode owncpFeaturesStatus(QelCpuFeatureMask request)
-{
-    const uint32_t req = (uint32_t)request;
-    const QelCpuFeatureMask cpu = cpFeatures.load(std::memory_order_relaxed);
-    for (const LevelRow& row : kLevels) {
-        if ((req & row.need) == row.need && (cpu & row.cpuNeed) == row.cpuNeed)
-            return (req & row.minimum) == row.minimum ? qelStsNoErr : qelStsFeaturesCombination;
-    }
-    return qelStsNotSupportedCpu;
-}
-
-QelStatusCode owncpSetCpuFeatures(QelCpuFeatureMask request)
-{
-    if (request & qelCPUID_NODETECT) {
-        request &= kFeatureBitsMask;
-        cpFeatures.store(request, std::memory_order_relaxed);
-    } else {
-        QelCpuFeatureMask detected;
-        cpGetFeatures(&detected);
-    }
-    QelStatusCode status = owncpFeaturesStatus(request);
-    cpFeaturesMask.store(request & kFeatureBitsMask, std::memory_order_relaxed);
-    return status;
-}
 
 void setThreadsFromRuntime(void)
 {
@@ -72,6 +50,35 @@ void setThreadsFromRuntime(void)
     qelcpSetNumThreads(procs < maxThreads ? procs : maxThreads);
 }
 }  // namespace
+
+QelStatusCode owncpFeaturesToIdx(QelCpuFeatureMask request, int* pLevel)
+{
+    const uint32_t req = (uint32_t)request;
+    const QelCpuFeatureMask cpu = cpFeatures.load(std::memory_order_relaxed);
+    for (const LevelRow& row : kLevels) {
+        if ((req & row.need) == row.need && (cpu & row.cpuNeed) == row.cpuNeed) {
+            *pLevel = row.level;
+            return (req & row.minimum) == row.minimum ? qelStsNoErr : qelStsFeaturesCombination;
+        }
+    }
+    *pLevel = 0;
+    return qelStsNotSupportedCpu;
+}
+
+QelStatusCode owncpSetCpuFeaturesAndIdx(QelCpuFeatureMask request, int* pLevel)
+{
+    *pLevel = 0;
+    if (request & qelCPUID_NODETECT) {
+        request &= kFeatureBitsMask;
+        cpFeatures.store(request, std::memory_order_relaxed);
+    } else {
+        QelCpuFeatureMask detected;
+        cpGetFeatures(&detected);
+    }
+    QelStatusCode status = owncpFeaturesToIdx(request, pLevel);
+    cpFeaturesMask.store(request & kFeatureBitsMask, std::memory_order_relaxed);
+    return status;
+}
 
 QelStatusCode qelcpGetCpuFeatures(QelCpuFeatureMask* pFeaturesMask)
 {
@@ -93,7 +100,9 @@ QelCpuFeatureMask qelcpGetEnabledCpuFeatures(void)
 QelStatusCode qelcpSetCpuFeatures(QelCpuFeatureMask features)
 {
     setThreadsFromRuntime();
-    QelStatusCode status = owncpSetCpuFeatures(features);
+    int level = 0;
+    QelStatusCode status = owncpSetCpuFeaturesAndIdx(features, &level);
+    qelcpJumpIndexForMergedLibs.store(level, std::memory_order_relaxed);
     /* The enabled mask keeps the request's feature bits; bit 63 is a flag of the request
      * only and is not kept. */
     cpFeaturesMask.store(features & kFeatureBitsMask, std::memory_order_relaxed);
@@ -106,4 +115,9 @@ QelStatusCode qelcpInit(void)
     QelCpuFeatureMask features = 0;
     qelcpGetCpuFeatures(&features);
     return qelcpSetCpuFeatures(features);
+}
+
+int cpGetFeature(QelCpuFeatureMask mask)
+{
+    return (cpFeaturesMask.load(std::memory_order_relaxed) & mask) == mask;
 }

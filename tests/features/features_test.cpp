@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 #include "fake_cpuid.h"
+#include "frame/features.h"
 #include "qelcp.h"
 
 namespace {
 /* What the library holds before any call, read before main. */
 const QelCpuFeatureMask g_enabledAtLoad = qelcpGetEnabledCpuFeatures();
+const int32_t g_levelAtLoad = qelcpJumpIndexForMergedLibs.load();
 
 constexpr uint32_t bit(int n) { return 1u << n; }
 constexpr uint32_t kLeaf1EdxBase = bit(23) | bit(25) | bit(26); /* MMX SSE SSE2 */
@@ -60,6 +62,7 @@ QelCpuFeatureMask detect(const FakeCpu& cpu)
 TEST(Features, NothingIsDetectedAtLoad)
 {
     EXPECT_EQ(g_enabledAtLoad, 0u);
+    EXPECT_EQ(g_levelAtLoad, -1);
 }
 
 TEST(Features, DetectionOfRecordedProcessors)
@@ -121,39 +124,46 @@ TEST(Features, DetectionEdgeCases)
     EXPECT_FALSE(detect(noFma) & qelCPUID_AVX2);
 }
 
-TEST(Features, StatusOfRequests)
+TEST(Features, LevelsAndStatusOfRequests)
 {
     useFakeCpu(core2());
     struct Case {
         QelCpuFeatureMask request;
         QelStatusCode status;
+        int level;
     } cases[] = {
-        {0x1F, qelStsNoErr},
-        {qelCPUID_SSSE3, qelStsFeaturesCombination},
-        {qelCPUID_MMX, qelStsNotSupportedCpu},
-        {0, qelStsNotSupportedCpu},
-        {0x1DF, qelStsNoErr},
-        {0x15F, qelStsNoErr},                /* AVX without its OS bit falls to SSE4.1 */
-        {0x35F, qelStsFeaturesCombination},  /* with it, AVX wants SSE4.2 */
-        {0x3DF, qelStsNoErr},
-        {0x40, qelStsFeaturesCombination},
-        {0x60, qelStsFeaturesCombination},   /* MOVBE beside SSE4.1 changes nothing */
-        {0x7, qelStsNoErr},
-        {0xF, qelStsNoErr},
-        {0x81DF | qelAVX_ENABLEDBYOS, qelStsNoErr},
-        {0x73081DF | qelAVX512_ENABLEDBYOS, qelStsNoErr},
-        {0x7300000 | qelAVX512_ENABLEDBYOS, qelStsFeaturesCombination},
-        {0xF081DF | qelAVX512_ENABLEDBYOS, qelStsNoErr},
+        {0x1F, qelStsNoErr, 1},
+        {qelCPUID_SSSE3, qelStsFeaturesCombination, 1},
+        {qelCPUID_MMX, qelStsNotSupportedCpu, 0},
+        {0, qelStsNotSupportedCpu, 0},
+        {0x1DF, qelStsNoErr, 2},                /* AVX without its OS bit falls to SSE4.2 */
+        {0x15F, qelStsNoErr, 1},                /* ... or to SSE4.1 */
+        {0x35F, qelStsFeaturesCombination, 3},  /* with it, AVX wants SSE4.2 */
+        {0x3DF, qelStsNoErr, 3},
+        {0x40, qelStsFeaturesCombination, 1},
+        {0x60, qelStsFeaturesCombination, 1},   /* MOVBE beside SSE4.1 changes nothing */
+        {0x3F, qelStsNoErr, 1},                 /* MOVBE without SSE4.1 */
+        {0x3, qelStsNoErr, 0},
+        {0x7, qelStsNoErr, 0},
+        {0xF, qelStsNoErr, 0},
+        {0x81DF | qelAVX_ENABLEDBYOS, qelStsNoErr, 4},
+        {0x73081DF | qelAVX512_ENABLEDBYOS, qelStsNoErr, 4},
+        {0x7300000 | qelAVX512_ENABLEDBYOS, qelStsFeaturesCombination, 4},
+        {0xF081DF | qelAVX512_ENABLEDBYOS, qelStsNoErr, 4},
     };
     for (const Case& c : cases) {
         useFakeCpu(core2());
         EXPECT_EQ(qelcpSetCpuFeatures(qelCPUID_NODETECT | c.request), c.status) << std::hex << c.request;
+        EXPECT_EQ(qelcpJumpIndexForMergedLibs.load(), c.level) << std::hex << c.request;
         EXPECT_EQ(qelcpGetEnabledCpuFeatures(), c.request) << std::hex << c.request;
         if (c.request) {
             EXPECT_EQ(fakeCpuidCalls(), 0) << "a request with NODETECT executes no CPUID";
             QelCpuFeatureMask m = 0;
             qelcpGetCpuFeatures(&m);
             EXPECT_EQ(m, c.request);
+            EXPECT_EQ(cpGetFeature(c.request), 1);
+            /* all 64 bits are tested: bit 32 is in no request */
+            EXPECT_EQ(cpGetFeature(c.request | qelCPUID_AVX512IFMA), 0);
         }
     }
 }
@@ -165,6 +175,7 @@ TEST(Features, RequestWithoutNodetectUsesTheDetectedOsBits)
     noOs.leaves[{1, 0}][2] &= ~bit(27);
     useFakeCpu(noOs);
     EXPECT_EQ(qelcpSetCpuFeatures(0x3DF), qelStsNoErr);
+    EXPECT_EQ(qelcpJumpIndexForMergedLibs.load(), 2);
     EXPECT_GT(fakeCpuidCalls(), 0);
     EXPECT_EQ(qelcpGetEnabledCpuFeatures(), 0x3DFu);
     /* AVX is not taken, so SSE4.1 without SSE4.2 is a consistent request */
@@ -206,6 +217,7 @@ TEST(Features, InitAfterStatedFeatures)
     /* ... the second enables what was detected. */
     EXPECT_EQ(qelcpInit(), qelStsNoErr);
     EXPECT_EQ(qelcpGetEnabledCpuFeatures(), kAvx512);
+    EXPECT_EQ(qelcpJumpIndexForMergedLibs.load(), 4);
 }
 
 TEST(Features, StartUpSetsTheThreadCount)
