@@ -1,5 +1,5 @@
 /* Scratch lists of equal-capacity states carved out of one piece of context memory, and the
- * read-only constant 1. */
+ * read-only constants 1, 2 and 3. */
 #include "bignum/bn_state.h"
 
 static int itemBytes(int bits)
@@ -53,7 +53,14 @@ struct BnConstChunk {
 
 }  // namespace
 
-static const BnConstChunk cpChunk_BN1 = {
-    {BN_ID, qelBigNumPositive, 1, 1, (uint32_t*)cpChunk_BN1.number, (uint32_t*)cpChunk_BN1.buffer}, {1}, {0}};
+#define BN_CONST_CHUNK(name, value) \
+    static const BnConstChunk name = { \
+        {BN_ID, qelBigNumPositive, 1, 1, (uint32_t*)name.number, (uint32_t*)name.buffer}, {value}, {0}}
+
+BN_CONST_CHUNK(cpChunk_BN1, 1);
+BN_CONST_CHUNK(cpChunk_BN2, 2);
+BN_CONST_CHUNK(cpChunk_BN3, 3);
 
 const _cpBigNum* cpBN_OneRef(void) { return &cpChunk_BN1.bn; }
+const _cpBigNum* cpBN_TwoRef(void) { return &cpChunk_BN2.bn; }
+const _cpBigNum* cpBN_ThreeRef(void) { return &cpChunk_BN3.bn; }

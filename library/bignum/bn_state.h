@@ -105,8 +105,10 @@ BigNumList* cpBigNumListInit(int bits, int count, void* pMem);
 /* Pops the head's state (null when the list is empty) and advances *ppList. */
 _cpBigNum* cpBigNumListGet(BigNumList** ppList);
 
-/* A read-only state holding 1 (room 1, no extra word: an operand only). */
+/* Read-only states holding 1, 2 and 3 (room 1, no extra word: operands only). */
 const _cpBigNum* cpBN_OneRef(void);
+const _cpBigNum* cpBN_TwoRef(void);
+const _cpBigNum* cpBN_ThreeRef(void);
 
 }
 

@@ -1,6 +1,6 @@
 /* Operands are only read: every export that takes a const state gives the same result when the
- * state lies on a read-only page or is the library's constant 1, and leaves its bytes as they
- * were. */
+ * state lies on a read-only page or is one of the library's constants 1, 2 and 3, and leaves
+ * its bytes as they were. */
 #include <functional>
 #include <memory>
 #include <thread>
@@ -85,7 +85,10 @@ const char* const kValues[] = {
     "3a2b1c0d99887766554433221100ffee12345677",
 };
 
-const _cpBigNum* constantFor(const std::string& v) { return v == "1" ? cpBN_OneRef() : nullptr; }
+const _cpBigNum* constantFor(const std::string& v)
+{
+    return v == "1" ? cpBN_OneRef() : v == "2" ? cpBN_TwoRef() : v == "3" ? cpBN_ThreeRef() : nullptr;
+}
 
 /* The bytes of a constant: header, value word, buffer word. */
 std::string constantBytes(const _cpBigNum* c)
@@ -103,7 +106,8 @@ TEST(ConstOperands, ReadOnlyPagesAndConstantsGiveTheSameResults)
     std::vector<std::unique_ptr<ReadOnlyBigNum>> ro;
     for (const char* v : kValues)
         ro.emplace_back(new ReadOnlyBigNum(ROOM, v));
-    const std::string constBefore = constantBytes(cpBN_OneRef());
+    std::string constBefore[3] = {constantBytes(cpBN_OneRef()), constantBytes(cpBN_TwoRef()),
+                                  constantBytes(cpBN_ThreeRef())};
 
     for (auto& e : exportsTakingOperands()) {
         for (size_t i = 0; i < std::size(kValues); i++) {
@@ -133,29 +137,28 @@ TEST(ConstOperands, ReadOnlyPagesAndConstantsGiveTheSameResults)
             }
         }
     }
-    EXPECT_EQ(constantBytes(cpBN_OneRef()), constBefore);
+    EXPECT_EQ(constantBytes(cpBN_OneRef()), constBefore[0]);
+    EXPECT_EQ(constantBytes(cpBN_TwoRef()), constBefore[1]);
+    EXPECT_EQ(constantBytes(cpBN_ThreeRef()), constBefore[2]);
 }
 
 TEST(ConstOperands, ConstantsKnownAnswers)
 {
-    /* one-word operands of room 1 on read-only pages, and the library's constant 1 */
-    const ReadOnlyBigNum two(1, "2"), three(1, "3");
     BigNum m(4, "fffffffffffffffffffffffffffffffb"), r(4), q(4);
-    /* 2 mod m, the call that once faulted on a read-only constant */
-    EXPECT_EQ(qelsMod_BN(two.ptr(), m.ptr(), r.ptr()), qelStsNoErr);
+    /* 2 mod m, the call that once faulted on the read-only constant */
+    EXPECT_EQ(qelsMod_BN(cpBN_TwoRef(), m.ptr(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "00000002");
-    EXPECT_EQ(qelsMod_BN(m.ptr(), three.ptr(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsMod_BN(m.ptr(), cpBN_ThreeRef(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "00000002"); /* (2^128 - 5) mod 3 */
-    EXPECT_EQ(qelsDiv_BN(m.ptr(), two.ptr(), q.ptr(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsDiv_BN(m.ptr(), cpBN_TwoRef(), q.ptr(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(q.hex(), "7ffffffffffffffffffffffffffffffd");
     EXPECT_EQ(r.hex(), "00000001");
-    EXPECT_EQ(qelsModInv_BN(three.ptr(), m.ptr(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsModInv_BN(cpBN_ThreeRef(), m.ptr(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "55555555555555555555555555555554"); /* 3 * that = (2^128 - 5) + 1 */
-    EXPECT_EQ(qelsGcd_BN(two.ptr(), m.ptr(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsGcd_BN(cpBN_TwoRef(), m.ptr(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "00000001");
-    EXPECT_EQ(qelsSub_BN(cpBN_OneRef(), three.ptr(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(qelsSub_BN(cpBN_OneRef(), cpBN_ThreeRef(), r.ptr()), qelStsNoErr);
     EXPECT_EQ(r.hex(), "-00000002");
-    EXPECT_TRUE(two.unchanged() && three.unchanged());
 }
 
 TEST(ConstOperands, ThreadsShareOneModulus)

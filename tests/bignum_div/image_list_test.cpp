@@ -155,19 +155,21 @@ TEST(BigNumList, CarveAndPop)
     EXPECT_EQ(n, count);
 }
 
-TEST(BigNumConstants, One)
+TEST(BigNumConstants, OneTwoThree)
 {
-    const _cpBigNum* c = cpBN_OneRef();
-    EXPECT_EQ(c, cpBN_OneRef());
-    BigNum v(1);
-    uint32_t w = 1, cmp = 9;
-    qelsSet_BN(qelBigNumPositive, 1, &w, v.ptr());
-    EXPECT_EQ(qelsCmp_BN(c, v.ptr(), &cmp), qelStsNoErr);
-    EXPECT_EQ(cmp, (uint32_t)qelCmpEqual);
-    const uint32_t* number = c->number;
-    EXPECT_EQ((const uint8_t*)number, (const uint8_t*)c + sizeof(_cpBigNum));
-    /* usable as an operand */
+    const _cpBigNum* c[3] = {cpBN_OneRef(), cpBN_TwoRef(), cpBN_ThreeRef()};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(c[i], i == 0 ? cpBN_OneRef() : i == 1 ? cpBN_TwoRef() : cpBN_ThreeRef());
+        BigNum v(1);
+        uint32_t w = i + 1, cmp = 9;
+        qelsSet_BN(qelBigNumPositive, 1, &w, v.ptr());
+        EXPECT_EQ(qelsCmp_BN(c[i], v.ptr(), &cmp), qelStsNoErr);
+        EXPECT_EQ(cmp, (uint32_t)qelCmpEqual);
+        const uint32_t* number = c[i]->number;
+        EXPECT_EQ((const uint8_t*)number, (const uint8_t*)c[i] + sizeof(_cpBigNum));
+    }
+    /* usable as operands */
     BigNum r(2);
-    EXPECT_EQ(qelsAdd_BN(c, c, r.ptr()), qelStsNoErr);
-    EXPECT_EQ(r.hex(), "00000002");
+    EXPECT_EQ(qelsMul_BN(cpBN_TwoRef(), cpBN_ThreeRef(), r.ptr()), qelStsNoErr);
+    EXPECT_EQ(r.hex(), "00000006");
 }
