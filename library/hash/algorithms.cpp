@@ -1,6 +1,7 @@
 /* The description of every hash algorithm, one row per id, and what is derived from it: the
- * id table and the static hash method records with their getters. A new algorithm is a row
- * here, its initial value and constants in constants.cpp, and its kernel. */
+ * id table, the iv, kernel and constants columns as tables by id, and the static hash method
+ * records with their getters. A new algorithm is a row here, its initial value and constants
+ * in constants.cpp, and its kernel. */
 #include "hash/hash_internal.h"
 
 const int32_t cpEnabledHashAlgID[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -21,6 +22,17 @@ constexpr cpHashAttrRow cpHashAlgAttr[10] = {
     {64, 28, 128, 16, QEL_MAX_128, SHA512_224_IV, UpdateSHA512, SHA512_cnt, 8, 0},    /* SHA-512/224 */
     {64, 32, 128, 16, QEL_MAX_128, SHA512_256_IV, UpdateSHA512, SHA512_cnt, 8, 0},    /* SHA-512/256 */
 };
+
+#define QEL_HASH_COLUMN(field)                                                                              \
+    {                                                                                                       \
+        cpHashAlgAttr[0].field, cpHashAlgAttr[1].field, cpHashAlgAttr[2].field, cpHashAlgAttr[3].field,     \
+            cpHashAlgAttr[4].field, cpHashAlgAttr[5].field, cpHashAlgAttr[6].field, cpHashAlgAttr[7].field, \
+            cpHashAlgAttr[8].field, cpHashAlgAttr[9].field                                                  \
+    }
+
+constexpr const void* cpHashIV[10] = QEL_HASH_COLUMN(iv);
+constexpr cpHashCompressFunc cpHashProcFunc[10] = QEL_HASH_COLUMN(kernel);
+constexpr const void* cpHashProcFuncOpt[10] = QEL_HASH_COLUMN(consts);
 
 namespace {
 

@@ -63,9 +63,13 @@ typedef struct {
     int32_t littleEndian;      /* MD5: digest words and length field little-endian */
 } cpHashAttrRow;
 
-/* Tables indexed by the algorithm id (0 to 9). */
+/* Tables indexed by the algorithm id (0 to 9). cpHashIV, cpHashProcFunc and cpHashProcFuncOpt
+ * are the iv, kernel and consts columns of cpHashAlgAttr. */
 extern const int32_t cpEnabledHashAlgID[10];
 extern const cpHashAttrRow cpHashAlgAttr[10];
+extern const void* const cpHashIV[10];
+extern const cpHashCompressFunc cpHashProcFunc[10];
+extern const void* const cpHashProcFuncOpt[10];
 
 /* The largest hash value and block of any algorithm. */
 #define QEL_HASH_MAX_STATE 64

@@ -151,7 +151,7 @@ TEST(HashTables, RowsAndIdValidation)
         EXPECT_EQ(0u, (uintptr_t)t % 16);
     /* SHA-1's initial value as the pseudo-random generator copies it */
     const uint32_t sha1iv[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    EXPECT_EQ(0, memcmp(cpHashAlgAttr[1].iv, sha1iv, 20));
+    EXPECT_EQ(0, memcmp(cpHashIV[1], sha1iv, 20));
 }
 
 TEST(HashMethods, GettersAndRecordFields)
