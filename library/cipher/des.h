@@ -51,6 +51,12 @@ extern const cpDesSpBox DESspbox;
 /* The 32 round keys of an 8-byte key: encryption round keys 1 to 16 and their reverse. */
 void SetKey_DES(const uint8_t* pKey, cpDesRoundKey* pEncKeys, cpDesRoundKey* pDecKeys);
 
+/* One DES encryption (or, with the reversed keys, decryption) of the block held as a 64-bit
+ * value: bytes 0-3 little endian in the low half, bytes 4-7 in the high half. Every S-box and
+ * P lookup scans its whole table group, so nothing is read at an address that depends on the
+ * key or the data. */
+uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable);
+
 /* Triple DES: the three round-key arrays in the order applied (encryption: key 1's encryption,
  * key 2's decryption, key 3's encryption keys; decryption the inverse of that). */
 struct cpTdesKeys {

@@ -165,6 +165,12 @@ QEL_INLINE void cipherBlocks(uint64_t* blocks, const cpDesRoundKey* pRoundKeys, 
 
 }  // namespace
 
+uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable)
+{
+    cipherBlocks<1>(&block, pRoundKeys, (const __m128i*)pTable->w);
+    return block;
+}
+
 /* Triple DES in the form of the shared modes; encryption and decryption differ only in the key
  * sets they are given. */
 namespace {

@@ -1,6 +1,7 @@
 /* The DES key context: the round-key format, the merged S-box and P table, placement, packing. */
 #include <cstring>
 #include "cipher/des.h"
+#include "frame/bytes.h"
 #include "tdes_fixture.h"
 
 using namespace tdestest;
@@ -123,10 +124,10 @@ TEST(DesContext, ForeignImagesStayInsideTheTable)
     Bytes out(8);
     const QelsDESSpec* k = (const QelsDESSpec*)buf.data();
     ASSERT_EQ(qelStsNoErr, qelsTDESEncryptECB(plain.data(), out.data(), 8, k, k, k, 2));
-    /* With f = 0 each DES is IP^-1(swap(IP(x))), an involution, and so is triple DES, which is
-     * then one of them: a second encryption gives the plaintext back. */
-    Bytes back(8);
-    ASSERT_EQ(qelStsNoErr, qelsTDESEncryptECB(out.data(), back.data(), 8, k, k, k, 2));
-    EXPECT_EQ(toHex(plain), toHex(back));
-    EXPECT_NE(toHex(plain), toHex(out));
+    /* With f = 0 each DES is IP^-1(swap(IP(x))), an involution: triple DES is one of them. */
+    const cpDesCtx* rec = cpDesCtxAt((const void*)buf.data());
+    const uint64_t once = Cipher_DES(cpLoad64(plain.data()), rec->encKeys, &DESspbox);
+    EXPECT_EQ(once, cpLoad64(out.data()));
+    EXPECT_EQ(cpLoad64(plain.data()), Cipher_DES(once, rec->encKeys, &DESspbox));
+    EXPECT_NE(cpLoad64(plain.data()), once);
 }
