@@ -48,9 +48,12 @@ int cpMontExpBin_BNU_sscm(uint32_t* r, const uint32_t* x, int xLen, const uint32
 void cpMontExpWin_BN(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
                      uint32_t* pTable);
 /* Scrambled table at pTable rounded up to 64 bytes (2^w * modLen * 4 + 63 bytes), read in
- * constant time, every window multiplied; Y's buffer is work space. The exponent is exactly
- * eBits bits of e (ceil(eBits/32) words, the bits above its value zero), the window
- * cpMontExp_WinSize(eBits): the work depends on eBits, not on the exponent's own length. */
+ * constant time, every window multiplied; Y's buffer is work space. */
+void cpMontExpWin_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
+                          uint8_t* pTable);
+/* The same over exactly eBits bits of e (ceil(eBits/32) words, the bits above its value zero),
+ * the window cpMontExp_WinSize(eBits): the work depends on eBits, not on the exponent's own
+ * length. */
 void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits,
                               gsModEngine* engine, uint8_t* pTable);
 

@@ -142,8 +142,16 @@ void cpMontExpWin_BN(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsMod
     expWindow(Y, X, E->number, E->size, BN_BITS(E), engine, pTable, gsTablePlain);
 }
 
-void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits,
-                              gsModEngine* engine, uint8_t* pTable)
+/* Not inlined into the form below, which would then take a second copy of the scrambled walk. */
+__attribute__((noinline)) void cpMontExpWinBits_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e,
+                                                        int eBits, gsModEngine* engine, uint8_t* pTable)
 {
     expWindow(Y, X, e, cpWordsOf(eBits), eBits, engine, cpAlignPtr<uint32_t>(pTable, 64), gsTableScrambled);
+}
+
+/* Over E's own length: BN_BITS(E) bits span E's size in words (0 bits for zero). */
+void cpMontExpWin_BN_sscm(_cpBigNum* Y, const _cpBigNum* X, const _cpBigNum* E, gsModEngine* engine,
+                          uint8_t* pTable)
+{
+    cpMontExpWinBits_BN_sscm(Y, X, E->number, BN_BITS(E), engine, pTable);
 }

@@ -65,8 +65,7 @@ TEST(Exponentiation, AllRoutinesAgainstReference)
                 BigNum& out = scrambled ? X : Y;
                 if (scrambled) {
                     std::vector<uint8_t> table(((size_t)n * 4 << 6) + 63);
-                    cpMontExpWinBits_BN_sscm(out.st(), X.st(), E.st()->number, BN_BITS(E.st()), dlp.get(),
-                                             table.data());
+                    cpMontExpWin_BN_sscm(out.st(), X.st(), E.st(), dlp.get(), table.data());
                 } else {
                     std::vector<uint32_t> table((size_t)n << 6);
                     cpMontExpWin_BN(out.st(), X.st(), E.st(), dlp.get(), table.data());

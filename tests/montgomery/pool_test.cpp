@@ -64,7 +64,7 @@ TEST(PoolChecks, ExponentiationsRestoreTheLevel)
     std::vector<uint32_t> plain((size_t)n << 6);
     std::vector<uint8_t> scrambled(((size_t)n * 4 << 6) + 63);
     cpMontExpWin_BN(Y.st(), X.st(), E.st(), e.get(), plain.data());
-    cpMontExpWinBits_BN_sscm(X.st(), X.st(), E.st()->number, BN_BITS(E.st()), e.get(), scrambled.data());
+    cpMontExpWin_BN_sscm(X.st(), X.st(), E.st(), e.get(), scrambled.data());
     EXPECT_EQ(Y.hex(), X.hex());
     EXPECT_EQ(e->poolUsed, 2);
 }
