@@ -31,6 +31,11 @@ static const gsMethod_RSA gprPrivate = {8, 8192, gsMontExpWinBuffer, gsMontExpWi
 static const gsMethod_RSA sse2Public = {256, 13312, gsMontExpBinBuffer_sse2, gsMontExpBin_BNU_sse2};
 static const gsMethod_RSA sse2Private = {256, 13312, gsMontExpWinBuffer_sse2, gsMontExpWin_BNU_sscm_sse2};
 
+const gsMethod_RSA* gsMethod_RSA_gpr_public(void) { return &gprPublic; }
+const gsMethod_RSA* gsMethod_RSA_gpr_private(void) { return &gprPrivate; }
+const gsMethod_RSA* gsMethod_RSA_sse2_public(void) { return &sse2Public; }
+const gsMethod_RSA* gsMethod_RSA_sse2_private(void) { return &sse2Private; }
+
 const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate)
 {
     const gsMethod_RSA* m = isPrivate ? &sse2Private : &sse2Public;

@@ -70,6 +70,10 @@ QEL_INLINE const _cpRSAPrivateKeyCtx* RSA_PRV(const _cpRSAPrivateKeyCtx* p) { re
 extern "C" {
 
 /* ---- exponentiation records ---- */
+const gsMethod_RSA* gsMethod_RSA_gpr_public(void);
+const gsMethod_RSA* gsMethod_RSA_gpr_private(void);
+const gsMethod_RSA* gsMethod_RSA_sse2_public(void);
+const gsMethod_RSA* gsMethod_RSA_sse2_private(void);
 /* The record of the wanted kind for a modulus of `bits` bits: SSE2 inside its range, else
  * general-register. */
 const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate);

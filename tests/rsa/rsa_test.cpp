@@ -27,10 +27,8 @@ struct Engine : qeltest::EngineMemory {
     }
 };
 
-/* The four records, each by a modulus size that chooses it: 8 bits lies below the SSE2 range,
- * 256 bits inside it. */
-const gsMethod_RSA* allMethods[4] = {gsRSA_ChooseMethod(8, false), gsRSA_ChooseMethod(8, true),
-                                     gsRSA_ChooseMethod(256, false), gsRSA_ChooseMethod(256, true)};
+const gsMethod_RSA* allMethods[4] = {gsMethod_RSA_gpr_public(), gsMethod_RSA_gpr_private(),
+                                     gsMethod_RSA_sse2_public(), gsMethod_RSA_sse2_private()};
 const char* methodNames[4] = {"gpr public", "gpr private", "sse2 public", "sse2 private"};
 
 /* y = x^e with one record; eBits for the private records may exceed e's length. */
@@ -97,12 +95,15 @@ TEST(RsaEngines, DispatchByModulusSize)
         for (int j = 0; j < k; j++)
             EXPECT_NE((void*)allMethods[k]->exp, (void*)allMethods[j]->exp) << methodNames[k] << ", " << methodNames[j];
     }
-    EXPECT_EQ(gsRSA_ChooseMethod(255, false), allMethods[0]);
-    EXPECT_EQ(gsRSA_ChooseMethod(255, true), allMethods[1]);
-    EXPECT_EQ(gsRSA_ChooseMethod(8192, false), allMethods[2]);
-    EXPECT_EQ(gsRSA_ChooseMethod(8192, true), allMethods[3]);
-    EXPECT_EQ(gsRSA_ChooseMethod(13313, false), allMethods[0]);
-    EXPECT_EQ(gsRSA_ChooseMethod(13313, true), allMethods[1]);
+    EXPECT_EQ(gsRSA_ChooseMethod(255, false), gsMethod_RSA_gpr_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(255, true), gsMethod_RSA_gpr_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(256, false), gsMethod_RSA_sse2_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(256, true), gsMethod_RSA_sse2_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(8, true), gsMethod_RSA_gpr_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(8192, false), gsMethod_RSA_sse2_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(8192, true), gsMethod_RSA_sse2_private());
+    EXPECT_EQ(gsRSA_ChooseMethod(13313, false), gsMethod_RSA_gpr_public());
+    EXPECT_EQ(gsRSA_ChooseMethod(13313, true), gsMethod_RSA_gpr_private());
     const int widths[][2] = {{41, 1}, {42, 2}, {178, 2}, {179, 3}, {717, 3}, {718, 4},
                              {2666, 4}, {2667, 5}, {4096, 5}, {4097, 6}};
     for (auto& w : widths)
