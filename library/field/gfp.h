@@ -154,6 +154,9 @@ QelStatusCode cpGFpSetGFp(const uint32_t* pPrime, int primeBitSize, const _cpGFp
 
 /* ---- prime-field routines (engine: a prime field's) ---- */
 
+/* R = A + B and R = -A through the engine's method table. */
+uint32_t* cpGFpAdd(uint32_t* pR, const uint32_t* pA, const uint32_t* pB, gsModEngine* e);
+uint32_t* cpGFpNeg(uint32_t* pR, const uint32_t* pA, gsModEngine* e);
 /* R = A^E by the binary method, variable time: public exponents only. */
 uint32_t* cpGFpExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e);
 /* R := Montgomery form of the nsA-word A; null (R untouched) when A >= p. */
@@ -162,6 +165,9 @@ uint32_t* cpGFpSet(uint32_t* pR, const uint32_t* pA, int nsA, gsModEngine* e);
 uint32_t* cpGFpGet(uint32_t* pDst, int nsDst, const uint32_t* pA, gsModEngine* e);
 /* R := the big-endian string's value; null when strSize > 4*modLen or the value is >= p. */
 uint32_t* cpGFpSetOctString(uint32_t* pR, const uint8_t* pStr, int strSize, gsModEngine* e);
+/* The plain value big-endian into strSize bytes, writing nothing when it does not fit; returns
+ * pStr either way. */
+uint8_t* cpGFpGetOctString(uint8_t* pStr, int strSize, const uint32_t* pA, gsModEngine* e);
 /* R := bits + 128 random bits reduced modulo p; null (R untouched) when the generator fails. */
 uint32_t* cpGFpRand(uint32_t* pR, gsModEngine* e, QelRandomBitsFunc rndFunc, void* pRndParam);
 /* R := a digest of digestBytes (at most 64) big-endian bytes, reduced modulo p. */

@@ -1,8 +1,15 @@
-/* Prime-field routines on one value: conversions from and to words, octet strings, random bits,
- * the public-exponent power, the inverse and the square root. */
+/* Prime-field routines on one value: sum and negation, conversions from and to words, octet
+ * strings, random bits, the public-exponent power, the inverse and the square root. */
 #include <string.h>
 #include "field/gfp.h"
 #include "modular/mod_exp.h"
+
+uint32_t* cpGFpAdd(uint32_t* pR, const uint32_t* pA, const uint32_t* pB, gsModEngine* e)
+{
+    return e->method->add(pR, pA, pB, e);
+}
+
+uint32_t* cpGFpNeg(uint32_t* pR, const uint32_t* pA, gsModEngine* e) { return e->method->neg(pR, pA, e); }
 
 uint32_t* cpGFpExp(uint32_t* pR, const uint32_t* pA, const uint32_t* pE, int nsE, gsModEngine* e)
 {
@@ -49,6 +56,15 @@ uint32_t* cpGFpSetOctString(uint32_t* pR, const uint8_t* pStr, int strSize, gsMo
     uint32_t* r = cpGFpSet(pR, t, words, e);
     gsPoolRelease(e, 1);
     return r;
+}
+
+uint8_t* cpGFpGetOctString(uint8_t* pStr, int strSize, const uint32_t* pA, gsModEngine* e)
+{
+    uint32_t* t = gsPoolTake(e, 1);
+    e->method->decode(t, pA, e);
+    cpToOctStr_BNU(pStr, strSize, t, e->modLen);
+    gsPoolRelease(e, 1);
+    return pStr;
 }
 
 /* Reduces the `words`-word number at t modulo p in place, clears t up to modLen words and

@@ -100,6 +100,9 @@ TEST(FieldElements, OctetStrings)
     std::vector<uint8_t> tiny(1, 0xEE);
     EXPECT_EQ(qelsGFpGetElementOctString(r, tiny.data(), 1, f.ctx()), qelStsSizeErr);
     EXPECT_EQ(tiny[0], 0xEE);
+    /* the one-value conversion writes nothing either, and answers the string */
+    EXPECT_EQ(cpGFpGetOctString(tiny.data(), 1, r.words(), f.engine()), tiny.data());
+    EXPECT_EQ(tiny[0], 0xEE);
     std::vector<uint8_t> two(2, 0xEE);
     EXPECT_EQ(qelsGFpGetElementOctString(r, two.data(), 2, f.ctx()), qelStsNoErr);
     EXPECT_EQ(qeltest::toHex(two), "1234");
