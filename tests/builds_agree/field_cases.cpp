@@ -321,7 +321,9 @@ DIFF_CASE(ExtensionFields)
         {0xFFFFFB05, 0xFFFFFFFF},
         {0xAED33013, 0xD3292DDB, 0x12980A82, 0x0CDC65FB, 0xEE71A49F, 0x46E5F25E, 0xFFFCF0CD, 0xFFFFFFFF},
     };
-    for (int round = 0; round < 6; round++) {
+    /* six rounds of a random record, and a seventh of the general modulus (the last record), so
+     * that qelsGFpxInit works whatever the seed */
+    for (int round = 0; round < 7; round++) {
         const Words& p = rng.pick(grounds);
         const int bits = 32 * (int)p.size() - __builtin_clz(p.back());
         t.where = fmt("GF(%d-bit prime)^k: ", bits);
@@ -331,7 +333,7 @@ DIFF_CASE(ExtensionFields)
         Field f{Area(size, (size_t)rng.range(0, 3)), (int)p.size()};
         t.ok("GFpInitArbitrary", QEL(b, qelsGFpInitArbitrary)(prime.p(), bits, f.p()));
         Area gen = newGenerator(b, t, rng);
-        const ExtMethod& m = rng.pick(kExtMethods);
+        const ExtMethod& m = round < 6 ? rng.pick(kExtMethods) : kExtMethods.back();
         const int degree = m.degree ? m.degree : rng.range(2, 8);
         Field e{Area(0, 0), 0};
         if (!makeExtension(b, t, rng, f, degree, m, gen, e))
