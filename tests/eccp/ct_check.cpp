@@ -1,8 +1,8 @@
 /* Constant time of the older interface under valgrind's memcheck: the three signing exports
- * with d, k and the stored k secret (DSA and NR on P-256, SM2 and P-384, whose order is longer
- * than eight words), the key pair set and tested with k secret, and key generation from secret
- * draws, the first of which it refuses. Their statuses and outputs are compared once made public
- * again, and no pool keeps a secret. */
+ * with d, k and the stored k secret (DSA and NR on the curves P-256, SM2 and P-384, whose order
+ * is longer than eight words), the key pair set and tested with k secret, and key generation
+ * from secret draws, the first of which it refuses. Their statuses and outputs are compared once
+ * made public again, and no pool keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
