@@ -6,9 +6,9 @@
  * DSA and NR want the digest below the order n and do not reduce it; SM2 reduces it.
  *
  * Keys are checked before use, in constant time, their signs unread: d below n (a size that
- * counts more words than n's: not below), a stored k in 0 < k < n (else qelStsEphemeralKeyErr:
- * k = 0 has no inverse in DSA and gives d away in NR), SM2's k in 0 < k < n (else
- * qelStsIvalidPrivateKey, as for d).
+ * counts more words than n's, or none: not below), a stored k in 0 < k < n (else
+ * qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d away in NR), SM2's k in
+ * 0 < k < n (else qelStsIvalidPrivateKey, as for d).
  * SM2's d = n - 1, and over an order that is not prime a k of DSA or a 1 + d of SM2, have no
  * inverse: qelStsErr. The status comes from the masks without a branch, r and s are written
  * only on success, and every working value is wiped. */
@@ -67,10 +67,10 @@ QelStatusCode signStored(const _cpBigNum* pMsg, const _cpBigNum* pD, _cpBigNum* 
     if (sts != qelStsNoErr)
         return sts;
     gfecSigning w;
-    gfec_ScalarWords(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
+    gfec_LoadPublicNumber(w.e, BN_STATE(pMsg), ec); /* the magnitude, below n */
     const uint32_t dOk = gfec_LoadPrivateKey(w.d, BN_STATE(pD), gfecKeyFromZero, ec);
     /* the stored k, 0 < k < n; its slot holds maxOrderLen words */
-    const uint32_t kOk = gfec_LoadKeySlot(w.k, ec->pPrivateE, gfecMaxOrderLen(ec), gfecKeyFromOne, ec);
+    const uint32_t kOk = gfec_LoadKeySlot(w.k, ec->pPrivateE, gfecKeyFromOne, ec);
     /* the stored point is affine (Z the one, or all zero at infinity): x as it is stored */
     gsModEngine* fe = gfecEngine(ec);
     uint32_t x[GFEC_MAX_ORDER_LEN];

@@ -40,27 +40,18 @@ void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec)
     gfec_ReduceOrder(e, digest->number, digest->size, 32 * digest->size, ec);
 }
 
-uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
+/* The one loader of a value below n (gfpec_schemes.h): v := the `len` words at `words`
+ * zero-extended, masked. A count below 1 holds no value. */
+static uint32_t loadBelowOrder(uint32_t* v, const uint32_t* words, int len, gfecKeyRange range, _cpGFpEC* ec)
 {
     const gsModEngine* oe = ec->pOrderEngine;
     const int orderLen = oe->modLen;
-    memset(v, 0, 4 * (size_t)orderLen);
-    if (bn->size > orderLen)
-        return 0;
-    memcpy(v, bn->number, 4 * (size_t)bn->size);
-    return cpCtLessWords(v, oe->pModulus, orderLen);
-}
-
-uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRange range, _cpGFpEC* ec)
-{
-    const gsModEngine* oe = ec->pOrderEngine;
-    const int orderLen = oe->modLen;
-    const int low = len < orderLen ? len : orderLen;
-    memcpy(v, slot, 4 * (size_t)low);
+    const int low = len < 1 ? 0 : len < orderLen ? len : orderLen;
+    memcpy(v, words, 4 * (size_t)low);
     memset(v + low, 0, 4 * (size_t)(orderLen - low));
-    uint32_t ok = cpCtLessWords(v, oe->pModulus, orderLen);
+    uint32_t ok = len < 1 ? 0 : cpCtLessWords(v, oe->pModulus, orderLen);
     if (len > orderLen)
-        ok &= cpCtIsZeroWords(slot + orderLen, len - orderLen);
+        ok &= cpCtIsZeroWords(words + orderLen, len - orderLen);
     if (range == gfecKeyFromOne)
         ok &= ~cpCtIsZeroWords(v, orderLen);
     for (int i = 0; i < orderLen; i++)
@@ -68,26 +59,34 @@ uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRan
     return ok;
 }
 
+/* The count of a big number's words that the loader reads: its size, none where that lies above
+ * orderLen (and a size below 1 is none to the loader). */
+static int numberLen(const _cpBigNum* bn, const _cpGFpEC* ec)
+{
+    return bn->size <= ec->pOrderEngine->modLen ? bn->size : 0;
+}
+
 uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec)
 {
-    const int orderLen = ec->pOrderEngine->modLen;
-    if (key->size > orderLen) {
-        memset(v, 0, 4 * (size_t)orderLen);
-        return 0;
-    }
-    return gfec_LoadKeySlot(v, key->number, key->size, range, ec);
+    return loadBelowOrder(v, key->number, numberLen(key, ec), range, ec);
+}
+
+uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, gfecKeyRange range, _cpGFpEC* ec)
+{
+    return loadBelowOrder(v, slot, gfecMaxOrderLen(ec), range, ec);
+}
+
+uint32_t gfec_LoadPublicNumber(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
+{
+    return loadBelowOrder(v, bn->number, numberLen(bn, ec), gfecKeyFromZero, ec);
 }
 
 /* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
 static int signatureWords(uint32_t* r, uint32_t* s, const _cpBigNum* R, const _cpBigNum* S, _cpGFpEC* ec)
 {
-    const int orderLen = ec->pOrderEngine->modLen;
-    const uint32_t* order = ec->pOrderEngine->pModulus;
-    if (BN_IS_ZERO(R) || BN_IS_ZERO(S) || R->size > orderLen || S->size > orderLen)
+    if (BN_IS_ZERO(R) || BN_IS_ZERO(S))
         return 0;
-    gfec_ScalarWords(r, R, ec);
-    gfec_ScalarWords(s, S, ec);
-    return cpOrderSameLen_BNU(r, order, orderLen) < 0 && cpOrderSameLen_BNU(s, order, orderLen) < 0;
+    return (gfec_LoadPublicNumber(r, R, ec) & gfec_LoadPublicNumber(s, S, ec)) != 0;
 }
 
 void gfec_PutNumberMasked(_cpBigNum* bn, const uint32_t* v, int words, uint32_t mask)

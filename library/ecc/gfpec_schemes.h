@@ -43,23 +43,27 @@ void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGF
 /* e = the digest's magnitude mod n (orderLen words); the digest is public and only read. */
 void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec);
 
-/* v = the magnitude of a public bn zero-extended to orderLen words, and the mask of v < n. A
- * value of more than orderLen significant words gives v = 0 and mask 0. */
-uint32_t gfec_ScalarWords(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
-
 /* The range a private key must lie in besides below n: from zero (the regular key of a
- * signature) or from one (a key of its own, an ephemeral key that the scheme cannot take as 0). */
+ * signature, and any public number) or from one (a key of its own, an ephemeral key that the
+ * scheme cannot take as 0). */
 typedef enum { gfecKeyFromZero, gfecKeyFromOne } gfecKeyRange;
 
-/* v (orderLen words) := the magnitude of a private key held in a big number (its sign is the
- * caller's to judge) where it lies in `range` below n, else v := 0, so that a product still gets
- * a scalar below n. Returns that mask. The size is public: one that counts words above orderLen
- * is not below n, whatever those words hold; every word up to it is read whatever the values. */
+/* The loaders of a value below n: v (orderLen words) := the value where it lies in its range
+ * below n, else v := 0, so that a product still gets a scalar below n; each returns that mask.
+ * One loader is under the three, and the rules are its: a count of words is public; every word
+ * it counts is read, whatever the values; words above orderLen count as not below n unless they
+ * are zero. A big number's size is such a count, except that one below 1 or above orderLen
+ * holds no value below n, and its words are not read. */
+
+/* A private key held in a big number: its magnitude (its sign is the caller's to judge). */
 uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec);
 
-/* The same for a key slot of `len` words, a length fixed by the context's layout: its words
- * above orderLen count as not below n unless they are zero. */
-uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, int len, gfecKeyRange range, _cpGFpEC* ec);
+/* A key stored in one of the context's private-key slots (the older interface's stored k):
+ * gfecMaxOrderLen words, a length fixed by the context's layout. */
+uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, gfecKeyRange range, _cpGFpEC* ec);
+
+/* A public number (a digest, a signature's component): its magnitude, from zero. */
+uint32_t gfec_LoadPublicNumber(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
 
 /* bn := v (`words` words), positive and normalised, the rest of its room zero, where mask is
  * all ones; untouched where it is zero. Every word of the room is written either way. bn's room

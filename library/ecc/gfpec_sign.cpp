@@ -114,7 +114,7 @@ QelStatusCode signScheme(const SigningScheme& scheme, const _cpBigNum* pMsg, con
     if (!scheme.digestTaken) {
         gfec_DigestModOrder(w.e, digest, ec);
     } else if (digestBelowOrder(digest, ec)) {
-        gfec_ScalarWords(w.e, digest, ec);
+        gfec_LoadPublicNumber(w.e, digest, ec);
     } else {
         /* the keys are judged first; the digest is public */
         return (QelStatusCode)cpCtSelect32(keysOk, (uint32_t)qelStsMessageErr, (uint32_t)qelStsIvalidPrivateKey);

@@ -25,9 +25,6 @@
 #include <emmintrin.h>
 #include <string.h>
 #include "frame/internal.h"
-#if defined(QEL_CT_VALIDATION)
-#include <valgrind/memcheck.h>
-#endif
 
 /* The value comes back unchanged, but the compiler no longer knows anything about it. */
 QEL_INLINE uint32_t cpCtBarrier32(uint32_t x) { __asm__("" : "+r"(x)); return x; }
@@ -147,17 +144,11 @@ QEL_INLINE void cpCtWipe(void* p, size_t n)
 }
 
 /* A verdict on secrets that is public by design, such as whether a drawn key is taken or the
- * generator asked again, returned for the branch that takes it. The copy of the library that
- * the constant-time checks run (built with QEL_CT_VALIDATION, tests/support/ct) tells
- * valgrind's memcheck that the value is now defined, so that it reports every other branch on
- * a secret; everywhere else this is the value itself. The barrier keeps the optimiser's view of
- * the value the same in both. */
-QEL_INLINE uint32_t cpCtDeclassify32(uint32_t v)
-{
-#if defined(QEL_CT_VALIDATION)
-    VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
-#endif
-    return cpCtBarrier32(v);
-}
+ * generator asked again, returned for the branch that takes it. Out of line, in a file of its
+ * own (frame/declassify.cpp, which lists the callers reviewed): the constant-time checks link
+ * that one file built once more, where it tells valgrind's memcheck that the value is now
+ * defined, and every other object as it ships. The call also keeps the optimiser from seeing
+ * through the value. */
+extern "C" uint32_t cpCtDeclassify32(uint32_t v);
 
 #endif

@@ -1,9 +1,10 @@
 /* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
  * words of d and k secret, the three signatures, the public key, the key-pair test and both
- * shared secrets, on P-256 with and without its precomputed table, for valid keys and for keys
- * they refuse, and the shared secrets over GF(q^2). Only the status and the outputs are
- * declared public, after the call. The controls must be reported: the variable-time inverse
- * modulo the order and in GF(q^2), and the comparison of public points. */
+ * shared secrets, on P-256 and on P-384 (an order longer than eight words) with and without
+ * their precomputed tables, for valid keys and for keys they refuse, and the shared secrets
+ * over GF(q^2). Only the status and the outputs are declared public, after the call. The
+ * controls must be reported: the variable-time inverse modulo the order and in GF(q^2), and the
+ * comparison of public points. */
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using bntwist::words;
 struct Num {
     std::vector<uint8_t> mem;
     _cpBigNum* bn;
-    explicit Num(const std::string& hex, int room = 9)
+    explicit Num(const std::string& hex, int room = 13)
     {
         int size = 0;
         qelsBigNumGetSize(room, &size);
@@ -46,101 +47,143 @@ struct Num {
     }
 };
 
-struct P256 {
+/* A standard curve of the checks: its order, keys d and k, a digest e, and what is known of the
+ * results (d*G, ECDSA's r and s); where that is null, the same call with the keys public is the
+ * reference. */
+struct Spec {
+    int bits;
+    const _cpGFpMethod* (*method)(void);
+    QelStatusCode (*init)(const _cpGFp*, _cpGFpEC*);
+    QelStatusCode (*bind)(_cpGFpEC*);
+    const char *n, *d, *k, *e;
+    const char *q, *r, *s;
+};
+
+/* P-256 with a key pair of the ECDSA test vectors (FIPS 186-3 SigGen, SHA-256, first record). */
+const Spec kP256 = {256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECBindGxyTblStd256r1,
+                    "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551",
+                    "519b423d715f8b581f4fa8ee59f4771a5b44c8130b4e3eacca54a56dda72b464",
+                    "94a1bbb14b906a61a280f245f9e93c7f3b4a6247824f5d33b9670787642a68de",
+                    "44acf6b7e36c1342c2c5897204fe09504e1e2efb1a900377dbc4e7a6a133ec56",
+                    "1ccbe91c075fc7f4f033bfa248db8fccd3565de94bbfb12f3c59ff46c271bf83 "
+                    "ce4014c68811f9a21a1fdb2c0e6113e06db7ca93b7404e78dc7ccd5ca89a4ca9",
+                    "f3ac8061b514795b8843e3d6629527ed2afd6b1f6a555a7acabb5e6f79c8c2ac",
+                    "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903"};
+/* P-384: twelve words of order, past the eight of the other curves. */
+const Spec kP384 = {384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1,
+                    "ffffffffffffffffffffffffffffffffffffffffffffffffc7634d81f4372ddf581a0db248b0a77aecec196accc52973",
+                    "f1d462d717c2d084b1511cf3824bd7ef683790c39dcb65807563d6572a020a8f39fe2e66a11e92a9596fa8b585086adf",
+                    "375e81f2d2dbb4d92c831f13699c77e5d42e859e8da7a40c6e5d1574b605a9b8f218dc8e1638ec4eaa34e406971d0eda",
+                    "19c8d86f2637ab304a370641a0de0bba9a7761df3b9ddc2340ebf4aec924c2f024367cefada9a3968911dd4e394ceabb",
+                    nullptr, nullptr, nullptr};
+const Spec* const kCurves[] = {&kP256, &kP384};
+
+struct StdCurve {
     std::vector<uint8_t> field, curve, scratch, point;
     _cpGFpEC* ec;
     _cpGFpECPoint* q;
-    explicit P256(bool table)
+    int elemLen;
+    StdCurve(const Spec& spec, bool table)
     {
         int size = 0;
-        qelsGFpGetSize(256, &size);
+        qelsGFpGetSize(spec.bits, &size);
         field.resize((size_t)size);
-        qelsGFpInitFixed(256, qelsGFpMethod_p256r1(), (_cpGFp*)field.data());
+        qelsGFpInitFixed(spec.bits, spec.method(), (_cpGFp*)field.data());
         qelsGFpECGetSize((_cpGFp*)field.data(), &size);
         curve.resize((size_t)size);
         ec = (_cpGFpEC*)curve.data();
-        qelsGFpECInitStd256r1((_cpGFp*)field.data(), ec);
+        spec.init((_cpGFp*)field.data(), ec);
         if (table)
-            qelsGFpECBindGxyTblStd256r1(ec);
+            spec.bind(ec);
         qelsGFpECScratchBufferSize(2, ec, &size);
         scratch.resize((size_t)size);
         qelsGFpECPointGetSize(ec, &size);
         point.resize((size_t)size);
         q = (_cpGFpECPoint*)point.data();
         qelsGFpECPointInit(nullptr, nullptr, q, ec);
+        elemLen = (spec.bits + 31) / 32;
     }
     std::string affine(_cpGFpECPoint* p)
     {
         qelct::release(p, sizeof *p);
-        qelct::release(p->pData, 4 * 24);
+        qelct::release(p->pData, 4 * 3 * (size_t)elemLen);
         Num x("0"), y("0");
         qelsGFpECGetPointRegular(p, x.bn, y.bn, ec);
         return x.hex() + " " + y.hex();
     }
 };
 
-const char* kN = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
-/* A key pair of the ECDSA test vectors (FIPS 186-3 SigGen, P-256 with SHA-256, first record). */
-const char* kD = "519b423d715f8b581f4fa8ee59f4771a5b44c8130b4e3eacca54a56dda72b464";
-const char* kQ = "1ccbe91c075fc7f4f033bfa248db8fccd3565de94bbfb12f3c59ff46c271bf83 "
-                 "ce4014c68811f9a21a1fdb2c0e6113e06db7ca93b7404e78dc7ccd5ca89a4ca9";
-const char* kK = "94a1bbb14b906a61a280f245f9e93c7f3b4a6247824f5d33b9670787642a68de";
-const char* kE = "44acf6b7e36c1342c2c5897204fe09504e1e2efb1a900377dbc4e7a6a133ec56";
-const char* kR = "f3ac8061b514795b8843e3d6629527ed2afd6b1f6a555a7acabb5e6f79c8c2ac";
-const char* kS = "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903";
-
 int reveal(QelStatusCode sts) { return qelct::reveal((int)sts); }
 
 QEL_CT_CASE(signatures)
 {
-    for (bool table : {false, true}) {
-        P256 c(table);
-        Num e(kE), d(kD), k(kK), r("0"), s("0");
-        d.markSecret();
-        k.markSecret();
-        QEL_CT_EXPECT(reveal(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
-        QEL_CT_EXPECT(r.hex() == kR && s.hex() == kS);
-        QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
-        QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
-        /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
-        Num n(kN), zero("0");
-        n.markSecret();
-        zero.markSecret();
-        for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
-            QEL_CT_EXPECT(reveal(sign(e.bn, n.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
-            const int sts = reveal(sign(e.bn, d.bn, zero.bn, r.bn, s.bn, c.ec, c.scratch.data()));
-            QEL_CT_EXPECT(sts == (sign == qelsGFpECSignDSA ? qelStsErr : qelStsIvalidPrivateKey));
+    for (const Spec* spec : kCurves) {
+        for (bool table : {false, true}) {
+            StdCurve c(*spec, table);
+            Num e(spec->e), d(spec->d), k(spec->k), r("0"), s("0");
+            std::string wantR = spec->r ? spec->r : "", wantS = spec->s ? spec->s : "";
+            if (!spec->r) {
+                QEL_CT_EXPECT(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data()) == 0);
+                wantR = r.hex();
+                wantS = s.hex();
+            }
+            d.markSecret();
+            k.markSecret();
+            QEL_CT_EXPECT(reveal(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(r.hex() == wantR && s.hex() == wantS);
+            QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
+            Num n(spec->n), zero("0");
+            n.markSecret();
+            zero.markSecret();
+            for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
+                QEL_CT_EXPECT(reveal(sign(e.bn, n.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) ==
+                              qelStsIvalidPrivateKey);
+                const int sts = reveal(sign(e.bn, d.bn, zero.bn, r.bn, s.bn, c.ec, c.scratch.data()));
+                QEL_CT_EXPECT(sts == (sign == qelsGFpECSignDSA ? qelStsErr : qelStsIvalidPrivateKey));
+            }
         }
     }
 }
 
 QEL_CT_CASE(public_key)
 {
-    for (bool table : {false, true}) {
-        P256 c(table);
-        Num d(kD), n(kN);
-        d.markSecret();
-        QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data())) == 0);
-        QEL_CT_EXPECT(c.affine(c.q) == kQ);
-        n.markSecret();
-        QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(n.bn, c.q, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
-        QEL_CT_EXPECT(c.affine(c.q) == kQ);
+    for (const Spec* spec : kCurves) {
+        for (bool table : {false, true}) {
+            StdCurve c(*spec, table);
+            Num d(spec->d), n(spec->n);
+            std::string want = spec->q ? spec->q : "";
+            if (!spec->q) {
+                QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == 0);
+                want = c.affine(c.q);
+                qelsGFpECSetPointAtInfinity(c.q, c.ec);
+            }
+            d.markSecret();
+            QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(c.affine(c.q) == want);
+            n.markSecret();
+            QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(n.bn, c.q, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
+            QEL_CT_EXPECT(c.affine(c.q) == want);
+        }
     }
 }
 
 QEL_CT_CASE(shared_secrets)
 {
-    P256 c(false);
-    Num d(kD), k(kK), share("0"), other("0"), n(kN);
-    qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
-    k.markSecret();
-    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
-    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, c.q, other.bn, c.ec, c.scratch.data())) == 0);
-    QEL_CT_EXPECT(share.hex() == other.hex());
-    /* d = n gives infinity: the status says so, the share is kept */
-    n.markSecret();
-    QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
-    QEL_CT_EXPECT(share.hex() == other.hex());
+    for (const Spec* spec : kCurves) {
+        StdCurve c(*spec, false);
+        Num d(spec->d), k(spec->k), share("0"), other("0"), n(spec->n);
+        qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
+        k.markSecret();
+        QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
+        QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, c.q, other.bn, c.ec, c.scratch.data())) == 0);
+        QEL_CT_EXPECT(share.hex() == other.hex());
+        /* d = n gives infinity: the status says so, the share is kept */
+        n.markSecret();
+        QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
+        QEL_CT_EXPECT(share.hex() == other.hex());
+    }
 }
 
 /* The key-pair test with d secret, with and without the table: the pair, another key (its
@@ -148,21 +191,23 @@ QEL_CT_CASE(shared_secrets)
  * the verdict the test makes public). Q is public. */
 QEL_CT_CASE(key_pair_test)
 {
-    for (bool table : {false, true}) {
-        P256 c(table);
-        Num d(kD), k(kK), n(kN);
-        QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);
-        d.markSecret();
-        k.markSecret();
-        n.markSecret();
-        const struct {
-            Num* d;
-            int result;
-        } cases[] = {{&d, qelECCResult_Valid}, {&k, qelECCResult_InvalidKeyPair}, {&n, qelECCResult_InvalidPrivateKey}};
-        for (const auto& x : cases) {
-            int result = -1;
-            QEL_CT_EXPECT(reveal(qelsGFpECTstKeyPair(x.d->bn, c.q, &result, c.ec, c.scratch.data())) == 0);
-            QEL_CT_EXPECT(qelct::reveal(result) == x.result);
+    for (const Spec* spec : kCurves) {
+        for (bool table : {false, true}) {
+            StdCurve c(*spec, table);
+            Num d(spec->d), k(spec->k), n(spec->n);
+            QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);
+            d.markSecret();
+            k.markSecret();
+            n.markSecret();
+            const struct {
+                Num* d;
+                int result;
+            } cases[] = {{&d, qelECCResult_Valid}, {&k, qelECCResult_InvalidKeyPair}, {&n, qelECCResult_InvalidPrivateKey}};
+            for (const auto& x : cases) {
+                int result = -1;
+                QEL_CT_EXPECT(reveal(qelsGFpECTstKeyPair(x.d->bn, c.q, &result, c.ec, c.scratch.data())) == 0);
+                QEL_CT_EXPECT(qelct::reveal(result) == x.result);
+            }
         }
     }
 }
@@ -199,8 +244,8 @@ QEL_CT_CONTROL(extension_inverse)
 /* The comparison of public points stops at the first difference. */
 QEL_CT_CONTROL(public_comparison)
 {
-    P256 c(false);
-    Num d(kD);
+    StdCurve c(kP256, false);
+    Num d(kP256.d);
     qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
     std::vector<uint8_t> copy(c.point.size());
     _cpGFpECPoint* p = (_cpGFpECPoint*)copy.data();
@@ -214,9 +259,9 @@ QEL_CT_CONTROL(public_comparison)
 /* The inverse of k through the variable-time Montgomery inverse follows k's value. */
 QEL_CT_CONTROL(variable_inverse)
 {
-    P256 c(false);
+    StdCurve c(kP256, false);
     _cpGFpEC* ec = ECP_STATE(c.ec);
-    std::vector<uint32_t> k = words(kK), inv(8);
+    std::vector<uint32_t> k = words(kP256.k), inv(8);
     qelct::secret(k.data(), 32);
     gs_mont_inv(inv.data(), k.data(), ec->pOrderEngine);
     qelct::release(inv.data(), 32);

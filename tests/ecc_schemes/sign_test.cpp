@@ -214,7 +214,7 @@ TEST(Signatures, ChecksInOrder)
     wideD.widen(9); /* sizes that count a zero word above the order's length */
     wideK.widen(9);
     const QelStatusCode N = qelStsNullPtrErr, M = qelStsContextMatchErr, K = qelStsIvalidPrivateKey, G = qelStsMessageErr;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"no curve", e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), nullptr, sc, N, N, N},
         {"no scratch", e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), ec, nullptr, N, N, N},
         {"curve id", e.ptr(), d.ptr(), k.ptr(), r.ptr(), s.ptr(), (_cpGFpEC*)junk, sc, M, M, M},
@@ -243,6 +243,9 @@ TEST(Signatures, ChecksInOrder)
         {"digest = n", n.ptr(), d.ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, qelStsNoErr, G, qelStsNoErr},
         {"digest = n, bad k", n.ptr(), d.ptr(), n.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
     };
+    const auto unsized = bntest::unsizedNumbers(9, "7");
+    for (const auto& u : unsized)
+        cases.push_back({"d sized 0, -1, INT_MIN", e.ptr(), u->ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K});
     for (int which = 0; which < 3; which++) {
         const Scheme& sch = kSchemes[which];
         for (const Case& t : cases) {

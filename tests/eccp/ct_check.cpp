@@ -1,7 +1,8 @@
 /* Constant time of the older interface under valgrind's memcheck: the three signing exports
- * with d, k and the stored k secret, the key pair set and tested with k secret, and key
- * generation from a secret draw. Their statuses and outputs are compared once made public
- * again, and no pool keeps a secret. */
+ * with d, k and the stored k secret (DSA and NR on the curves P-256, SM2 and P-384, whose order
+ * is longer than eight words), the key pair set and tested with k secret, and key generation
+ * from secret draws, the first of which it refuses. Their statuses and outputs are compared once
+ * made public again, and no pool keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -28,13 +29,14 @@ struct Num {
 struct Ctx {
     std::vector<uint8_t> mem;
     _cpGFpEC* ec;
-    explicit Ctx(QelsECType type)
+    int bits;
+    explicit Ctx(QelsECType type) : bits(type == ECCP384r1 ? 384 : 256)
     {
         int size = 0;
-        qelsECCPGetSize(256, &size);
+        qelsECCPGetSize(bits, &size);
         mem.resize((size_t)size);
         ec = (_cpGFpEC*)mem.data();
-        qelsECCPInit(256, ec);
+        qelsECCPInit(bits, ec);
         qelsECCPSetStd(type, ec);
     }
     _cpGFpEC* rec() { return ECP_STATE(ec); }
@@ -44,17 +46,17 @@ const uint32_t kD[8] = {0x15897263, 0x0c23661d, 0x171b1b65, 0x2a519a55, 0x3dff79
 const uint32_t kK[8] = {0x1fb2f96f, 0x260dbaae, 0xdd72b727, 0xc176d925, 0x4817663f, 0x94f94e93, 0x385c175c, 0x6cb28d99};
 const uint32_t kE[8] = {0xb9effe76, 0x5d42e3d9, 0x682d48bb, 0x9a87e6fc, 0x5c377fb1, 0x28476e00, 0xcd82b8b0, 0x3524f552};
 
-/* A point record of the 256-bit contexts. */
+/* A point record of a context's field size. */
 struct Point {
     std::vector<uint32_t> mem;
     _cpGFpECPoint* p;
-    Point()
+    explicit Point(int bits = 256)
     {
         int size = 0;
-        qelsECCPPointGetSize(256, &size);
+        qelsECCPPointGetSize(bits, &size);
         mem.resize((size_t)size / 4 + 1);
         p = (_cpGFpECPoint*)mem.data();
-        qelsECCPPointInit(256, p);
+        qelsECCPPointInit(bits, p);
     }
 };
 
@@ -62,7 +64,7 @@ struct Point {
 void storePair(Ctx& c)
 {
     Num k(kK, 8);
-    Point P;
+    Point P(c.bits);
     qelsECCPPublicKey(k.bn, P.p, c.ec);
     qelsECCPSetKeyPair(k.bn, P.p, 0, c.ec);
 }
@@ -80,12 +82,12 @@ bool nothingSecretLeft(Ctx& c)
 
 QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
 {
-    for (QelsECType t : {ECCP256r1, SM2}) {
+    for (QelsECType t : {ECCP256r1, SM2, ECCP384r1}) {
         Ctx c(t);
         storePair(c);
         _cpGFpEC* ec = c.rec();
         const size_t slot = 4 * (size_t)gfecMaxOrderLen(ec);
-        Num d(kD, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        Num d(kD, 8), e(kE, 8), r(kE, 1, 13), s(kE, 1, 13);
         for (auto sign : {qelsECCPSignDSA, qelsECCPSignNR}) {
             d.secret();
             qelct::secret(ec->pPrivateE, slot);
@@ -95,8 +97,8 @@ QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
             qelct::release(d.bn->number, 32);
             qelct::release(r.bn, sizeof(_cpBigNum));
             qelct::release(s.bn, sizeof(_cpBigNum));
-            qelct::release(r.bn->number, 36);
-            qelct::release(s.bn->number, 36);
+            qelct::release(r.bn->number, 4 * (size_t)r.bn->room);
+            qelct::release(s.bn->number, 4 * (size_t)s.bn->room);
             QEL_CT_EXPECT(nothingSecretLeft(c));
         }
     }
@@ -142,17 +144,25 @@ QEL_CT_CASE(sm2_with_secret_keys)
     }
 }
 
-/* A generator whose draw is secret: the words of k. */
-QelStatusCode secretDraw(uint32_t* words, int bits, void*)
+/* A generator whose draws are secret: first the order n, which key generation refuses, then the
+ * words of k. */
+struct Draws {
+    const uint32_t* order;
+    int calls;
+};
+QelStatusCode secretDraw(uint32_t* words, int bits, void* p)
 {
-    memcpy(words, kK, 4 * (size_t)((bits + 31) / 32));
-    qelct::secret(words, 4 * (size_t)((bits + 31) / 32));
+    Draws* draws = (Draws*)p;
+    const size_t bytes = 4 * (size_t)((bits + 31) / 32);
+    memcpy(words, draws->calls++ == 0 ? draws->order : kK, bytes);
+    qelct::secret(words, bytes);
     return qelStsNoErr;
 }
 
-/* Key generation with the draw secret, by the general walk and over the bound table: d·G runs
- * over the order's whole length, whatever the key's top words are. Whether a draw is taken is
- * the verdict key generation makes public (the generator is asked again). */
+/* Key generation with the draws secret, by the general walk and over the bound table: the
+ * refused draw is drawn again, and d·G runs over the order's whole length, whatever the key's
+ * top words are. Whether a draw is taken is the verdict key generation makes public (the
+ * generator is asked again). */
 QEL_CT_CASE(key_generation_from_a_secret_draw)
 {
     for (bool table : {false, true}) {
@@ -162,7 +172,9 @@ QEL_CT_CASE(key_generation_from_a_secret_draw)
         Num k(kK, 8), d(kE, 1);
         Point want, got;
         QEL_CT_EXPECT(qelsECCPPublicKey(k.bn, want.p, c.ec) == qelStsNoErr);
-        QEL_CT_EXPECT(qelct::reveal(qelsECCPGenKeyPair(d.bn, got.p, c.ec, secretDraw, nullptr)) == qelStsNoErr);
+        Draws draws = {c.rec()->pOrderEngine->pModulus, 0};
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPGenKeyPair(d.bn, got.p, c.ec, secretDraw, &draws)) == qelStsNoErr);
+        QEL_CT_EXPECT(draws.calls == 2);
         qelct::release(d.bn, sizeof(_cpBigNum));
         qelct::release(d.bn->number, 4 * (size_t)d.bn->room);
         qelct::release(got.p, sizeof(_cpGFpECPoint));

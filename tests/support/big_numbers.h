@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "bignum/bn_state.h"
@@ -76,6 +78,13 @@ public:
             st()->number[i] = 0;
         st()->size = words;
     }
+    /* The size field set below 1: a state that holds no number and that no export writes, but a
+     * caller's own code may; the words stay as they were. */
+    void unsize(int size)
+    {
+        ASSERT_LT(size, 1);
+        st()->size = size;
+    }
     /* The value as signed hex, 8 digits a word; checks the invariants of a written value. */
     std::string hex()
     {
@@ -92,6 +101,18 @@ private:
     std::vector<uint8_t> mem_;
     _cpBigNum* p_;
 };
+
+/* States of `value` whose size field lies below 1: 0, -1 and INT_MIN, in that order (each to be
+ * refused like a size above what the value may have, without a word of it being read). */
+inline std::vector<std::unique_ptr<BigNum>> unsizedNumbers(int room, const std::string& value)
+{
+    std::vector<std::unique_ptr<BigNum>> all;
+    for (int size : {0, -1, INT_MIN}) {
+        all.emplace_back(new BigNum(room, value));
+        all.back()->unsize(size);
+    }
+    return all;
+}
 
 /* A state holding a value on pages of its own that are then made read-only: any write to it,
  * its number or its buffer faults. The bytes are kept to show they stay as they were. */

@@ -3,10 +3,12 @@
 #   ct_main.cpp; SOURCES default to every .cpp of the calling folder) run under valgrind's
 #   memcheck, which fails the test on any branch or memory address depending on bytes the
 #   program marked secret. The library makes a few verdicts on secrets public by design, each
-#   named at its value (cpCtDeclassify32, library/frame/constant_time.h): the programs are
-#   compiled, and the library files holding such a verdict are linked (BUILD_ct,
-#   library/CMakeLists.txt), with QEL_CT_VALIDATION, which marks those values defined for
-#   memcheck; nothing else is exempt. Each control case, the program's own
+#   named at its value by the out-of-line helper cpCtDeclassify32 (library/frame/declassify.cpp,
+#   which lists its reviewed callers): the programs link that one file built with
+#   QEL_CT_VALIDATION (BUILD_ct, library/CMakeLists.txt), which marks those values defined for
+#   memcheck, ahead of the library's archive, whose every other object they run as it ships;
+#   nothing else is exempt. A program without LIBRARY names BUILD_ct in LIBS when it calls the
+#   helper (tests/constant_time). Each control case, the program's own
 #   secret_branch and those named in CONTROLS, is a test of its own (NAME_control_<case>) that
 #   passes only when memcheck reports it: the proof that the check sees what it is there to see.
 #   The checks live in the host Release build (build/host), with valgrind and its headers, and
@@ -52,12 +54,8 @@ function(qel_ct_test name)
     foreach(build ${builds})
       qel_build_names(${build} suffix level)
       set(test ${name}${suffix})
-      qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_static CONTROLS ${T_CONTROLS})
+      qel_ct_test(${test} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${build}_ct ${build}_static CONTROLS ${T_CONTROLS})
       target_compile_definitions(test_${test} PRIVATE QEL_TEST_BUILD_${level}=1)
-      if(TARGET ${build}_ct)
-        target_sources(test_${test} PRIVATE $<TARGET_OBJECTS:${build}_ct>)
-        add_dependencies(test_${test} ${build}_ct)
-      endif()
     endforeach()
     return()
   endif()
@@ -65,7 +63,6 @@ function(qel_ct_test name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/include
                              ${CMAKE_SOURCE_DIR}/library ${QEL_VALGRIND_INCLUDE})
   target_compile_options(test_${name} PRIVATE -g)
-  target_compile_definitions(test_${name} PRIVATE QEL_CT_VALIDATION=1)
   target_link_libraries(test_${name} PRIVATE ${T_LIBS})
   set(memcheck ${QEL_VALGRIND} --tool=memcheck --error-exitcode=1 --track-origins=yes
       --expensive-definedness-checks=yes -q)
