@@ -8,8 +8,15 @@
 #       Writes OUT/pad{0,16,32,48}/library/libqelcp_ssse3.so and shows, for the first stub and
 #       for the hot kernels, where each lies in every placement: the stubs move by the padding,
 #       a kernel that keeps its offset within 64 bytes does not depend on it.
-#   scripts/placement.sh report [OUT]
-#       The same table again for builds made before.
+#   scripts/placement.sh shift [SRC [OUT]]
+#       Writes OUT/shift{16,32,48}/library/libqelcp_ssse3.so, whose every object holds that many
+#       bytes ahead of its first function (a forced include of a one-line assembly statement):
+#       the code that is not aligned itself moves against the 64-byte boundaries while the
+#       aligned kernels stay on theirs, as when code in front of them grows. Compiles the library
+#       once per size.
+#   scripts/placement.sh report [OUT [FOLDER...]]
+#       The address table again for builds made before: OUT/pad0 ... OUT/pad48, or the FOLDERs
+#       of OUT named (pad0 shift16 shift32 shift48 for the shifted objects).
 #   scripts/placement.sh run RUNS LIB.so...
 #       RUNS rounds of vs-openssl over the libraries in turn, pinned to one core (PERF_CPU,
 #       default 7), then the best of every row for each library and the spread of each row over
@@ -20,10 +27,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 pads="0 16 32 48"
-# The kernels whose placement the build report shows (substrings of their symbols).
+# The kernels whose placement the address table shows (substrings of their symbols), and callers
+# of theirs that are not aligned, which do move.
 kernels="cpMontMul_sse2 gsScrambleGet_sscm gs_mont_mul montMulFixedILi4E montSqrFixedILi4E
 cpMontMul64_BNU cpMulAdc_BNU_school cpMontRedAdc_BNU SafeEncrypt_RIJ128 encryptWide decryptWide
 UpdateSHA1 UpdateSHA256 UpdateSHA512 UpdateSM3"
+callers="gsMontExpWin_BNU_sscm_sse2 gfec_point_double cpModeEncryptCBC cpFixedUpdate"
 
 usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2; }
 
@@ -48,30 +57,53 @@ build() {
     report "$out"
 }
 
-# Addresses of the first stub and of the kernels in each placement, with their offset within
-# 64 bytes; fails when the stubs did not move by the padding.
+shift_objects() {
+    local src=${1:-$here} out
+    src=$(cd "$src" && pwd)
+    out=${2:-$src/build/placement}
+    for n in $pads; do
+        [ "$n" = 0 ] && continue
+        local dir=$out/shift$n
+        mkdir -p "$dir"
+        printf '__asm__(".text\\n\\t.skip %d\\n");\n' "$n" > "$dir/shift.h"
+        echo "== $dir"
+        CCACHE_BASEDIR=$src cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+            "-DCMAKE_CXX_FLAGS=-include $dir/shift.h" >/dev/null
+        CCACHE_BASEDIR=$src cmake --build "$dir" -j "${JOBS:-3}" --target qelcp_ssse3 -- --no-print-directory >/dev/null
+    done
+}
+
+# Addresses of the first stub, of the kernels and of some callers in each build folder, with
+# their offsets within 64 bytes; fails when the stubs of a padded build did not move by the
+# padding.
 report() {
-    python3 - "$1" "$kernels" $pads <<'EOF'
-import subprocess, sys
-out, kernels, pads = sys.argv[1], sys.argv[2].split(), [int(n) for n in sys.argv[3:]]
-def symbols(n):
-    lib = "%s/pad%d/library/libqelcp_ssse3.so" % (out, n)
+    local out=${1:-$here/build/placement}
+    [ $# -gt 0 ] && shift
+    local folders=${*:-pad0 pad16 pad32 pad48}
+    python3 - "$out" "$kernels $callers" $folders <<'EOF'
+import re, subprocess, sys
+out, names, folders = sys.argv[1], sys.argv[2].split(), sys.argv[3:]
+def symbols(folder):
+    lib = "%s/%s/library/libqelcp_ssse3.so" % (out, folder)
     text = subprocess.run(["nm", lib], check=True, capture_output=True, text=True).stdout
     return [(int(f[0], 16), f[2]) for f in (l.split() for l in text.splitlines()) if len(f) == 3 and f[1] in "tT"]
-table = {n: symbols(n) for n in pads}
-# The stubs open the text: the lowest exported name of the unpadded build is one of them.
-stub = min((a, s) for a, s in table[pads[0]] if s.startswith("qels"))[1]
-def address(n, name):
-    found = sorted(a for a, s in table[n] if s == name or (name != stub and name in s))
+table = {f: symbols(f) for f in folders}
+# The stubs open the text: the lowest exported name of the first folder's build is one of them.
+stub = min((a, s) for a, s in table[folders[0]] if s.startswith("qels"))[1]
+def address(folder, name):
+    found = sorted(a for a, s in table[folder] if s == name or (name != stub and name in s))
     return found[0] if found else None
-print("%-28s" % "symbol: address (mod 64)" + "".join("%16s" % ("pad %d" % n) for n in pads))
-for name in [stub] + kernels:
-    cells = [address(n, name) for n in pads]
+print("%-28s" % "symbol: address (mod 64)" + "".join("%16s" % f for f in folders))
+for name in [stub] + names:
+    cells = [address(f, name) for f in folders]
     if cells[0] is None:
         continue
     print("%-28s" % name + "".join("%16s" % ("%x (%d)" % (a, a % 64) if a is not None else "-") for a in cells))
-    if name == stub and any(a != cells[0] + n for a, n in zip(cells, pads)):
-        sys.exit("the stubs did not move by the padding")
+    base = address("pad0", stub) if "pad0" in table else None
+    for f, a in zip(folders, cells if name == stub and base is not None else []):
+        pad = re.fullmatch(r"pad(\d+)", f)
+        if pad and a != base + int(pad.group(1)):
+            sys.exit("the stubs did not move by the padding in " + f)
 EOF
 }
 
@@ -122,7 +154,8 @@ EOF
 
 case "${1:-}" in
     build) shift; build "$@" ;;
-    report) shift; report "${1:-$here/build/placement}" ;;
+    shift) shift; shift_objects "$@" ;;
+    report) shift; report "$@" ;;
     run) shift; [ $# -ge 2 ] || usage; run "$@" ;;
     *) usage ;;
 esac
