@@ -154,7 +154,8 @@ QEL_INLINE uint64_t redSteps(digit* t, const digit* m, int N, uint64_t k)
 }
 
 template <int N>
-QEL_HOT_KERNEL uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t montFactor)
+QEL_HOT_KERNEL uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m,
+                                      uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -177,7 +178,8 @@ QEL_HOT_KERNEL uint32_t* montSqrFixed(uint32_t* r, const uint32_t* a, const uint
 }
 
 template <int N>
-__attribute__((noinline)) QEL_HOT_KERNEL void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m, uint32_t montFactor)
+__attribute__((noinline)) QEL_HOT_KERNEL void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m,
+                                                           uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -267,7 +269,7 @@ extern const cpMont64Kernels cpMont64Table[9] = {{},          kernelsOf<1>(), ke
     case 16: call(8); return;
 
 QEL_HOT_KERNEL void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
-                     uint32_t montFactor, uint32_t* work)
+                                    uint32_t montFactor, uint32_t* work)
 {
     if (QEL_MONT64_STRAIGHT(n)) {
         cpMont64Table[n >> 1].mul(r, a, b, m, montFactor);
@@ -280,7 +282,8 @@ QEL_HOT_KERNEL void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32
     finalSubtractLong((digit*)r, t, t[N], m64, N);
 }
 
-QEL_HOT_KERNEL void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor, uint32_t* work)
+QEL_HOT_KERNEL void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor,
+                                    uint32_t* work)
 {
     if (QEL_MONT64_STRAIGHT(n)) {
         cpMont64Table[n >> 1].sqr(r, a, m, montFactor);

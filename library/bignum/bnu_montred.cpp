@@ -37,7 +37,8 @@ QEL_INLINE void montRedSteps(uint32_t* r, uint32_t* t, const uint32_t* m, int n,
 }
 
 template <int N>
-__attribute__((noinline)) QEL_HOT_KERNEL static void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m, uint32_t k)
+__attribute__((noinline)) QEL_HOT_KERNEL static void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m,
+                                                                  uint32_t k)
 {
     montRedSteps(r, t, m, N, k);
 }

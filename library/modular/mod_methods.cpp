@@ -24,7 +24,8 @@ QEL_HOT_KERNEL uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 }
 
 /* The product and square through a double-length temporary from the pool. */
-static __attribute__((noinline)) QEL_HOT_KERNEL uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+static __attribute__((noinline)) QEL_HOT_KERNEL uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b,
+                                                                    gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 2);

@@ -99,7 +99,7 @@ extern "C" QEL_HOT_KERNEL void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* 
 }
 
 extern "C" QEL_HOT_KERNEL void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
-                                   const uint16_t* pReduction)
+                                                  const uint16_t* pReduction)
 {
     (void)pReduction;
     const Key h = keyOf(pTable);
