@@ -154,7 +154,8 @@ QEL_INLINE uint64_t redSteps(digit* t, const digit* m, int N, uint64_t k)
 }
 
 template <int N>
-uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t montFactor)
+QEL_HOT_KERNEL uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m,
+                                      uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -165,7 +166,7 @@ uint32_t* montMulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const 
 }
 
 template <int N>
-uint32_t* montSqrFixed(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor)
+QEL_HOT_KERNEL uint32_t* montSqrFixed(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -177,7 +178,8 @@ uint32_t* montSqrFixed(uint32_t* r, const uint32_t* a, const uint32_t* m, uint32
 }
 
 template <int N>
-__attribute__((noinline)) void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m, uint32_t montFactor)
+__attribute__((noinline)) QEL_HOT_KERNEL void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m,
+                                                           uint32_t montFactor)
 {
     const digit* m64 = (const digit*)m;
     const uint64_t k = liftFactor(montFactor, m64[0]);
@@ -188,7 +190,7 @@ __attribute__((noinline)) void montRedFixed(uint32_t* r, uint32_t* t, const uint
 
 /* r = a + b mod m */
 template <int N>
-uint32_t* modAddFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
+QEL_HOT_KERNEL uint32_t* modAddFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
 {
     const digit *a64 = (const digit*)a, *b64 = (const digit*)b;
     uint64_t s[N], c = 0;
@@ -204,7 +206,7 @@ uint32_t* modAddFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const u
 
 /* r = a - b mod m: m added back under the mask of the borrow */
 template <int N>
-uint32_t* modSubFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
+QEL_HOT_KERNEL uint32_t* modSubFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m)
 {
     const digit *a64 = (const digit*)a, *b64 = (const digit*)b, *m64 = (const digit*)m;
     uint64_t d[N], borrow = 0;
@@ -227,7 +229,7 @@ uint32_t* modSubFixed(uint32_t* r, const uint32_t* a, const uint32_t* b, const u
 
 /* r = a/2 mod m: a + (m if a is odd), halved with the carry as its top bit */
 template <int N>
-uint32_t* modHalfFixed(uint32_t* r, const uint32_t* a, const uint32_t* m)
+QEL_HOT_KERNEL uint32_t* modHalfFixed(uint32_t* r, const uint32_t* a, const uint32_t* m)
 {
     const digit *a64 = (const digit*)a, *m64 = (const digit*)m;
     const uint64_t odd = cpCtMaskFromBit64(a64[0]);
@@ -266,8 +268,8 @@ extern const cpMont64Kernels cpMont64Table[9] = {{},          kernelsOf<1>(), ke
     case 14: call(7); return; \
     case 16: call(8); return;
 
-void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
-                     uint32_t montFactor, uint32_t* work)
+QEL_HOT_KERNEL void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, int n,
+                                    uint32_t montFactor, uint32_t* work)
 {
     if (QEL_MONT64_STRAIGHT(n)) {
         cpMont64Table[n >> 1].mul(r, a, b, m, montFactor);
@@ -280,7 +282,8 @@ void cpMontMul64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* b, const ui
     finalSubtractLong((digit*)r, t, t[N], m64, N);
 }
 
-void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor, uint32_t* work)
+QEL_HOT_KERNEL void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, uint32_t montFactor,
+                                    uint32_t* work)
 {
     if (QEL_MONT64_STRAIGHT(n)) {
         cpMont64Table[n >> 1].sqr(r, a, m, montFactor);
@@ -294,7 +297,7 @@ void cpMontSqr64_BNU(uint32_t* r, const uint32_t* a, const uint32_t* m, int n, u
     finalSubtractLong((digit*)r, t + N, e, m64, N);
 }
 
-void cpMontRed64_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor)
+QEL_HOT_KERNEL void cpMontRed64_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor)
 {
 #define RED(N) montRedFixed<N>(r, t, m, montFactor)
     switch (n) { MONT64_SIZES(RED) }

@@ -37,12 +37,13 @@ QEL_INLINE void montRedSteps(uint32_t* r, uint32_t* t, const uint32_t* m, int n,
 }
 
 template <int N>
-__attribute__((noinline)) static void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m, uint32_t k)
+__attribute__((noinline)) QEL_HOT_KERNEL static void montRedFixed(uint32_t* r, uint32_t* t, const uint32_t* m,
+                                                                  uint32_t k)
 {
     montRedSteps(r, t, m, N, k);
 }
 
-void cpMontRedAdc_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor)
+QEL_HOT_KERNEL void cpMontRedAdc_BNU(uint32_t* r, uint32_t* t, const uint32_t* m, int n, uint32_t montFactor)
 {
     switch (n) {
     case 4: montRedFixed<4>(r, t, m, montFactor); return;

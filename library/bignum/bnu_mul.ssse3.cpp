@@ -31,7 +31,7 @@ QEL_INLINE void mulSquareSteps(uint32_t* r, const uint32_t* a, const uint32_t* b
 }
 
 template <int N>
-__attribute__((noinline)) static void mulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b)
+__attribute__((noinline)) QEL_HOT_KERNEL static void mulFixed(uint32_t* r, const uint32_t* a, const uint32_t* b)
 {
     mulSquareSteps(r, a, b, N);
 }
@@ -49,7 +49,7 @@ QEL_INLINE uint32_t mulRow(uint32_t* r, const uint32_t* a, int nA, uint32_t d)
     return (uint32_t)c;
 }
 
-static void mulGeneric(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
+QEL_HOT_KERNEL static void mulGeneric(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
 {
     for (int i = 0; i < nA + nB; i++)
         r[i] = 0;
@@ -57,7 +57,7 @@ static void mulGeneric(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b
         r[j + nA] = mulRow(r + j, a, nA, b[j]);
 }
 
-uint32_t cpMulAdc_BNU_school(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
+QEL_HOT_KERNEL uint32_t cpMulAdc_BNU_school(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
 {
     if (a == b) {
         cpSqrAdc_BNU_school(r, a, nA);

@@ -46,13 +46,13 @@ QEL_INLINE void sqrSteps(uint32_t* r, const uint32_t* a, int n)
 }
 
 template <int N>
-__attribute__((noinline)) static void sqrFixed(uint32_t* r, const uint32_t* a)
+__attribute__((noinline)) QEL_HOT_KERNEL static void sqrFixed(uint32_t* r, const uint32_t* a)
 {
     sqrSteps(r, a, N);
 }
 
 /* 18 digits and more: the same steps as loops. */
-static void sqrLoops(uint32_t* r, const uint32_t* a, int n)
+QEL_HOT_KERNEL static void sqrLoops(uint32_t* r, const uint32_t* a, int n)
 {
     uint64_t c = 0;
     r[0] = 0;
@@ -96,7 +96,7 @@ static void sqr2(uint32_t* r, const uint32_t* a)
     r[3] = (uint32_t)(top >> 32);
 }
 
-void cpSqrAdc_BNU_school(uint32_t* r, const uint32_t* a, int n)
+QEL_HOT_KERNEL void cpSqrAdc_BNU_school(uint32_t* r, const uint32_t* a, int n)
 {
     switch (n) {
     case 1: {

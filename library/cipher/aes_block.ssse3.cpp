@@ -409,24 +409,33 @@ AES_INLINE void decryptLanes(__m128i* s, int rounds, const LaneKeys& K)
     }
 }
 
-__attribute__((noinline)) void encryptWide(__m128i* s, int rounds, const LaneKeys& K) { encryptLanes<kLanes>(s, rounds, K); }
-__attribute__((noinline)) void encryptWideFrom3(__m128i* s, int rounds, const LaneKeys& K) { encryptRoundsFrom<kLanes>(s, 3, rounds, K); }
-__attribute__((noinline)) void decryptWide(__m128i* s, int rounds, const LaneKeys& K) { decryptLanes<kLanes>(s, rounds, K); }
+__attribute__((noinline)) QEL_HOT_KERNEL void encryptWide(__m128i* s, int rounds, const LaneKeys& K)
+{
+    encryptLanes<kLanes>(s, rounds, K);
+}
+__attribute__((noinline)) QEL_HOT_KERNEL void encryptWideFrom3(__m128i* s, int rounds, const LaneKeys& K)
+{
+    encryptRoundsFrom<kLanes>(s, 3, rounds, K);
+}
+__attribute__((noinline)) QEL_HOT_KERNEL void decryptWide(__m128i* s, int rounds, const LaneKeys& K)
+{
+    decryptLanes<kLanes>(s, rounds, K);
+}
 
 }  // namespace
 
 extern "C" const cpAesBlockSet cpAesBlocks = {SafeEncrypt_RIJ128, SafeDecrypt_RIJ128, nullptr, nullptr, 0};
 
-extern "C" void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                   const void* /* pTable */)
+extern "C" QEL_HOT_KERNEL void SafeEncrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                                  const void* /* pTable */)
 {
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
     encryptOne(&s, rounds, pKeys);
     _mm_storeu_si128((__m128i*)pOut, s);
 }
 
-extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                   const void* /* pTable */)
+extern "C" QEL_HOT_KERNEL void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                                  const void* /* pTable */)
 {
     __m128i s = _mm_loadu_si128((const __m128i*)pIn);
     decryptOne(&s, rounds, pKeys);
@@ -434,7 +443,8 @@ extern "C" void SafeDecrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds
 }
 
 /* Whole groups of kLanes blocks in the multi-block form, then the rest one at a time. */
-extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+extern "C" QEL_HOT_KERNEL void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                        const uint32_t* pKeys)
 {
     if (blocks >= kLanes) {
         LaneKeys K;
@@ -453,7 +463,8 @@ extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int 
         SafeEncrypt_RIJ128(pIn, pOut, rounds, pKeys, nullptr);
 }
 
-extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+extern "C" QEL_HOT_KERNEL void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                        const uint32_t* pKeys)
 {
     if (blocks >= kLanes) {
         LaneKeys K;
@@ -520,8 +531,8 @@ struct CtrFirstRounds {
 /* kCtrGroups groups of four blocks at once, their column copies side by side. */
 enum { kCtrGroups = 4 };
 
-__attribute__((noinline)) void ctrFirstRounds(CtrFirstRounds* c, const cpCounter16* counter, const LaneKeys& K,
-                                              __m128i (*s)[kLanes])
+__attribute__((noinline)) QEL_HOT_KERNEL void ctrFirstRounds(CtrFirstRounds* c, const cpCounter16* counter,
+                                                             const LaneKeys& K, __m128i (*s)[kLanes])
 {
     const GF16Tables t = loadGF16(ENCODE_DATA);
     const __m128i block = cpCounter16Block(counter);
@@ -550,8 +561,8 @@ __attribute__((noinline)) void ctrFirstRounds(CtrFirstRounds* c, const cpCounter
 
 }  // namespace
 
-extern "C" void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
-                                      uint8_t* pCounter, int ctrBits)
+extern "C" QEL_HOT_KERNEL void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                     const uint32_t* pKeys, uint8_t* pCounter, int ctrBits)
 {
     cpCounter16 counter;
     cpCounter16Load(&counter, pCounter, ctrBits);
@@ -611,8 +622,8 @@ extern "C" void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blo
     _mm_storeu_si128((__m128i*)pCounter, cpCounter16Block(&counter));
 }
 
-extern "C" void SafeDecryptCBC_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
-                                      uint8_t* pChain)
+extern "C" QEL_HOT_KERNEL void SafeDecryptCBC_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                     const uint32_t* pKeys, uint8_t* pChain)
 {
     __m128i prev = _mm_loadu_si128((const __m128i*)pChain);
     /* Every ciphertext block of a group is read before any output of the group is written, so

@@ -115,7 +115,7 @@ QEL_INLINE __m128i mulReversed(__m128i x, const Rows& r)
 
 }  // namespace
 
-extern "C" void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction)
+extern "C" QEL_HOT_KERNEL void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction)
 {
     (void)pReduction;
     Rows r;
@@ -125,8 +125,8 @@ extern "C" void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const u
     cpCtWipe(&r, sizeof r);
 }
 
-extern "C" void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
-                                   const uint16_t* pReduction)
+extern "C" QEL_HOT_KERNEL void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
+                                                  const uint16_t* pReduction)
 {
     (void)pReduction;
     if (len < 16)

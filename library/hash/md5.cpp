@@ -11,7 +11,7 @@
     a += f(b, c, d) + cpLoad32(pMsg + 4 * (k)) + (uint32_t)(t); \
     a = cpRotL32(a, s) + b;
 
-void UpdateMD5(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateMD5(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     (void)pConsts;
     uint8_t* h = (uint8_t*)pHash;

@@ -30,7 +30,7 @@
     SHA1_ROUNDS5(f, k, (t) + 10)    \
     SHA1_ROUNDS5(f, k, (t) + 15)
 
-void UpdateSHA1(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateSHA1(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     (void)pConsts;
     uint8_t* h = (uint8_t*)pHash;

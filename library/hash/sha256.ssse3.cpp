@@ -71,7 +71,7 @@ QEL_INLINE __m128i sha256Schedule4(__m128i x0, __m128i x1, __m128i x2, __m128i x
 /* W + K of one group of four into the scratch. */
 #define SHA256_WK(x, k) _mm_store_si128((__m128i*)wk, _mm_add_epi32(x, _mm_load_si128((const __m128i*)(k))))
 
-void UpdateSHA256(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateSHA256(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     const uint32_t* K = (const uint32_t*)pConsts;
     const __m128i swap = _mm_load_si128((const __m128i*)SWP_BYTE);

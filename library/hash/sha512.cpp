@@ -59,7 +59,7 @@ QEL_INLINE void expand(uint64_t* W)
         h = _mm_add_epi64(t1, _mm_add_epi64(bigSigma0(a), maj));                                  \
     }
 
-void UpdateSHA512(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateSHA512(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     const uint64_t* K = (const uint64_t*)pConsts;
     uint8_t* hash = (uint8_t*)pHash;

@@ -6,7 +6,7 @@ namespace {
 alignas(16) const uint8_t SWP_BYTE64[16] = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8};
 }
 
-void cpSHA512LoadMessage(uint64_t* W, const uint8_t* pMsg)
+QEL_HOT_KERNEL void cpSHA512LoadMessage(uint64_t* W, const uint8_t* pMsg)
 {
     const __m128i swap = _mm_load_si128((const __m128i*)SWP_BYTE64);
     for (int i = 0; i < 16; i += 2) {

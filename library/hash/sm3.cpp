@@ -44,7 +44,7 @@
     SM3_ROUNDS4(FF, GG, (j) + 8)       \
     SM3_ROUNDS4(FF, GG, (j) + 12)
 
-void UpdateSM3(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateSM3(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     const uint32_t* K = (const uint32_t*)pConsts;
     uint8_t* hash = (uint8_t*)pHash;

@@ -11,7 +11,7 @@
 
 /* ---- multiplicative ---- */
 
-uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
+QEL_HOT_KERNEL uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 {
 #if defined(__x86_64__)
     if ((e->modLen & 1) == 0) {
@@ -24,7 +24,8 @@ uint32_t* gs_mont_red(uint32_t* r, uint32_t* t, gsModEngine* e)
 }
 
 /* The product and square through a double-length temporary from the pool. */
-static __attribute__((noinline)) uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+static __attribute__((noinline)) QEL_HOT_KERNEL uint32_t* mulPooled(uint32_t* r, const uint32_t* a, const uint32_t* b,
+                                                                    gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 2);
@@ -41,7 +42,7 @@ static __attribute__((noinline)) uint32_t* mulPooled(uint32_t* r, const uint32_t
     return r;
 }
 
-static __attribute__((noinline)) uint32_t* sqrPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
+static __attribute__((noinline)) QEL_HOT_KERNEL uint32_t* sqrPooled(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
     const int n = e->modLen;
     uint32_t* t = gsPoolTake(e, 2);
@@ -59,7 +60,7 @@ static __attribute__((noinline)) uint32_t* sqrPooled(uint32_t* r, const uint32_t
 }
 
 /* The straight-line sizes jump to their kernel without a frame of their own. */
-uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
+QEL_HOT_KERNEL uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEngine* e)
 {
 #if defined(__x86_64__)
     const int n = e->modLen;
@@ -69,7 +70,7 @@ uint32_t* gs_mont_mul(uint32_t* r, const uint32_t* a, const uint32_t* b, gsModEn
     return mulPooled(r, a, b, e);
 }
 
-uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
+QEL_HOT_KERNEL uint32_t* gs_mont_sqr(uint32_t* r, const uint32_t* a, gsModEngine* e)
 {
 #if defined(__x86_64__)
     const int n = e->modLen;

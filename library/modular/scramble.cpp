@@ -41,7 +41,7 @@ QEL_INLINE void scanRuns(uint32_t* val, int len, const uint32_t* tbl, const uint
     }
 }
 
-void gsScrambleGet_sscm(uint32_t* val, int len, const uint32_t* tbl, int idx, int w)
+QEL_HOT_KERNEL void gsScrambleGet_sscm(uint32_t* val, int len, const uint32_t* tbl, int idx, int w)
 {
     /* One mask per entry, all ones for the entry idx (compared on all 32 bits: an idx outside
      * the table reads zeros). */

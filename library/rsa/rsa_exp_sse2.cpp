@@ -91,8 +91,8 @@ QEL_INLINE void normalise(uint64_t* r, const uint64_t* T, int J)
 /* r = a*b/R' mod m, almost reduced. a, b and m: 16-byte aligned vectors, zero from digit J up
  * to J+2; T: J+4 lanes of work, 16-byte aligned. r may be a or b. Interleaved: each round takes
  * two digits of a and two reduction digits and moves the accumulator down two lanes. */
-void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, int J, uint32_t factor,
-                    uint64_t* T)
+QEL_HOT_KERNEL void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, int J,
+                                   uint32_t factor, uint64_t* T)
 {
     memset(T, 0, 8 * (size_t)(J + 4));
     int i = 0;

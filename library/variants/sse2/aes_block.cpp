@@ -204,32 +204,34 @@ QEL_INLINE void cryptBlock(const uint8_t* pIn, uint8_t* pOut, int rounds, const 
 }  // namespace
 
 /* The table argument is not read: the tables are the library's own. */
-extern "C" void Safe2Encrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                    const void* /* pTable */)
+extern "C" QEL_HOT_KERNEL void Safe2Encrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                                   const void* /* pTable */)
 {
     cryptBlock(pIn, pOut, rounds, pKeys, encryptState);
 }
 
-extern "C" void Safe2Decrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
-                                    const void* /* pTable */)
+extern "C" QEL_HOT_KERNEL void Safe2Decrypt_RIJ128(const uint8_t* pIn, uint8_t* pOut, int rounds, const uint32_t* pKeys,
+                                                   const void* /* pTable */)
 {
     cryptBlock(pIn, pOut, rounds, pKeys, decryptState);
 }
 
-extern "C" void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+extern "C" QEL_HOT_KERNEL void SafeEncryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                        const uint32_t* pKeys)
 {
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         Safe2Encrypt_RIJ128(pIn, pOut, rounds, pKeys, RijEncSbox);
 }
 
-extern "C" void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys)
+extern "C" QEL_HOT_KERNEL void SafeDecryptBlocks_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                        const uint32_t* pKeys)
 {
     for (; blocks > 0; blocks--, pIn += 16, pOut += 16)
         Safe2Decrypt_RIJ128(pIn, pOut, rounds, pKeys, RijDecSbox);
 }
 
-extern "C" void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
-                                      uint8_t* pCounter, int ctrBits)
+extern "C" QEL_HOT_KERNEL void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                     const uint32_t* pKeys, uint8_t* pCounter, int ctrBits)
 {
     cpCounter16 counter;
     cpCounter16Load(&counter, pCounter, ctrBits);
@@ -244,8 +246,8 @@ extern "C" void SafeEncryptCTR_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blo
     cpCtWipe(ks, sizeof ks); /* keystream */
 }
 
-extern "C" void SafeDecryptCBC_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const uint32_t* pKeys,
-                                      uint8_t* pChain)
+extern "C" QEL_HOT_KERNEL void SafeDecryptCBC_RIJ128(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                                     const uint32_t* pKeys, uint8_t* pChain)
 {
     alignas(16) uint8_t prev[16], c[16], s[16];
     memcpy(prev, pChain, 16);

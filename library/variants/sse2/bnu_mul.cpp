@@ -26,7 +26,7 @@ QEL_INLINE uint32_t mulAdd2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint
 
 }  // namespace
 
-uint32_t cpMulAdc_BNU_school(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
+QEL_HOT_KERNEL uint32_t cpMulAdc_BNU_school(uint32_t* r, const uint32_t* a, int nA, const uint32_t* b, int nB)
 {
     for (int k = 0; k < nA + nB; k++)
         r[k] = 0;

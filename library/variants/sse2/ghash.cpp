@@ -92,14 +92,14 @@ QEL_INLINE void store(uint8_t* p, U128 x)
 
 }  // namespace
 
-extern "C" void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction)
+extern "C" QEL_HOT_KERNEL void AesGcmMulGcm_table2K(uint8_t* pX, const uint8_t* pTable, const uint16_t* pReduction)
 {
     (void)pReduction;
     store(pX, mulH(load(pX), keyOf(pTable)));
 }
 
-extern "C" void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
-                                   const uint16_t* pReduction)
+extern "C" QEL_HOT_KERNEL void AesGcmAuth_table2K(uint8_t* pHash, const uint8_t* pSrc, int len, const uint8_t* pTable,
+                                                  const uint16_t* pReduction)
 {
     (void)pReduction;
     const Key h = keyOf(pTable);

@@ -33,7 +33,7 @@
     SHA256_ROUND(c, d, e, f, g, h, a, b, (t) + 6, k6)        \
     SHA256_ROUND(b, c, d, e, f, g, h, a, (t) + 7, k7)
 
-void UpdateSHA256(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
+QEL_HOT_KERNEL void UpdateSHA256(void* pHash, const uint8_t* pMsg, int len, const void* pConsts)
 {
     (void)pConsts;
     uint8_t* hash = (uint8_t*)pHash;

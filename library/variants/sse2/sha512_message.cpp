@@ -3,7 +3,7 @@
 #include <emmintrin.h>
 #include "hash/sha512_message.h"
 
-void cpSHA512LoadMessage(uint64_t* W, const uint8_t* pMsg)
+QEL_HOT_KERNEL void cpSHA512LoadMessage(uint64_t* W, const uint8_t* pMsg)
 {
     for (int i = 0; i < 16; i += 2) {
         __m128i m = _mm_loadu_si128((const __m128i*)(pMsg + 8 * i));
