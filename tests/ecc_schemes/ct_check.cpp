@@ -50,7 +50,7 @@ struct Num {
 /* A standard curve of the checks: its order, keys d and k, a digest e, and what is known of the
  * results (d*G, ECDSA's r and s); where that is null, the same call with the keys public is the
  * reference. */
-struct Spec {
+struct CurveCase {
     int bits;
     const _cpGFpMethod* (*method)(void);
     QelStatusCode (*init)(const _cpGFp*, _cpGFpEC*);
@@ -60,7 +60,7 @@ struct Spec {
 };
 
 /* P-256 with a key pair of the ECDSA test vectors (FIPS 186-3 SigGen, SHA-256, first record). */
-const Spec kP256 = {256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECBindGxyTblStd256r1,
+const CurveCase kP256 = {256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECBindGxyTblStd256r1,
                     "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551",
                     "519b423d715f8b581f4fa8ee59f4771a5b44c8130b4e3eacca54a56dda72b464",
                     "94a1bbb14b906a61a280f245f9e93c7f3b4a6247824f5d33b9670787642a68de",
@@ -70,38 +70,38 @@ const Spec kP256 = {256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsGFpECB
                     "f3ac8061b514795b8843e3d6629527ed2afd6b1f6a555a7acabb5e6f79c8c2ac",
                     "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903"};
 /* P-384: twelve words of order, past the eight of the other curves. */
-const Spec kP384 = {384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1,
+const CurveCase kP384 = {384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1,
                     "ffffffffffffffffffffffffffffffffffffffffffffffffc7634d81f4372ddf581a0db248b0a77aecec196accc52973",
                     "f1d462d717c2d084b1511cf3824bd7ef683790c39dcb65807563d6572a020a8f39fe2e66a11e92a9596fa8b585086adf",
                     "375e81f2d2dbb4d92c831f13699c77e5d42e859e8da7a40c6e5d1574b605a9b8f218dc8e1638ec4eaa34e406971d0eda",
                     "19c8d86f2637ab304a370641a0de0bba9a7761df3b9ddc2340ebf4aec924c2f024367cefada9a3968911dd4e394ceabb",
                     nullptr, nullptr, nullptr};
-const Spec* const kCurves[] = {&kP256, &kP384};
+const CurveCase* const kCurves[] = {&kP256, &kP384};
 
 struct StdCurve {
     std::vector<uint8_t> field, curve, scratch, point;
     _cpGFpEC* ec;
     _cpGFpECPoint* q;
     int elemLen;
-    StdCurve(const Spec& spec, bool table)
+    StdCurve(const CurveCase& row, bool table)
     {
         int size = 0;
-        qelsGFpGetSize(spec.bits, &size);
+        qelsGFpGetSize(row.bits, &size);
         field.resize((size_t)size);
-        qelsGFpInitFixed(spec.bits, spec.method(), (_cpGFp*)field.data());
+        qelsGFpInitFixed(row.bits, row.method(), (_cpGFp*)field.data());
         qelsGFpECGetSize((_cpGFp*)field.data(), &size);
         curve.resize((size_t)size);
         ec = (_cpGFpEC*)curve.data();
-        spec.init((_cpGFp*)field.data(), ec);
+        row.init((_cpGFp*)field.data(), ec);
         if (table)
-            spec.bind(ec);
+            row.bind(ec);
         qelsGFpECScratchBufferSize(2, ec, &size);
         scratch.resize((size_t)size);
         qelsGFpECPointGetSize(ec, &size);
         point.resize((size_t)size);
         q = (_cpGFpECPoint*)point.data();
         qelsGFpECPointInit(nullptr, nullptr, q, ec);
-        elemLen = (spec.bits + 31) / 32;
+        elemLen = (row.bits + 31) / 32;
     }
     std::string affine(_cpGFpECPoint* p)
     {
@@ -117,12 +117,12 @@ int reveal(QelStatusCode sts) { return qelct::reveal((int)sts); }
 
 QEL_CT_CASE(signatures)
 {
-    for (const Spec* spec : kCurves) {
+    for (const CurveCase* row : kCurves) {
         for (bool table : {false, true}) {
-            StdCurve c(*spec, table);
-            Num e(spec->e), d(spec->d), k(spec->k), r("0"), s("0");
-            std::string wantR = spec->r ? spec->r : "", wantS = spec->s ? spec->s : "";
-            if (!spec->r) {
+            StdCurve c(*row, table);
+            Num e(row->e), d(row->d), k(row->k), r("0"), s("0");
+            std::string wantR = row->r ? row->r : "", wantS = row->s ? row->s : "";
+            if (!row->r) {
                 QEL_CT_EXPECT(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data()) == 0);
                 wantR = r.hex();
                 wantS = s.hex();
@@ -134,7 +134,7 @@ QEL_CT_CASE(signatures)
             QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
-            Num n(spec->n), zero("0");
+            Num n(row->n), zero("0");
             n.markSecret();
             zero.markSecret();
             for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
@@ -149,12 +149,12 @@ QEL_CT_CASE(signatures)
 
 QEL_CT_CASE(public_key)
 {
-    for (const Spec* spec : kCurves) {
+    for (const CurveCase* row : kCurves) {
         for (bool table : {false, true}) {
-            StdCurve c(*spec, table);
-            Num d(spec->d), n(spec->n);
-            std::string want = spec->q ? spec->q : "";
-            if (!spec->q) {
+            StdCurve c(*row, table);
+            Num d(row->d), n(row->n);
+            std::string want = row->q ? row->q : "";
+            if (!row->q) {
                 QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == 0);
                 want = c.affine(c.q);
                 qelsGFpECSetPointAtInfinity(c.q, c.ec);
@@ -171,9 +171,9 @@ QEL_CT_CASE(public_key)
 
 QEL_CT_CASE(shared_secrets)
 {
-    for (const Spec* spec : kCurves) {
-        StdCurve c(*spec, false);
-        Num d(spec->d), k(spec->k), share("0"), other("0"), n(spec->n);
+    for (const CurveCase* row : kCurves) {
+        StdCurve c(*row, false);
+        Num d(row->d), k(row->k), share("0"), other("0"), n(row->n);
         qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data());
         k.markSecret();
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
@@ -191,10 +191,10 @@ QEL_CT_CASE(shared_secrets)
  * the verdict the test makes public). Q is public. */
 QEL_CT_CASE(key_pair_test)
 {
-    for (const Spec* spec : kCurves) {
+    for (const CurveCase* row : kCurves) {
         for (bool table : {false, true}) {
-            StdCurve c(*spec, table);
-            Num d(spec->d), k(spec->k), n(spec->n);
+            StdCurve c(*row, table);
+            Num d(row->d), k(row->k), n(row->n);
             QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);
             d.markSecret();
             k.markSecret();
