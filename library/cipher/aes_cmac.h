@@ -7,7 +7,7 @@
 
 #define AES_CMAC_CTX_ID 0x434D4143u
 
-struct alignas(16) cpAesCmacCtx {
+struct alignas(16) _cpAesCmacCtx {
     uint32_t id;
     int32_t buffered; /* 0 to 16 bytes in `block`; the last block is always held back */
     alignas(16) uint8_t k1[16];
@@ -16,6 +16,7 @@ struct alignas(16) cpAesCmacCtx {
     uint8_t mac[16]; /* CBC-MAC of the blocks before the held-back one */
     alignas(16) cpAesCtx aes;
 };
+typedef struct _cpAesCmacCtx cpAesCmacCtx;
 #if defined(__i386__)
 static_assert(sizeof(cpAesCmacCtx) == 640, "the 32-bit record is 640 bytes");
 #endif

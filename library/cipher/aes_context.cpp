@@ -136,6 +136,7 @@ cpBlockCipher cpAesCipher(const cpAesCtx* ctx)
     c.decryptBlocks = decryptBlocks;
     c.encryptCtr = encryptCtr;
     c.decryptCbc = decryptCbc;
+    c.encryptCbc = nullptr;
     c.unitsPerThread = ctx->hwFlag == (uint32_t)qelCPUID_AES ? 256 : 32;
     return c;
 }

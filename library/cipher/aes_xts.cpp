@@ -13,12 +13,13 @@
 
 namespace {
 
-struct cpAesXtsCtx {
+struct _cpAesXtsCtx {
     uint32_t id;
     int32_t dataUnitBits;
     alignas(16) cpAesCtx dataKey;
     alignas(16) cpAesCtx tweakKey;
 };
+typedef struct _cpAesXtsCtx cpAesXtsCtx;
 #if defined(__i386__)
 static_assert(sizeof(cpAesXtsCtx) == 1136, "the 32-bit record takes 1136 bytes");
 #endif

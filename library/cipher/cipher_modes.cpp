@@ -233,6 +233,10 @@ void cpModeDecryptECB(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t
 void cpModeEncryptCBC(const cpBlockCipher* pCipher, const uint8_t* pSrc, uint8_t* pDst, int len, const uint8_t* pIV)
 {
     const int bs = pCipher->blockSize;
+    if (pCipher->encryptCbc) {
+        pCipher->encryptCbc(pSrc, pDst, len / bs, pCipher->rounds, pCipher->encKeys, pIV);
+        return;
+    }
     uint8_t x[CP_MAX_BLOCK_SIZE];
     const uint8_t* prev = pIV;
     for (int i = 0; i < len; i += bs) {

@@ -29,6 +29,9 @@ typedef void (*cpCipherCtrFn)(const uint8_t* pIn, uint8_t* pOut, int blocks, int
  * the last ciphertext block; out may equal in. */
 typedef void (*cpCipherCbcFn)(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds, const void* pKeys,
                               uint8_t* pChain);
+/* CBC encryption of whole blocks from pIV, which is not written; out may equal in. */
+typedef void (*cpCipherCbcEncryptFn)(const uint8_t* pIn, uint8_t* pOut, int blocks, int rounds,
+                                     const void* pKeys, const uint8_t* pIV);
 
 /* The four block functions are required; the counter and CBC kernels are optional. */
 struct cpBlockCipher {
@@ -42,6 +45,7 @@ struct cpBlockCipher {
     cpCipherBlocksFn decryptBlocks;
     cpCipherCtrFn encryptCtr;   /* may be null: counter blocks go through encryptBlocks */
     cpCipherCbcFn decryptCbc;   /* may be null: decryptBlocks, then the chaining XOR */
+    cpCipherCbcEncryptFn encryptCbc; /* may be null: encryptBlock block by block */
     /* ECB, CBC and CFB decryption and CTR run one thread per this many units (blocks, CFB
      * segments), at least one and at most the library's thread count; 0 keeps every mode
      * on the caller's thread. Otherwise at least blockSize, so that every share of one-byte

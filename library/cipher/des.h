@@ -48,8 +48,9 @@ struct cpDesSpBox {
 };
 extern const cpDesSpBox DESspbox;
 
-/* The 32 round keys of an 8-byte key: encryption round keys 1 to 16 and their reverse. */
-void SetKey_DES(const uint8_t* pKey, cpDesRoundKey* pEncKeys, cpDesRoundKey* pDecKeys);
+/* The key schedule of an 8-byte key: writes both round-key arrays of the record, encryption
+ * round keys 1 to 16 and their reverse (not the id). */
+void SetKey_DES(const uint8_t* pKey, cpDesCtx* ctx);
 
 /* One DES encryption (or, with the reversed keys, decryption) of the block held as a 64-bit
  * value: bytes 0-3 little endian in the low half, bytes 4-7 in the high half. Every S-box and
@@ -57,14 +58,32 @@ void SetKey_DES(const uint8_t* pKey, cpDesRoundKey* pEncKeys, cpDesRoundKey* pDe
  * key or the data. */
 uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable);
 
-/* Triple DES: the three round-key arrays in the order applied (encryption: key 1's encryption,
- * key 2's decryption, key 3's encryption keys; decryption the inverse of that). */
+/* Triple DES over whole 8-byte blocks, each block through Cipher_DES three times with the three
+ * round-key arrays in the order applied and the table (DESspbox): for encryption key 1's
+ * encryption, key 2's decryption and key 3's encryption keys, for decryption key 3's
+ * decryption, key 2's encryption and key 1's decryption keys. Source and destination need no
+ * alignment and may be the same buffer (other overlaps are not supported).
+ *   ECB_TDES: every block on its own, either direction.
+ *   EncryptCBC_TDES: chained from pIV, which is not written.
+ *   DecryptCBC_TDES: chained from pChain, which is left at the last ciphertext block; each
+ *   ciphertext block is read before its plaintext is written. */
+void ECB_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, const cpDesRoundKey* pKeys1,
+              const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3, const cpDesSpBox* pTable);
+void EncryptCBC_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, const uint8_t* pIV,
+                     const cpDesRoundKey* pKeys1, const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3,
+                     const cpDesSpBox* pTable);
+void DecryptCBC_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, uint8_t* pChain,
+                     const cpDesRoundKey* pKeys1, const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3,
+                     const cpDesSpBox* pTable);
+
+/* The three round-key arrays of one direction, in the order applied. */
 struct cpTdesKeys {
     const cpDesRoundKey* stage[3];
 };
 
 /* The three contexts as the shared modes take a block cipher: 8-byte blocks, one thread per
- * 16 units. The record points into the key sets, which must outlive it. */
+ * 16 units, ECB and CBC through the loops above. The record points into the key sets, which
+ * must outlive it. */
 cpBlockCipher cpTdesCipher(cpTdesKeys* pEnc, cpTdesKeys* pDec, const cpDesCtx* ctx1, const cpDesCtx* ctx2,
                            const cpDesCtx* ctx3);
 

@@ -1,6 +1,7 @@
-/* The DES block function over the merged S-box and P table, and triple DES built from it in the
- * form of the shared modes. Each round scans the whole 1 KB table through masks: the 64 bytes
- * of an S-box's group per S lookup and its 16 P words per P lookup, eight of each per round. */
+/* The DES block function over the merged S-box and P table, and the triple-DES loops built from
+ * it with their record for the shared modes. Each round scans the whole 1 KB table through
+ * masks: the 64 bytes of an S-box's group per S lookup and its 16 P words per P lookup, eight of
+ * each per round. */
 #include <emmintrin.h>
 #include "cipher/des.h"
 #include "frame/bytes.h"
@@ -165,42 +166,122 @@ QEL_INLINE void cipherBlocks(uint64_t* blocks, const cpDesRoundKey* pRoundKeys, 
 
 }  // namespace
 
-uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable)
+QEL_HOT_KERNEL uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable)
 {
     cipherBlocks<1>(&block, pRoundKeys, (const __m128i*)pTable->w);
     return block;
 }
 
-/* Triple DES in the form of the shared modes; encryption and decryption differ only in the key
- * sets they are given. */
+/* Triple DES: the loops over whole blocks and the record through which the shared modes reach
+ * them. */
 namespace {
 
+/* n blocks held as 64-bit values through the three stages. */
 template <int N>
-QEL_INLINE void tdesBlocks(const uint8_t* pIn, uint8_t* pOut, const cpTdesKeys* keys)
+QEL_INLINE void tdesBlocks(uint64_t* x, const cpDesRoundKey* pKeys1, const cpDesRoundKey* pKeys2,
+                           const cpDesRoundKey* pKeys3, const __m128i* table)
 {
-    const __m128i* table = (const __m128i*)DESspbox.w;
-    uint64_t x[N];
-    for (int n = 0; n < N; n++)
-        x[n] = cpLoad64(pIn + 8 * n);
-    for (int stage = 0; stage < 3; stage++)
-        cipherBlocks<N>(x, keys->stage[stage], table);
-    for (int n = 0; n < N; n++)
-        cpStore64(pOut + 8 * n, x[n]);
+    cipherBlocks<N>(x, pKeys1, table);
+    cipherBlocks<N>(x, pKeys2, table);
+    cipherBlocks<N>(x, pKeys3, table);
 }
+
+/* The blocks two at a time, so that the rounds of one fill the time the other waits for, and
+ * the last one alone when their count is odd; all n source blocks of a step are loaded before
+ * store(pDst, source, result, n) writes any of its results. */
+template <class Store>
+QEL_INLINE void tdesSteps(const uint8_t* pSrc, uint8_t* pDst, int blocks, const cpDesRoundKey* pKeys1,
+                          const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3, const cpDesSpBox* pTable,
+                          Store store)
+{
+    const __m128i* table = (const __m128i*)pTable->w;
+    int i = 0;
+    for (; i + 2 <= blocks; i += 2) {
+        const uint64_t in[2] = {cpLoad64(pSrc + 8 * i), cpLoad64(pSrc + 8 * i + 8)};
+        uint64_t x[2] = {in[0], in[1]};
+        tdesBlocks<2>(x, pKeys1, pKeys2, pKeys3, table);
+        store(pDst + 8 * i, in, x, 2);
+    }
+    if (i < blocks) {
+        const uint64_t in[1] = {cpLoad64(pSrc + 8 * i)};
+        uint64_t x[1] = {in[0]};
+        tdesBlocks<1>(x, pKeys1, pKeys2, pKeys3, table);
+        store(pDst + 8 * i, in, x, 1);
+    }
+}
+
+}  // namespace
+
+QEL_HOT_KERNEL void ECB_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, const cpDesRoundKey* pKeys1,
+                             const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3, const cpDesSpBox* pTable)
+{
+    tdesSteps(pSrc, pDst, blocks, pKeys1, pKeys2, pKeys3, pTable,
+              [](uint8_t* out, const uint64_t*, const uint64_t* x, int n) {
+                  for (int j = 0; j < n; j++)
+                      cpStore64(out + 8 * j, x[j]);
+              });
+}
+
+/* Serial by nature: one block at a time through Cipher_DES, the chaining value in a register. */
+void EncryptCBC_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, const uint8_t* pIV,
+                     const cpDesRoundKey* pKeys1, const cpDesRoundKey* pKeys2, const cpDesRoundKey* pKeys3,
+                     const cpDesSpBox* pTable)
+{
+    uint64_t c = cpLoad64(pIV);
+    for (int i = 0; i < blocks; i++) {
+        c ^= cpLoad64(pSrc + 8 * i);
+        c = Cipher_DES(c, pKeys1, pTable);
+        c = Cipher_DES(c, pKeys2, pTable);
+        c = Cipher_DES(c, pKeys3, pTable);
+        cpStore64(pDst + 8 * i, c);
+    }
+}
+
+/* Each plaintext block is the decrypted block XOR the ciphertext block before it, which the
+ * step loaded before storing, so the destination may be the source. */
+QEL_HOT_KERNEL void DecryptCBC_TDES(const uint8_t* pSrc, uint8_t* pDst, int blocks, uint8_t* pChain,
+                                    const cpDesRoundKey* pKeys1, const cpDesRoundKey* pKeys2,
+                                    const cpDesRoundKey* pKeys3, const cpDesSpBox* pTable)
+{
+    uint64_t chain = cpLoad64(pChain);
+    tdesSteps(pSrc, pDst, blocks, pKeys1, pKeys2, pKeys3, pTable,
+              [&chain](uint8_t* out, const uint64_t* in, const uint64_t* x, int n) {
+                  for (int j = 0; j < n; j++) {
+                      cpStore64(out + 8 * j, x[j] ^ chain);
+                      chain = in[j];
+                  }
+              });
+    cpStore64(pChain, chain);
+}
+
+/* The loops in the form of the shared modes: a key set is one direction's three round-key
+ * arrays (cpTdesKeys), so encryption and decryption differ only in the set they are given. */
+namespace {
 
 void tdesOne(const uint8_t* pIn, uint8_t* pOut, int, const void* pKeys)
 {
-    tdesBlocks<1>(pIn, pOut, (const cpTdesKeys*)pKeys);
+    const cpTdesKeys* k = (const cpTdesKeys*)pKeys;
+    uint64_t x = cpLoad64(pIn);
+    tdesBlocks<1>(&x, k->stage[0], k->stage[1], k->stage[2], (const __m128i*)DESspbox.w);
+    cpStore64(pOut, x);
 }
 
-void tdesMany(const uint8_t* pIn, uint8_t* pOut, int blocks, int, const void* pKeys)
+void tdesEcb(const uint8_t* pIn, uint8_t* pOut, int blocks, int, const void* pKeys)
 {
-    const cpTdesKeys* keys = (const cpTdesKeys*)pKeys;
-    int i = 0;
-    for (; i + 2 <= blocks; i += 2)
-        tdesBlocks<2>(pIn + 8 * i, pOut + 8 * i, keys);
-    if (i < blocks)
-        tdesBlocks<1>(pIn + 8 * i, pOut + 8 * i, keys);
+    const cpTdesKeys* k = (const cpTdesKeys*)pKeys;
+    ECB_TDES(pIn, pOut, blocks, k->stage[0], k->stage[1], k->stage[2], &DESspbox);
+}
+
+void tdesEncryptCbc(const uint8_t* pIn, uint8_t* pOut, int blocks, int, const void* pKeys, const uint8_t* pIV)
+{
+    const cpTdesKeys* k = (const cpTdesKeys*)pKeys;
+    EncryptCBC_TDES(pIn, pOut, blocks, pIV, k->stage[0], k->stage[1], k->stage[2], &DESspbox);
+}
+
+void tdesDecryptCbc(const uint8_t* pIn, uint8_t* pOut, int blocks, int, const void* pKeys, uint8_t* pChain)
+{
+    const cpTdesKeys* k = (const cpTdesKeys*)pKeys;
+    DecryptCBC_TDES(pIn, pOut, blocks, pChain, k->stage[0], k->stage[1], k->stage[2], &DESspbox);
 }
 
 }  // namespace
@@ -221,8 +302,10 @@ cpBlockCipher cpTdesCipher(cpTdesKeys* pEnc, cpTdesKeys* pDec, const cpDesCtx* c
     c.decKeys = pDec;
     c.encryptBlock = tdesOne;
     c.decryptBlock = tdesOne;
-    c.encryptBlocks = tdesMany;
-    c.decryptBlocks = tdesMany;
+    c.encryptBlocks = tdesEcb;
+    c.decryptBlocks = tdesEcb;
+    c.encryptCbc = tdesEncryptCbc;
+    c.decryptCbc = tdesDecryptCbc;
     c.unitsPerThread = 16;
     return c;
 }

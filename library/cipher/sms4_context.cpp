@@ -63,6 +63,7 @@ cpBlockCipher cpSms4Cipher(const cpSms4Ctx* ctx)
     c.decryptBlocks = cipherBlocks;
     c.encryptCtr = nullptr;
     c.decryptCbc = nullptr;
+    c.encryptCbc = nullptr;
     c.unitsPerThread = 0; /* SMS4 never opens a team */
     return c;
 }

@@ -11,10 +11,10 @@ namespace {
 /* Round keys r (0-based) of a key as the 8 bytes of the record. */
 Bytes roundKey(const Bytes& key, int r, bool decrypt = false)
 {
-    cpDesRoundKey enc[16], dec[16];
-    SetKey_DES(key.data(), enc, dec);
+    cpDesCtx rec;
+    SetKey_DES(key.data(), &rec);
     Bytes b(8);
-    memcpy(b.data(), decrypt ? dec[r] : enc[r], 8);
+    memcpy(b.data(), decrypt ? rec.decKeys[r] : rec.encKeys[r], 8);
     return b;
 }
 

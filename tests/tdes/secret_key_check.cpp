@@ -25,6 +25,7 @@ QEL_CT_CASE(tdes_secret_key_and_data)
     QEL_CT_EXPECT(qelsTDESEncryptECB(data, out, 64, c1, c2, c3, 2) == qelStsNoErr);
     QEL_CT_EXPECT(qelsTDESDecryptECB(out, back, 64, c1, c2, c3, 2) == qelStsNoErr);
     QEL_CT_EXPECT(qelsTDESEncryptCBC(data, out, 64, c1, c2, c3, iv, 2) == qelStsNoErr);
+    QEL_CT_EXPECT(qelsTDESDecryptCBC(out, out, 64, c1, c2, c3, iv, 2) == qelStsNoErr);
     QEL_CT_EXPECT(qelsTDESEncryptCTR(data, out, 61, c1, c2, c3, ctr, 64) == qelStsNoErr);
     qelct::release(back, sizeof back);
     qelct::release(data, sizeof data);
