@@ -58,11 +58,12 @@ void SetKey_DES(const uint8_t* pKey, cpDesCtx* ctx);
  * key or the data. */
 uint64_t Cipher_DES(uint64_t block, const cpDesRoundKey* pRoundKeys, const cpDesSpBox* pTable);
 
-/* Triple DES over whole 8-byte blocks, each block through Cipher_DES three times with the three
- * round-key arrays in the order applied and the table (DESspbox): for encryption key 1's
- * encryption, key 2's decryption and key 3's encryption keys, for decryption key 3's
- * decryption, key 2's encryption and key 1's decryption keys. Source and destination need no
- * alignment and may be the same buffer (other overlaps are not supported).
+/* Triple DES over whole 8-byte blocks: each block runs the DES block function of Cipher_DES
+ * three times (ECB and CBC decryption two blocks side by side), with the three round-key arrays
+ * in the order applied and the table (DESspbox): for encryption key 1's encryption, key 2's
+ * decryption and key 3's encryption keys, for decryption key 3's decryption, key 2's encryption
+ * and key 1's decryption keys. Source and destination need no alignment and may be the same
+ * buffer (other overlaps are not supported).
  *   ECB_TDES: every block on its own, either direction.
  *   EncryptCBC_TDES: chained from pIV, which is not written.
  *   DecryptCBC_TDES: chained from pChain, which is left at the last ciphertext block; each
