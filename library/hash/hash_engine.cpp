@@ -1,5 +1,6 @@
-/* The hash engine: the one absorb routine, the one padding routine, the length field and the
- * digest encoding, which the fixed-algorithm contexts, the generic states and the method
+/* The hash engine: the one absorb routine, the one padding routine, the length field, the
+ * digest encoding and the one-call digest (cpSHA256MessageDigest and cpSHA512MessageDigest are
+ * its SHA-2 forms), which the fixed-algorithm contexts, the generic states and the method
  * records all run on. */
 #include "hash/hash_internal.h"
 
