@@ -1,4 +1,4 @@
-/* Status codes, processor features, version record and thread count. */
+/* Status codes, the truth value, processor features, version record and thread count. */
 #ifndef QELCP_CORE_H
 #define QELCP_CORE_H
 
@@ -64,6 +64,10 @@ enum {
     qelStsNotSupportedCpu = 36,
     qelStsFeaturesCombination = 51
 };
+
+/* A truth value: 0 false, 1 true. It is an int, so a flag argument declared int takes a
+ * QelBool alike (the curve interface's key-pair flag, the RC4 weak-key answer). */
+typedef int QelBool;
 
 /* Text of a status code; every code yields a text, never null. */
 QEL_DIRECT_API const char* qelcpGetStatusString(QelStatusCode code);

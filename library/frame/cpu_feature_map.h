@@ -1,5 +1,7 @@
 /* How CPUID and XGETBV results become feature-mask bits. The library's start-up and the
- * benchmark's processor detector both use this mapping; each passes its own CPUID routine. */
+ * benchmark's processor detector both use this mapping; each passes its own CPUID routine, and
+ * the library its own tests of the OS-saved AVX and AVX-512 state (cp_is_avx_extension,
+ * cp_is_avx512_extension), which are these tests over its CPUID and XGETBV routines. */
 #ifndef QEL_CPU_FEATURE_MAP_H
 #define QEL_CPU_FEATURE_MAP_H
 
@@ -63,9 +65,23 @@ constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint64_t kXcr0Avx = 0x6;     /* SSE and AVX state */
 constexpr uint64_t kXcr0Avx512 = 0xE0; /* opmask, ZMM0-15 upper halves, ZMM16-31 */
 
-/* The whole detection: cpuid(regs, leaf, subleaf) fills EAX..EDX; xgetbv() returns XCR0. */
+/* The OS saves the AVX state: leaf 1 ECX bits 27 and 28, XCR0 bits 1 and 2. */
 template <class Cpuid, class Xgetbv>
-QelCpuFeatureMask detect(Cpuid cpuid, Xgetbv xgetbv)
+bool avxEnabledByOs(Cpuid cpuid, Xgetbv xgetbv)
+{
+    return osSavesState(cpuid, xgetbv, kOsxsave | kAvx, kXcr0Avx);
+}
+/* The OS saves the AVX-512 state: leaf 1 ECX bit 27, XCR0 bits 5, 6 and 7. */
+template <class Cpuid, class Xgetbv>
+bool avx512EnabledByOs(Cpuid cpuid, Xgetbv xgetbv)
+{
+    return osSavesState(cpuid, xgetbv, kOsxsave, kXcr0Avx512);
+}
+
+/* The whole detection: cpuid(regs, leaf, subleaf) fills EAX..EDX; avxOs() and avx512Os() tell
+ * whether the OS saves the AVX and the AVX-512 state (each reads leaf 1 on its own). */
+template <class Cpuid, class AvxOs, class Avx512Os>
+QelCpuFeatureMask detectWith(Cpuid cpuid, AvxOs avxOs, Avx512Os avx512Os)
 {
     uint32_t r[4];
     cpuid(r, 0, 0);
@@ -76,14 +92,14 @@ QelCpuFeatureMask detect(Cpuid cpuid, Xgetbv xgetbv)
     uint32_t l1[4];
     cpuid(l1, 1, 0);
     QelCpuFeatureMask m = mapLeaf(l1, 1);
-    if ((l1[ECX] & (kOsxsave | kAvx)) == (kOsxsave | kAvx) && osSavesState(cpuid, xgetbv, kOsxsave | kAvx, kXcr0Avx))
+    if ((l1[ECX] & (kOsxsave | kAvx)) == (kOsxsave | kAvx) && avxOs())
         m |= qelAVX_ENABLEDBYOS;
 
     if (maxBasic >= 7) {
         uint32_t l7[4];
         cpuid(l7, 7, 0);
         m |= mapLeaf(l7, 7);
-        if (osSavesState(cpuid, xgetbv, kOsxsave, kXcr0Avx512))
+        if (avx512Os())
             m |= qelAVX512_ENABLEDBYOS;
         if (bitSet(l1[ECX], 12) && bitSet(l7[EBX], 3) && bitSet(l7[EBX], 5) && bitSet(l7[EBX], 8))
             m |= qelCPUID_AVX2;
@@ -95,6 +111,14 @@ QelCpuFeatureMask detect(Cpuid cpuid, Xgetbv xgetbv)
     if ((l1[EAX] & 0xFF0) == 0xB10)
         m |= qelCPUID_FAMILYB1;
     return m;
+}
+
+/* The whole detection, the OS-state tests made with the same cpuid and xgetbv() (XCR0). */
+template <class Cpuid, class Xgetbv>
+QelCpuFeatureMask detect(Cpuid cpuid, Xgetbv xgetbv)
+{
+    return detectWith(
+        cpuid, [&] { return avxEnabledByOs(cpuid, xgetbv); }, [&] { return avx512EnabledByOs(cpuid, xgetbv); });
 }
 
 }  // namespace qelcpu

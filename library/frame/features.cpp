@@ -10,16 +10,20 @@ static std::atomic<QelCpuFeatureMask> cpFeatures{0};     /* the processor's feat
 static std::atomic<QelCpuFeatureMask> cpFeaturesMask{0}; /* the enabled features */
 std::atomic<int32_t> qelcpJumpIndexForMergedLibs{-1};    /* the dispatch level; no library code reads it */
 
-namespace {
-constexpr QelCpuFeatureMask kFeatureBitsMask = ~qelCPUID_NODETECT;
+int cp_is_avx_extension(void) { return qelcpu::avxEnabledByOs(cpGetReg, cpGetXcr0); }
+
+int cp_is_avx512_extension(void) { return qelcpu::avx512EnabledByOs(cpGetReg, cpGetXcr0); }
 
 void cpGetFeatures(QelCpuFeatureMask* pMask)
 {
-    QelCpuFeatureMask m = qelcpu::detect(cpGetReg, cpGetXcr0);
+    QelCpuFeatureMask m = qelcpu::detectWith(cpGetReg, cp_is_avx_extension, cp_is_avx512_extension);
     cpFeatures.store(m, std::memory_order_relaxed);
     cpFeaturesMask.store(m, std::memory_order_relaxed);
     *pMask = m;
 }
+
+namespace {
+constexpr QelCpuFeatureMask kFeatureBitsMask = ~qelCPUID_NODETECT;
 
 /* Rows tried in order: the request must hold `need` (and the processor `cpuNeed`); the
  * row gives the level and the set a consistent request holds. */

@@ -18,26 +18,25 @@ void finishLocal(const uint8_t* st, uint8_t* hash)
 
 }  // namespace
 
-/* Counts and buffered bytes zero, the initial value in hashWords. */
-static void cpReInitHash(uint8_t* pState, int32_t alg)
-{
-    cpStore64(pState + HS_LO, 0);
-    cpStore64(pState + HS_HI, 0);
-    cpStore32(pState + HS_BUFFERED, 0);
-    memcpy(pState + HS_HASH, cpHashAlgAttr[alg].iv, (size_t)cpHashAlgAttr[alg].stateBytes);
-}
-
 /* The kernel and constants of the working id (the state's record of them). */
-static void setKernel(uint8_t* pState, int32_t alg)
+static void setKernel(uint8_t* pState, QelHashAlgorithm alg)
 {
-    cpStorePtr(pState + HS_FUNC, (const void*)cpHashAlgAttr[alg].kernel);
-    cpStorePtr(pState + HS_CONSTS, cpHashAlgAttr[alg].consts);
+    cpStorePtr(pState + HS_FUNC, (const void*)cpHashProcFunc[alg]);
+    cpStorePtr(pState + HS_CONSTS, cpHashProcFuncOpt[alg]);
 }
 
-/* Kernel and constants of the working id, then cpReInitHash. */
-static void cpInitHash(uint8_t* pState, int32_t alg)
+void cpReInitHash(_cpHashCtx* pState, QelHashAlgorithm alg)
 {
-    setKernel(pState, alg);
+    uint8_t* st = (uint8_t*)pState;
+    cpStore64(st + HS_LO, 0);
+    cpStore64(st + HS_HI, 0);
+    cpStore32(st + HS_BUFFERED, 0);
+    memcpy(st + HS_HASH, cpHashIV[alg], (size_t)cpHashAlgAttr[alg].stateBytes);
+}
+
+void cpInitHash(_cpHashCtx* pState, QelHashAlgorithm alg)
+{
+    setKernel((uint8_t*)pState, alg);
     cpReInitHash(pState, alg);
 }
 
@@ -66,7 +65,7 @@ QelStatusCode qelsHashInit(_cpHashCtx* pState, QelHashAlgorithm hashAlg)
     uint8_t* st = (uint8_t*)pState;
     cpStore32(st + HS_ID, QEL_HASH_STATE_ID);
     cpStore32(st + HS_ALG, (uint32_t)alg);
-    cpInitHash(st, alg);
+    cpInitHash(pState, alg);
     return qelStsNoErr;
 }
 
@@ -116,7 +115,7 @@ QelStatusCode qelsHashFinal(uint8_t* pMD, _cpHashCtx* pState)
     finishLocal(st, hash);
     cpHashEncodeDigest(rowOf(st), pMD, hash, rowOf(st)->digestBytes);
     PurgeBlock(hash, sizeof(hash));
-    cpReInitHash(st, (int32_t)cpLoad32(st + HS_ALG));
+    cpReInitHash(pState, (QelHashAlgorithm)cpLoad32(st + HS_ALG));
     return qelStsNoErr;
 }
 

@@ -1,5 +1,6 @@
-/* The hash engine: the one absorb routine, the one padding routine, the length field and the
- * digest encoding, which the fixed-algorithm contexts, the generic states and the method
+/* The hash engine: the one absorb routine, the one padding routine, the length field, the
+ * digest encoding and the one-call digest (cpSHA256MessageDigest and cpSHA512MessageDigest are
+ * its SHA-2 forms), which the fixed-algorithm contexts, the generic states and the method
  * records all run on. */
 #include "hash/hash_internal.h"
 
@@ -96,16 +97,50 @@ static void cpHashRowMessage(const cpHashAttrRow* alg, void* pHash, const void* 
     cpHashFinishRow(alg, pHash, pMsg + whole, len - whole, (uint64_t)len, 0);
 }
 
+/* The hash words at pHash turned in place into the bytes of the digest encoding. */
+static void cpHashWordsToDigest(const cpHashAttrRow* alg, uint8_t* pHash)
+{
+    if (alg->littleEndian)
+        return;
+    if (alg->wordBytes == 8)
+        for (int i = 0; i < alg->stateBytes; i += 8)
+            cpStoreBE64(pHash + i, cpLoad64(pHash + i));
+    else
+        for (int i = 0; i < alg->stateBytes; i += 4)
+            cpStoreBE32(pHash + i, cpLoad32(pHash + i));
+}
+
+QelStatusCode cpHashRowMessageDigest(const cpHashAttrRow* alg, void* pHash, const uint8_t* pMsg, int len,
+                                     const void* iv)
+{
+    if (len < 0)
+        return qelStsLengthErr;
+    if (len > 0 && !pMsg)
+        return qelStsNullPtrErr;
+    cpHashRowMessage(alg, pHash, iv, pMsg, len);
+    cpHashWordsToDigest(alg, (uint8_t*)pHash);
+    return qelStsNoErr;
+}
+
+QelStatusCode cpSHA256MessageDigest(uint32_t* pHash, const uint8_t* pMsg, int len, const uint32_t* pIV)
+{
+    return cpHashRowMessageDigest(&cpHashAlgAttr[qelHashAlgorithm_SHA256], pHash, pMsg, len, pIV);
+}
+
+QelStatusCode cpSHA512MessageDigest(uint64_t* pHash, const uint8_t* pMsg, int len, const uint64_t* pIV)
+{
+    return cpHashRowMessageDigest(&cpHashAlgAttr[qelHashAlgorithm_SHA512], pHash, pMsg, len, pIV);
+}
+
 QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD)
 {
-    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
-    if (sts != qelStsNoErr)
-        return sts;
-
+    if (!pMD)
+        return qelStsNullPtrErr;
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    cpHashRowMessage(alg, hash, alg->iv, pMsg, len);
+    QelStatusCode sts = cpHashRowMessageDigest(alg, hash, pMsg, len, alg->iv);
     /* written only now, so a digest buffer that overlaps the message is fine */
-    cpHashEncodeDigest(alg, pMD, hash, alg->digestBytes);
+    if (sts == qelStsNoErr)
+        memcpy(pMD, hash, (size_t)alg->digestBytes);
     PurgeBlock(hash, sizeof(hash));
-    return qelStsNoErr;
+    return sts;
 }

@@ -63,13 +63,14 @@ typedef struct {
     int32_t littleEndian;      /* MD5: digest words and length field little-endian */
 } cpHashAttrRow;
 
-/* Tables indexed by the algorithm id (0 to 9). cpHashIV, cpHashProcFunc and cpHashProcFuncOpt
- * are the iv, kernel and consts columns of cpHashAlgAttr. */
-extern const int32_t cpEnabledHashAlgID[10];
-extern const cpHashAttrRow cpHashAlgAttr[10];
-extern const void* const cpHashIV[10];
-extern const cpHashCompressFunc cpHashProcFunc[10];
-extern const void* const cpHashProcFuncOpt[10];
+/* Tables indexed by the algorithm id (0 to qelHashAlgorithm_Count - 1), each made from the one
+ * list of rows in algorithms.cpp. cpHashIV, cpHashProcFunc and cpHashProcFuncOpt are the iv,
+ * kernel and consts columns of cpHashAlgAttr. */
+extern const int32_t cpEnabledHashAlgID[qelHashAlgorithm_Count];
+extern const cpHashAttrRow cpHashAlgAttr[qelHashAlgorithm_Count];
+extern const void* const cpHashIV[qelHashAlgorithm_Count];
+extern const cpHashCompressFunc cpHashProcFunc[qelHashAlgorithm_Count];
+extern const void* const cpHashProcFuncOpt[qelHashAlgorithm_Count];
 
 /* The largest hash value and block of any algorithm. */
 #define QEL_HASH_MAX_STATE 64
@@ -91,7 +92,7 @@ struct _cpHashMethodRecord {
 /* The working id of an algorithm id, or 0 when the library does not offer it. */
 QEL_INLINE int32_t cpValidHashAlg(int32_t hashAlg)
 {
-    uint32_t idx = ((uint32_t)hashAlg - 1u <= 8u) ? (uint32_t)hashAlg : 0u;
+    uint32_t idx = ((uint32_t)hashAlg - 1u <= (uint32_t)qelHashAlgorithm_Count - 2u) ? (uint32_t)hashAlg : 0u;
     return cpEnabledHashAlgID[idx];
 }
 
@@ -153,8 +154,21 @@ void cpHashEncodeDigest(const cpHashAttrRow* alg, uint8_t* pOut, const void* pHa
 void cpHashFinishRow(const cpHashAttrRow* alg, void* pHash, const uint8_t* pRest, int restBytes, uint64_t lenLo,
                      uint64_t lenHi);
 
-/* The one-call digest of the algorithm, cpHashDigestArgs included; the digest is written only
- * when the checks pass. */
+/* The hash value of a whole message from the initial value `iv`, left in pHash (stateBytes, at
+ * any address) as the bytes of the digest encoding, so that its first digestBytes bytes are the
+ * digest. Checks, in this order: a negative length (qelStsLengthErr), a null message with a
+ * positive length (qelStsNullPtrErr); pHash is written only when they pass. */
+QelStatusCode cpHashRowMessageDigest(const cpHashAttrRow* alg, void* pHash, const uint8_t* pMsg, int len,
+                                     const void* iv);
+
+/* That one-call form for SHA-224/256 and SHA-384/512 (the SHA-256 and SHA-512 kernels), from the
+ * initial value pIV: on success the eight words at pHash hold the 32 or 64 digest bytes (each
+ * word in big-endian byte order). */
+QelStatusCode cpSHA256MessageDigest(uint32_t* pHash, const uint8_t* pMsg, int len, const uint32_t* pIV);
+QelStatusCode cpSHA512MessageDigest(uint64_t* pHash, const uint8_t* pMsg, int len, const uint64_t* pIV);
+
+/* The one-call digest of the algorithm through cpHashRowMessageDigest, with the checks of
+ * cpHashDigestArgs in their order; the digest is written only when they pass. */
 QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD);
 
 /* ---- A hash chosen by id or by method record --------------------------------------------- */

@@ -8,7 +8,9 @@
  *   stateId u32 | method ptr | bufferedBytes i32 | blockBuffer 128 | byteCountLo u64 |
  *   byteCountHi u64 | hashWords 64
  * With 4-byte pointers they take 228 and 220 bytes. The by-id state records its kernel and
- * constants for the image layout; the code takes both from the row of its algorithm. */
+ * constants (cpInitHash sets them from the by-id tables, and an unpacked image gets them from
+ * there again) for the image layout; the code runs the kernel of its algorithm's row, so a
+ * damaged state cannot redirect a call. */
 #ifndef QEL_HASH_STATE_H
 #define QEL_HASH_STATE_H
 
@@ -45,6 +47,15 @@ static_assert(HS_SIZE == 228 && RS_SIZE == 220, "generic hash state sizes with 4
 #endif
 
 QEL_INLINE void cpStorePtr(uint8_t* p, const void* v) { memcpy(p, &v, sizeof(v)); }
+
+extern "C" {
+/* Sets up a by-id state for the working id `alg` (trusted): its kernel and constants from
+ * cpHashProcFunc and cpHashProcFuncOpt, then cpReInitHash. */
+void cpInitHash(_cpHashCtx* pState, QelHashAlgorithm alg);
+/* Starts the state's message over: both byte counts and the buffered count zero, the initial
+ * value cpHashIV[alg] in the hash words. The block buffer keeps its bytes. */
+void cpReInitHash(_cpHashCtx* pState, QelHashAlgorithm alg);
+}
 
 /* One of the two generic state forms, as cpHashOps and the contexts that embed a state (HMAC)
  * drive it. The operations are the exported ones, checks included; `place` is where the state

@@ -124,6 +124,39 @@ TEST(Features, DetectionEdgeCases)
     EXPECT_FALSE(detect(noFma) & qelCPUID_AVX2);
 }
 
+/* Each OS-state test reads leaf 1 itself and executes XGETBV only when its leaf-1 bits are set
+ * (the fake processor fails the test on an XGETBV without OSXSAVE). */
+TEST(Features, OsStateTests)
+{
+    const struct {
+        uint32_t ecx;
+        uint64_t xcr0;
+        int avx, avx512;     /* answers */
+        int avxXgetbv;       /* XGETBV executed by cp_is_avx_extension */
+    } cases[] = {
+        {0, 0xE7, 0, 0, 0},                 /* no OSXSAVE */
+        {bit(28), 0xE7, 0, 0, 0},           /* AVX without OSXSAVE */
+        {bit(27), 0xE7, 0, 1, 0},           /* OSXSAVE without AVX: only the AVX-512 test reads XCR0 */
+        {bit(27) | bit(28), 0xE7, 1, 1, 1},
+        {bit(27) | bit(28), 0x07, 1, 0, 1}, /* no AVX-512 state */
+        {bit(27) | bit(28), 0xE3, 0, 1, 1}, /* XCR0 without the AVX state (bit 2) */
+        {bit(27) | bit(28), 0x65, 0, 0, 1}, /* only some of XCR0 bits 1, 2 and 5 to 7 */
+    };
+    for (const auto& c : cases) {
+        FakeCpu cpu;
+        cpu.leaves[{1, 0}] = {0, 0, c.ecx, 0};
+        cpu.xcr0 = c.xcr0;
+        useFakeCpu(cpu);
+        EXPECT_EQ(cp_is_avx_extension(), c.avx) << std::hex << c.ecx << " " << c.xcr0;
+        EXPECT_EQ(fakeCpuidCalls(), 1);
+        EXPECT_EQ(fakeXgetbvCalls(), c.avxXgetbv);
+        useFakeCpu(cpu);
+        EXPECT_EQ(cp_is_avx512_extension(), c.avx512) << std::hex << c.ecx << " " << c.xcr0;
+        EXPECT_EQ(fakeCpuidCalls(), 1);
+        EXPECT_EQ(fakeXgetbvCalls(), (c.ecx & bit(27)) ? 1 : 0);
+    }
+}
+
 TEST(Features, LevelsAndStatusOfRequests)
 {
     useFakeCpu(core2());

@@ -154,6 +154,41 @@ TEST(HashTables, RowsAndIdValidation)
     EXPECT_EQ(0, memcmp(cpHashIV[1], sha1iv, 20));
 }
 
+/* The SHA-2 one-call cores run any initial value of their kernel's family (SHA-512/224 and
+ * SHA-512/256 included, which no fixed export passes) and leave the digest bytes in their
+ * words; a failed check leaves the words untouched. */
+TEST(HashCores, Sha2MessageDigestFromAnyInitialValue)
+{
+    for (const Reference& r : references()) {
+        const cpHashAttrRow& row = cpHashAlgAttr[r.id];
+        if (row.kernel != UpdateSHA256 && row.kernel != UpdateSHA512)
+            continue;
+        const struct {
+            Bytes msg;
+            const char* md;
+        } cases[] = {{textBytes(kAbc), r.abc}, {textBytes(kMsg112), r.msg112}, {{}, r.empty}};
+        for (const auto& c : cases) {
+            alignas(16) uint64_t words[8];
+            const uint8_t* msg = c.msg.empty() ? nullptr : c.msg.data();
+            const int len = (int)c.msg.size();
+            QelStatusCode sts =
+                row.kernel == UpdateSHA256
+                    ? cpSHA256MessageDigest((uint32_t*)words, msg, len, (const uint32_t*)cpHashIV[r.id])
+                    : cpSHA512MessageDigest(words, msg, len, (const uint64_t*)cpHashIV[r.id]);
+            ASSERT_EQ(qelStsNoErr, sts) << r.name;
+            EXPECT_EQ(c.md, toHex((const uint8_t*)words, row.digestBytes)) << r.name << " " << len;
+        }
+    }
+    alignas(16) uint64_t words[8];
+    memset(words, 0x5A, sizeof(words));
+    EXPECT_EQ(qelStsLengthErr, cpSHA256MessageDigest((uint32_t*)words, nullptr, -1, SHA256_IV));
+    EXPECT_EQ(qelStsNullPtrErr, cpSHA256MessageDigest((uint32_t*)words, nullptr, 1, SHA256_IV));
+    EXPECT_EQ(qelStsLengthErr, cpSHA512MessageDigest(words, (const uint8_t*)"x", -1, SHA512_IV));
+    EXPECT_EQ(qelStsNullPtrErr, cpSHA512MessageDigest(words, nullptr, 1, SHA512_IV));
+    for (uint64_t w : words)
+        ASSERT_EQ(0x5A5A5A5A5A5A5A5Aull, w);
+}
+
 TEST(HashMethods, GettersAndRecordFields)
 {
     struct Row {
