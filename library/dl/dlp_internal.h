@@ -104,6 +104,13 @@ void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer);
  * refused part image, after which ctx is no context (its id cleared). */
 QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx);
 
+/* The checks of the domain parameters of a complete context (pCtx, rounded up to 4 here) that
+ * DSA and Diffie-Hellman share, in this order: P odd (else qelDLBaseIsEven), P prime by nTrials
+ * rounds (qelDLCompositeBase), R odd (qelDLOrderIsEven), R prime (qelDLCompositeOrder), R
+ * dividing P - 1 (qelDLInvalidCofactor), 1 < G < P and G^R = 1 (qelDLInvalidGenerator);
+ * qelDLValid when all pass, -1 when the callback failed. The sizes are the schemes' own. */
+int DLPValidate(int nTrials, _cpDLP* pCtx, QelRandomBitsFunc rndFunc, void* pRndParam);
+
 /* Sets P into both P engines (pModulus words, bits bits) or R into the R engine. */
 QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits);
 QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);

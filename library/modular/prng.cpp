@@ -244,23 +244,28 @@ QelStatusCode qelsPRNGenRDRAND_BN(_cpBigNum* pRand, int nBits, void* pCtx)
 
 /* ---- draws through a callback ---- */
 
-/* Calls the callback; a failure's status goes to *pStatus when asked for. */
-static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+QelStatusCode cpRndCallBits(uint32_t* pRand, int nBits, void* pCall)
 {
-    const QelStatusCode sts = rndFunc(pRand, nBits, pRndParam);
-    if (sts != qelStsNoErr && pStatus)
-        *pStatus = sts;
-    return sts == qelStsNoErr;
+    cpRndCall* c = (cpRndCall*)pCall;
+    const QelStatusCode sts = c->rndFunc(pRand, nBits, c->pRndParam);
+    if (sts != qelStsNoErr)
+        c->status = sts;
+    return sts;
+}
+
+static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pRndParam)
+{
+    return rndFunc(pRand, nBits, pRndParam) == qelStsNoErr;
 }
 
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
-                  QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+                  QelRandomBitsFunc rndFunc, void* pRndParam)
 {
     const int bits = 32 * hiLen - cpNLZ_BNU(pHi[hiLen - 1]);
     if (loLen > hiLen)
         return 0; /* lo >= hi: no number lies between them */
     for (int attempt = 0; attempt < 1000; attempt++) {
-        if (!draw(pRand, bits, rndFunc, pRndParam, pStatus))
+        if (!draw(pRand, bits, rndFunc, pRndParam))
             return -1;
         pRand[hiLen - 1] &= cpTopWordMask(bits);
         /* lo < r and r < hi, over hiLen words */
@@ -272,9 +277,9 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
 }
 
 int cpPRNGenPattern(uint32_t* pRand, int nBits, uint32_t botPattern, uint32_t topPattern,
-                    QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+                    QelRandomBitsFunc rndFunc, void* pRndParam)
 {
-    if (!draw(pRand, nBits, rndFunc, pRndParam, pStatus))
+    if (!draw(pRand, nBits, rndFunc, pRndParam))
         return -1;
     const int top = (nBits - 1) / 32;
     pRand[top] &= cpTopWordMask(nBits);
