@@ -110,7 +110,7 @@ QelStatusCode qelsPRNGInit(int seedBits, _cpPRNG* pCtx)
     g->id = PRNG_ID;
     g->seedBits = seedBits;
     memset(g->Q, 0xFF, sizeof g->Q);
-    memcpy(g->T, cpHashAlgAttr[1].iv, sizeof g->T);
+    memcpy(g->T, cpHashIV[qelHashAlgorithm_SHA1], sizeof g->T);
     return qelStsNoErr;
 }
 
