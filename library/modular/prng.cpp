@@ -30,7 +30,6 @@ static uint32_t topSeedMask(const _cpPRNG* g)
  * XKEY = XKEY + 1 + x, both modulo 2^seedBits. */
 static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
 {
-    const cpHashAttrRow* sha1 = &cpHashAlgAttr[1];
     const int L = seedWords(g), B = g->seedBits / 8;
     const uint32_t top = topSeedMask(g);
 
@@ -48,7 +47,7 @@ static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
     /* The compression without padding or length, from T. */
     uint32_t h[PRNG_BLOCK_WORDS];
     memcpy(h, g->T, sizeof h);
-    sha1->kernel(h, block, sha1->blockBytes, sha1->consts);
+    UpdateSHA1(h, block, sizeof block, SHA1_cnt);
 
     /* x is H[0] || ... || H[4] read as one big-endian number. */
     for (int i = 0; i < PRNG_BLOCK_WORDS; i++)
