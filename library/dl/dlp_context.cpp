@@ -165,13 +165,8 @@ static QelStatusCode unpackEngine(const uint8_t* src, gsModEngine* e, int bits)
     return qelStsNoErr;
 }
 
-QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
+void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
 {
-    if (!pCtx || !pBuffer)
-        return qelStsNullPtrErr;
-    const _cpDLP* ctx = DLP_STATE(pCtx);
-    if (ctx->id != DLP_ID)
-        return qelStsContextMatchErr;
     uint8_t* dst = cpAlignPtr<uint8_t>(pBuffer, 4);
     const DlpLayout at = layoutOf(ctx->bitSizeP, ctx->bitSizeR);
     _cpDLP img = *ctx;
@@ -194,15 +189,22 @@ QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
     cpPackBigNumCtx(ctx->pKeyX, dst + at.keyX);
     cpPackBigNumCtx(ctx->pKeyY, dst + at.keyY);
     cpPackPrimeCtx(ctx->pPrimeGen, dst + at.prime);
+}
+
+QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
+{
+    if (!pCtx || !pBuffer)
+        return qelStsNullPtrErr;
+    const _cpDLP* ctx = DLP_STATE(pCtx);
+    if (ctx->id != DLP_ID)
+        return qelStsContextMatchErr;
+    cpPackDLPCtx(ctx, pBuffer);
     return qelStsNoErr;
 }
 
-QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
+QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
 {
-    if (!pBuffer || !pCtx)
-        return qelStsNullPtrErr;
     const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
-    _cpDLP* ctx = DLP_STATE(pCtx);
     _cpDLP img;
     memcpy(&img, src, sizeof img);
     /* The image comes from caller bytes: its sizes must be ones Init accepts and every offset
@@ -241,6 +243,13 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
     cpBigNumListInit(img.bitSizeP + 1, DLP_LIST, ctx->pBnList);
     ctx->id = DLP_ID;
     return qelStsNoErr;
+}
+
+QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
+{
+    if (!pBuffer || !pCtx)
+        return qelStsNullPtrErr;
+    return cpUnpackDLPCtx(pBuffer, DLP_STATE(pCtx));
 }
 
 /* ---- shared helpers ---- */

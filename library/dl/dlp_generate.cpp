@@ -8,6 +8,7 @@
 #include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
+#include "modular/prng.h"
 
 enum {
     SHA1_BYTES = 20,
@@ -67,10 +68,10 @@ static void primeCandidate(uint32_t* p, uint32_t* x, int nP, const uint32_t* r, 
 static int isPrime(const uint32_t* v, int n, int nTrials, _cpDLP* ctx, QelRandomBitsFunc rndFunc, void* pRndParam,
                    QelStatusCode* pSts)
 {
-    QelStatusCode sts = qelStsErr;
-    const int r = cpPrimeTest(v, n, nTrials, PRIME_STATE(ctx->pPrimeGen), rndFunc, pRndParam, &sts);
+    cpRndCall source = cpRndCallOf(rndFunc, pRndParam);
+    const int r = cpPrimeTest(v, n, nTrials, PRIME_STATE(ctx->pPrimeGen), cpRndCallBits, &source);
     if (r < 0)
-        *pSts = dlpCallbackFailure(sts);
+        *pSts = dlpCallbackFailure(source.status);
     return r;
 }
 

@@ -93,6 +93,24 @@ void dlpWipeScratch(const _cpDLP* ctx);
 /* X and Y of the stored pair become 0. */
 void dlpClearKeyPair(_cpDLP* ctx);
 
+/* The packed image of a context (ctx at its record, pBuffer rounded up to 4 here): the header
+ * with the parts' byte offsets from the record's start in place of their addresses (the
+ * window tables' 0 without them), the images of the engines, numbers and prime context at their
+ * offsets. The reserved area, the list and the tables are not copied. */
+void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer);
+/* Rebuilds a working context at ctx (the record's address, already rounded) from an image
+ * (pBuffer rounded up to 4 here). The image comes from caller bytes: an id, sizes or offsets
+ * that Init would not have made give qelStsContextMatchErr with nothing written, and so does a
+ * refused part image, after which ctx is no context (its id cleared). */
+QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx);
+
+/* The checks of the domain parameters of a complete context (pCtx, rounded up to 4 here) that
+ * DSA and Diffie-Hellman share, in this order: P odd (else qelDLBaseIsEven), P prime by nTrials
+ * rounds (qelDLCompositeBase), R odd (qelDLOrderIsEven), R prime (qelDLCompositeOrder), R
+ * dividing P - 1 (qelDLInvalidCofactor), 1 < G < P and G^R = 1 (qelDLInvalidGenerator);
+ * qelDLValid when all pass, -1 when the callback failed. The sizes are the schemes' own. */
+int DLPValidate(int nTrials, _cpDLP* pCtx, QelRandomBitsFunc rndFunc, void* pRndParam);
+
 /* Sets P into both P engines (pModulus words, bits bits) or R into the R engine. */
 QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits);
 QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits);

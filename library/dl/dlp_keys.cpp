@@ -141,10 +141,11 @@ QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* 
     _cpBigNum* T = cpBigNumListGet(&list);
     const uint32_t one[1] = {1};
     const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
-    const int found = cpPRNGenRange(K->number, one, 1, T->number, hiLen, rndFunc, pRndParam, &sts);
+    cpRndCall source = cpRndCallOf(rndFunc, pRndParam);
+    const int found = cpPRNGenRange(K->number, one, 1, T->number, hiLen, cpRndCallBits, &source);
     if (found <= 0) {
         dlpWipeScratch(ctx);
-        return found < 0 ? dlpCallbackFailure(sts) : qelStsInsufficientEntropy;
+        return found < 0 ? dlpCallbackFailure(source.status) : qelStsInsufficientEntropy;
     }
     K->size = cpTrimLen_BNU(K->number, hiLen);
     K->sign = qelBigNumPositive;

@@ -5,31 +5,27 @@
 #include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "modular/prime.h"
+#include "modular/prng.h"
 
-/* The common checks; a failing callback gives -1 and its status in *pSts. */
-static int validateCommon(int nTrials, _cpDLP* ctx, QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pSts)
+int DLPValidate(int nTrials, _cpDLP* pCtx, QelRandomBitsFunc rndFunc, void* pRndParam)
 {
+    _cpDLP* ctx = DLP_STATE(pCtx);
     gsModEngine* eP = ctx->pEngP0;
     const gsModEngine* eR = ctx->pEngR;
     const uint32_t* p = eP->pModulus;
     const uint32_t* r = eR->pModulus;
     const int nP = eP->modLen, nR = eR->modLen;
     _cpPrime* prime = PRIME_STATE(ctx->pPrimeGen);
-    QelStatusCode sts = qelStsErr;
     int verdict;
 
     if (!(p[0] & 1))
         return qelDLBaseIsEven;
-    if ((verdict = cpPrimeTest(p, nP, nTrials, prime, rndFunc, pRndParam, &sts)) <= 0) {
-        *pSts = dlpCallbackFailure(sts);
+    if ((verdict = cpPrimeTest(p, nP, nTrials, prime, rndFunc, pRndParam)) <= 0)
         return verdict < 0 ? -1 : qelDLCompositeBase;
-    }
     if (!(r[0] & 1))
         return qelDLOrderIsEven;
-    if ((verdict = cpPrimeTest(r, nR, nTrials, prime, rndFunc, pRndParam, &sts)) <= 0) {
-        *pSts = dlpCallbackFailure(sts);
+    if ((verdict = cpPrimeTest(r, nR, nTrials, prime, rndFunc, pRndParam)) <= 0)
         return verdict < 0 ? -1 : qelDLCompositeOrder;
-    }
 
     BigNumList* list = dlpList(ctx);
     _cpBigNum* T1 = cpBigNumListGet(&list);
@@ -80,9 +76,10 @@ static QelStatusCode validate(int nTrials, QelDLPResult* pResult, _cpDLP* pCtx, 
     if (!pResult || !rndFunc || (dh && !pRndParam))
         return qelStsNullPtrErr;
 
-    const int common = validateCommon(nTrials, ctx, rndFunc, pRndParam, &sts);
+    cpRndCall source = cpRndCallOf(rndFunc, pRndParam);
+    const int common = DLPValidate(nTrials, ctx, cpRndCallBits, &source);
     if (common < 0)
-        return sts;
+        return dlpCallbackFailure(source.status);
     if (common != qelDLValid) {
         *pResult = (QelDLPResult)common;
         return qelStsNoErr;

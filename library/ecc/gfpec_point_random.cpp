@@ -130,7 +130,7 @@ static QelStatusCode hashToPoint(const cpHashOps* h, uint32_t hdr, const uint8_t
         return qelStsQuadraticNonResidueErr;
     uint32_t* y = pPoint->pData + n;
     if (y[0] & 1)
-        e->method->neg(y, y, e);
+        cpGFpNeg(y, y, e);
     if (byCofactor)
         mulByCofactor(pPoint, ec);
     return qelStsNoErr;

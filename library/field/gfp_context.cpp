@@ -74,19 +74,18 @@ static bool findNonResidue(gsModEngine* e)
     uint32_t* t = gsPoolTake(e, 3);
     uint32_t* u = t + n;
     uint32_t* one = t + 2 * n;
-    const gsModMethod* m = e->method;
     memcpy(one, e->pMontR, 4 * (size_t)n);
     memcpy(t, e->pHalfModulus, 4 * (size_t)n);
     memcpy(e->pQnr, e->pMontR, 4 * (size_t)n);
     bool found = false;
     for (int c = 2; c <= limit; c++) {
-        m->add(e->pQnr, e->pQnr, one, e);
+        cpGFpAdd(e->pQnr, e->pQnr, one, e);
         if (gsIsZeroWords(e->pQnr, n))
             break; /* every c below p tried */
         cpGFpExp(u, e->pQnr, t, n, e);
         if (memcmp(u, one, 4 * (size_t)n) == 0)
             continue;
-        m->neg(u, u, e);
+        cpGFpNeg(u, u, e);
         found = memcmp(u, one, 4 * (size_t)n) == 0;
         break;
     }

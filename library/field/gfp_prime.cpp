@@ -175,7 +175,7 @@ int cpGFpSqrt(uint32_t* pR, const uint32_t* pA, gsModEngine* e)
 
     m->decode(q, pR, e);
     if (cpOrderSameLen_BNU(q, e->pHalfModulus, n) > 0)
-        m->neg(pR, pR, e);
+        cpGFpNeg(pR, pR, e);
     gsPoolRelease(e, 4);
     return result;
 }

@@ -135,7 +135,7 @@ static void reduceWitness(uint32_t* w, const uint32_t* p, int n, uint32_t* t)
 }
 
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
-                void* pRndParam, QelStatusCode* pStatus)
+                void* pRndParam)
 {
     len = cpTrimLen_BNU(p, len);
     if (len == 1 && p[0] <= 2)
@@ -156,11 +156,8 @@ int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRand
     uint32_t* x = pCtx->pT3;
     for (int t = 0; t < nTrials; t++) {
         memset(w, 0, 4 * (size_t)len);
-        const QelStatusCode sts = rndFunc(w, bits, pRndParam);
-        if (sts != qelStsNoErr) {
-            *pStatus = sts;
+        if (rndFunc(w, bits, pRndParam) != qelStsNoErr)
             return -1;
-        }
         w[len - 1] &= cpTopWordMask(bits); /* the callback may leave bits above the ones asked for */
         reduceWitness(w, p, len, x);
         if (!RabinMiller(s, x, w, len, d, len, e)) /* a composite: the verdict is public */
@@ -310,8 +307,7 @@ QelStatusCode qelsPrimeGet_BN(_cpBigNum* pPrime, const _cpPrime* pCtx)
 static QelStatusCode runTest(const uint32_t* p, int len, int nTrials, QelCheckVerdict* pResult, _cpPrime* ctx,
                              QelRandomBitsFunc rndFunc, void* pRndParam)
 {
-    QelStatusCode sts = qelStsErr;
-    const int r = cpPrimeTest(p, len, nTrials, ctx, rndFunc, pRndParam, &sts);
+    const int r = cpPrimeTest(p, len, nTrials, ctx, rndFunc, pRndParam);
     if (r < 0)
         return qelStsErr;
     *pResult = r ? qelIsPrime : qelIsComposite;
@@ -364,8 +360,7 @@ static QelStatusCode generate(uint32_t* p, int nBits, int nTrials, _cpPrime* ctx
             return callbackFailure(drawn);
         p[0] |= 1;
         p[n - 1] = (p[n - 1] & mask) | top;
-        QelStatusCode sts = qelStsErr;
-        const int r = cpPrimeTest(p, n, nTrials, ctx, rndFunc, pRndParam, &sts);
+        const int r = cpPrimeTest(p, n, nTrials, ctx, rndFunc, pRndParam);
         if (r < 0) /* failed while drawing a witness: the test's status */
             return qelStsErr;
         if (r) /* the candidate that passes is the result */

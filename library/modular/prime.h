@@ -44,10 +44,11 @@ extern const cpSmallPrime PrimeList[PRIME_LIST_SIZE];
 int cpMimimalPrimeTest(const uint32_t* p, int len);
 
 /* Trial division, then nTrials Miller-Rabin rounds with witnesses from the callback. 1 probably
- * prime, 0 not prime, -1 the callback failed (its status in *pStatus). Uses the context's
- * temporaries and sets its engine to p (len words, at most the context's maxBits bits). */
+ * prime, 0 not prime, -1 the callback failed (cpRndCall, modular/prng.h, keeps its status for a
+ * caller that reports it). Uses the context's temporaries and sets its engine to p (len words,
+ * at most the context's maxBits bits). */
 int cpPrimeTest(const uint32_t* p, int len, int nTrials, _cpPrime* pCtx, QelRandomBitsFunc rndFunc,
-                void* pRndParam, QelStatusCode* pStatus);
+                void* pRndParam);
 
 /* d (n words) = (p - 1) / 2^s, odd, for an odd p > 1 of n words; returns s. d may be p. */
 int cpOddPartMinusOne(uint32_t* d, const uint32_t* p, int n);

@@ -30,7 +30,6 @@ static uint32_t topSeedMask(const _cpPRNG* g)
  * XKEY = XKEY + 1 + x, both modulo 2^seedBits. */
 static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
 {
-    const cpHashAttrRow* sha1 = &cpHashAlgAttr[1];
     const int L = seedWords(g), B = g->seedBits / 8;
     const uint32_t top = topSeedMask(g);
 
@@ -48,7 +47,7 @@ static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
     /* The compression without padding or length, from T. */
     uint32_t h[PRNG_BLOCK_WORDS];
     memcpy(h, g->T, sizeof h);
-    sha1->kernel(h, block, sha1->blockBytes, sha1->consts);
+    UpdateSHA1(h, block, sizeof block, SHA1_cnt);
 
     /* x is H[0] || ... || H[4] read as one big-endian number. */
     for (int i = 0; i < PRNG_BLOCK_WORDS; i++)
@@ -110,7 +109,7 @@ QelStatusCode qelsPRNGInit(int seedBits, _cpPRNG* pCtx)
     g->id = PRNG_ID;
     g->seedBits = seedBits;
     memset(g->Q, 0xFF, sizeof g->Q);
-    memcpy(g->T, cpHashAlgAttr[1].iv, sizeof g->T);
+    memcpy(g->T, cpHashIV[qelHashAlgorithm_SHA1], sizeof g->T);
     return qelStsNoErr;
 }
 
@@ -244,23 +243,28 @@ QelStatusCode qelsPRNGenRDRAND_BN(_cpBigNum* pRand, int nBits, void* pCtx)
 
 /* ---- draws through a callback ---- */
 
-/* Calls the callback; a failure's status goes to *pStatus when asked for. */
-static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+QelStatusCode cpRndCallBits(uint32_t* pRand, int nBits, void* pCall)
 {
-    const QelStatusCode sts = rndFunc(pRand, nBits, pRndParam);
-    if (sts != qelStsNoErr && pStatus)
-        *pStatus = sts;
-    return sts == qelStsNoErr;
+    cpRndCall* c = (cpRndCall*)pCall;
+    const QelStatusCode sts = c->rndFunc(pRand, nBits, c->pRndParam);
+    if (sts != qelStsNoErr)
+        c->status = sts;
+    return sts;
+}
+
+static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pRndParam)
+{
+    return rndFunc(pRand, nBits, pRndParam) == qelStsNoErr;
 }
 
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
-                  QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+                  QelRandomBitsFunc rndFunc, void* pRndParam)
 {
     const int bits = 32 * hiLen - cpNLZ_BNU(pHi[hiLen - 1]);
     if (loLen > hiLen)
         return 0; /* lo >= hi: no number lies between them */
     for (int attempt = 0; attempt < 1000; attempt++) {
-        if (!draw(pRand, bits, rndFunc, pRndParam, pStatus))
+        if (!draw(pRand, bits, rndFunc, pRndParam))
             return -1;
         pRand[hiLen - 1] &= cpTopWordMask(bits);
         /* lo < r and r < hi, over hiLen words */
@@ -272,9 +276,9 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
 }
 
 int cpPRNGenPattern(uint32_t* pRand, int nBits, uint32_t botPattern, uint32_t topPattern,
-                    QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus)
+                    QelRandomBitsFunc rndFunc, void* pRndParam)
 {
-    if (!draw(pRand, nBits, rndFunc, pRndParam, pStatus))
+    if (!draw(pRand, nBits, rndFunc, pRndParam))
         return -1;
     const int top = (nBits - 1) / 32;
     pRand[top] &= cpTopWordMask(nBits);

@@ -9,10 +9,11 @@
  * the entry of its digit. Two digit readers:
  *   plain   the window's bits p .. p+w-1 as a number 0 .. 2^w - 1; windows at w*k for
  *           k = ceil(bits/w) - 1 down to 0;
- *   Booth   the signed digit of the w + 1 bits p-1 .. p+w-1 (bit -1 reading 0): a magnitude
- *           0 .. 2^(w-1) and a mask, all ones for a negative digit; windows at
- *           bits - (bits mod w) down to 0 in steps of w, so the top window's sign is 0 for an
- *           e below 2^bits. Sign and magnitude come from masks, without a branch.
+ *   Booth   the signed digit of the w + 1 bits p-1 .. p+w-1 (bit -1 reading 0), that of the
+ *           curve walks (gfec_booth_digit): a magnitude 0 .. 2^(w-1) and a mask, all ones for a
+ *           negative digit; windows at bits - (bits mod w) down to 0 in steps of w, so the top
+ *           window's sign is 0 for an e below 2^bits. Sign and magnitude come from masks,
+ *           without a branch.
  *   joint   one bit of every stream at p, stream i giving bit i of the index (w = 1): the
  *           walk of a multi-exponentiation over one table of the products of all subsets of
  *           the bases, the first stream's; windows at bits - 1 down to 0.
@@ -61,19 +62,29 @@ QEL_INLINE uint32_t gsWindowBits(const uint32_t* e, int eLen, int p, int count)
     return (uint32_t)(((hi << 32 | lo) >> (p % 32)) & (((uint64_t)1 << count) - 1)) << below;
 }
 
-/* The digit of the window at p. */
-QEL_INLINE gsWindowDigit gsWindowDigitAt(gsDigitKind kind, const uint32_t* e, int eLen, int p, int w)
+/* The Booth digit of the window at p of a scalar (scalarLen words), the digit of the three curve
+ * walks (variable base, fixed base, joint): the window value v of bits p-1 .. p+w-1 (bit -1
+ * reading 0), its sign s = bit w of v and the magnitude (m >> 1) + (m & 1) of m = v, or
+ * 2^(w+1) - 1 - v when s = 1, in 0 .. 2^(w-1); the window stands for (-1)^s times that
+ * magnitude. Sign and magnitude come from masks, without a branch. */
+QEL_INLINE gsWindowDigit gfec_booth_digit(const uint32_t* scalar, int scalarLen, int p, int w)
 {
     gsWindowDigit d;
-    if (kind == gsDigitsPlain) {
-        d.index = gsWindowBits(e, eLen, p, w);
-        d.negative = 0;
-        return d;
-    }
-    const uint32_t v = gsWindowBits(e, eLen, p - 1, w + 1);
+    const uint32_t v = gsWindowBits(scalar, scalarLen, p - 1, w + 1);
     d.negative = cpCtMaskFromBit32(v >> w);
     const uint32_t m = cpCtSelect32(d.negative, ((2u << w) - 1) - v, v);
     d.index = (m >> 1) + (m & 1);
+    return d;
+}
+
+/* The digit of the window at p. */
+QEL_INLINE gsWindowDigit gsWindowDigitAt(gsDigitKind kind, const uint32_t* e, int eLen, int p, int w)
+{
+    if (kind != gsDigitsPlain)
+        return gfec_booth_digit(e, eLen, p, w);
+    gsWindowDigit d;
+    d.index = gsWindowBits(e, eLen, p, w);
+    d.negative = 0;
     return d;
 }
 
@@ -200,7 +211,7 @@ template <class Ops>
 QEL_INLINE void gsWindowWalkFixedBase(Ops& ops, const uint32_t* e, int eLen, int bits, int w)
 {
     for (int i = 0, p = 0; p <= bits; i++, p += w)
-        ops.window(i, gsWindowDigitAt(gsDigitsBooth, e, eLen, p, w));
+        ops.window(i, gfec_booth_digit(e, eLen, p, w));
 }
 
 /* The binary method over e (eLen words, the top one non-zero): ops.square() for every bit below

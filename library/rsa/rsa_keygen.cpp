@@ -90,9 +90,9 @@ static void wipeScratch(uint8_t* pBuffer, const _cpRSAPrivateKeyCtx* key)
 /* ---- a factor's probable-prime rounds ---- */
 
 /* nRounds Miller-Rabin rounds on the modulus of `engine` (set up for it): 1 prime, 0 composite
- * or no witness found, -1 the callback failed (its status in *pStatus). */
+ * or no witness found, -1 the callback failed. */
 static int probablePrime(gsModEngine* engine, int bits, int nRounds, QelRandomBitsFunc rndFunc, void* pRndParam,
-                         uint32_t* buffer, QelStatusCode* pStatus)
+                         uint32_t* buffer)
 {
     const int n = engine->modLen;
     uint32_t* T = buffer;
@@ -109,7 +109,7 @@ static int probablePrime(gsModEngine* engine, int bits, int nRounds, QelRandomBi
     static const uint32_t one = 1;
     const int tLen = cpTrimLen_BNU(T, n);
     for (int r = 0; r < nRounds; r++) {
-        const int got = cpPRNGenRange(W, &one, 1, T, tLen, rndFunc, pRndParam, pStatus);
+        const int got = cpPRNGenRange(W, &one, 1, T, tLen, rndFunc, pRndParam);
         if (got < 0)
             return -1;
         if (got == 0 || !cpMillerRabinTest(W, tLen, odd, bits - s, s, minusOne, engine, expBuffer))
@@ -136,9 +136,9 @@ typedef struct {
  * callback failed on the candidate's draw. */
 static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
                         bool (*accept)(const Factor* f, const void* ctx), const void* ctx,
-                        QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work, QelStatusCode* pStatus)
+                        QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work)
 {
-    if (cpPRNGenPattern(f->cand, f->bits, 1, 1u << ((f->bits - 1) % 32), rndFunc, pRndParam, pStatus) < 0)
+    if (cpPRNGenPattern(f->cand, f->bits, 1, 1u << ((f->bits - 1) % 32), rndFunc, pRndParam) < 0)
         return -1;
     if (accept && !accept(f, ctx))
         return 0;
@@ -148,17 +148,17 @@ static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
     gsModEngineInit_sscm(f->engine, f->cand, f->bits, 2, gsModArithRSA());
     if (!cpMimimalPrimeTest(f->cand, f->n))
         return 0;
-    return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work, pStatus) > 0;
+    return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work) > 0;
 }
 
 /* Searches a factor within 5 * bits candidates: 1 found, 0 none, -1 the callback failed on a
  * candidate's draw. */
 static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
                         bool (*accept)(const Factor* f, const void* ctx), const void* ctx,
-                        QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work, QelStatusCode* pStatus)
+                        QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work)
 {
     for (int attempt = 0; attempt < 5 * f->bits; attempt++) {
-        const int r = tryCandidate(f, e, nsE, nRounds, accept, ctx, rndFunc, pRndParam, work, pStatus);
+        const int r = tryCandidate(f, e, nsE, nRounds, accept, ctx, rndFunc, pRndParam, work);
         if (r != 0)
             return r;
     }
@@ -318,10 +318,10 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     const QRule rule = {&P, product};
 
     key->bitsN = 0;
-    QelStatusCode drawn = qelStsNoErr; /* the callback's own status is not passed on */
-    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work, &drawn);
+    /* a failing callback gives qelStsErr, whatever its own status */
+    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work);
     if (r > 0)
-        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work, &drawn);
+        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work);
     if (r > 0) {
         finishKey(key, &P, &Q, E->number, E->size, N, D, work);
         sts = qelStsNoErr;
@@ -371,12 +371,12 @@ static bool productModIsOne(const uint32_t* a, int na, const uint32_t* b, int nb
 /* The checks of one factor: trial division and rounds (qelIsComposite), e coprime with f - 1
  * and dF * e = 1 mod f - 1 (qelIsInvalid); qelIsValid when all pass. -1: the callback failed. */
 static int checkFactor(gsModEngine* eF, int bits, const uint32_t* dF, const uint32_t* e, int nsE, int nRounds,
-                       QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work, QelStatusCode* pStatus)
+                       QelRandomBitsFunc rndFunc, void* pRndParam, uint32_t* work)
 {
     const int n = eF->modLen;
     if (!cpMimimalPrimeTest(eF->pModulus, n))
         return qelIsComposite;
-    const int r = probablePrime(eF, bits, nRounds, rndFunc, pRndParam, work, pStatus);
+    const int r = probablePrime(eF, bits, nRounds, rndFunc, pRndParam, work);
     if (r < 0)
         return -1;
     if (r == 0)
@@ -468,6 +468,7 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
     const int nRounds = nTrials > 0 ? nTrials : defaultRounds(key2->bitsP);
     uint32_t* work = cpAlignPtr<uint32_t>(pBuffer, 4);
 
+    cpRndCall source = cpRndCallOf(rndFunc, pRndParam); /* a failure is reported with its status */
     int verdict = qelIsValid;
     /* the public exponent: odd, at least 3, below N */
     if (!(e[0] & 1) || (nsE == 1 && e[0] < 3))
@@ -483,9 +484,9 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
     }
     /* the factors */
     if (verdict == qelIsValid)
-        verdict = checkFactor(eP, key2->bitsP, key2->pDp, e, nsE, nRounds, rndFunc, pRndParam, work, &sts);
+        verdict = checkFactor(eP, key2->bitsP, key2->pDp, e, nsE, nRounds, cpRndCallBits, &source, work);
     if (verdict == qelIsValid)
-        verdict = checkFactor(eQ, key2->bitsQ, key2->pDq, e, nsE, nRounds, rndFunc, pRndParam, work, &sts);
+        verdict = checkFactor(eQ, key2->bitsQ, key2->pDq, e, nsE, nRounds, cpRndCallBits, &source, work);
     /* qInv * Q = 1 mod P */
     if (verdict == qelIsValid) {
         uint32_t* qInv = work;
@@ -500,7 +501,7 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
 
     wipeScratch(pBuffer, key2);
     if (verdict < 0)
-        return callbackFailure(sts);
+        return callbackFailure(source.status);
     *pResult = (QelCheckVerdict)verdict;
     return qelStsNoErr;
 }

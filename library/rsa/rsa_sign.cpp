@@ -102,29 +102,36 @@ static QelStatusCode checkOptionalPublicKey(const _cpRSAPublicKeyCtx* pPubKey)
 
 /* ---- PKCS #1 v1.5 ---- */
 
-/* EM = 0x00 0x01 FF...FF 0x00 prefix digest, k bytes at pEM (k >= tLen + 11). */
-static void encodePKCS15(uint8_t* pEM, int k, const uint8_t* digest, int hLen, int alg)
+/* EM = 0x00 0x01 FF...FF 0x00 prefix digest, k bytes at pEM (k >= prefixLen + digestLen + 11). */
+static void encodePKCS15(uint8_t* pEM, int k, const uint8_t* digest, int digestLen, const uint8_t* prefix,
+                         int prefixLen)
 {
-    const int pLen = pksc15_salt[alg].len;
     memset(pEM, 0xFF, (size_t)k);
     pEM[0] = 0x00;
     pEM[1] = 0x01;
-    pEM[k - pLen - hLen - 1] = 0x00;
-    memcpy(pEM + k - pLen - hLen, pksc15_salt[alg].prefix, (size_t)pLen);
-    memcpy(pEM + k - hLen, digest, (size_t)hLen);
+    pEM[k - prefixLen - digestLen - 1] = 0x00;
+    memcpy(pEM + k - prefixLen - digestLen, prefix, (size_t)prefixLen);
+    memcpy(pEM + k - digestLen, digest, (size_t)digestLen);
+}
+
+int GenerateSing(const uint8_t* digest, int digestLen, const uint8_t* prefix, int prefixLen, uint8_t* pSign,
+                 const _cpRSAPrivateKeyCtx* privateKey, const _cpRSAPublicKeyCtx* publicKey, uint8_t* buffer)
+{
+    const _cpRSAPrivateKeyCtx* key = RSA_PRV(privateKey);
+    const int k = cpRSA_Bytes(key->bitsN);
+    if (k < prefixLen + digestLen + 11)
+        return 0;
+    encodePKCS15(pSign, k, digest, digestLen, prefix, prefixLen);
+    return signEncoded(pSign, k, key, publicKey ? RSA_PUB(publicKey) : NULL, cpAlignPtr<uint32_t>(buffer, 4));
 }
 
 static QelStatusCode signPKCS15(const uint8_t* pMsg, int msgLen, uint8_t* pSign, const _cpRSAPrivateKeyCtx* pPrvKey,
                                 const _cpRSAPublicKeyCtx* pPubKey, const cpRSAHash* h, uint8_t* pBuffer)
 {
-    const _cpRSAPrivateKeyCtx* key = RSA_PRV(pPrvKey);
-    const int k = cpRSA_Bytes(key->bitsN), hLen = cpRSAHashLen(h);
-    if (k < pksc15_salt[h->alg].len + hLen + 11)
-        return qelStsSizeErr;
     uint8_t digest[RSA_MAX_DIGEST];
     cpRSADigest(h, pMsg, msgLen, digest);
-    encodePKCS15(pSign, k, digest, hLen, h->alg);
-    const bool ok = signEncoded(pSign, k, key, pPubKey ? RSA_PUB(pPubKey) : NULL, cpAlignPtr<uint32_t>(pBuffer, 4));
+    const int ok = GenerateSing(digest, cpRSAHashLen(h), pksc15_salt[h->alg].prefix, pksc15_salt[h->alg].len, pSign,
+                                pPrvKey, pPubKey, pBuffer);
     return ok ? qelStsNoErr : qelStsSizeErr;
 }
 
@@ -143,7 +150,7 @@ static QelStatusCode verifyPKCS15(const uint8_t* pMsg, int msgLen, const uint8_t
     uint8_t digest[RSA_MAX_DIGEST];
     cpRSADigest(h, pMsg, msgLen, digest);
     uint8_t* expected = em + k;
-    encodePKCS15(expected, k, digest, hLen, h->alg);
+    encodePKCS15(expected, k, digest, hLen, pksc15_salt[h->alg].prefix, pksc15_salt[h->alg].len);
     *pIsValid = memcmp(em, expected, (size_t)k) == 0;
     return qelStsNoErr;
 }

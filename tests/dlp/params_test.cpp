@@ -227,6 +227,51 @@ TEST(DlpValidate, Defects)
     }
 }
 
+/* The checks both schemes share, without their size rules: each defect gives its result, and of
+ * several the first in the order P odd, P prime, R odd, R prime, R | P - 1, G; a failing source
+ * gives -1. */
+TEST(DlpValidate, CommonChecks)
+{
+    const Fips186Example e;
+    std::string pMinus1 = e.p, compositeP = e.p;
+    pMinus1.back() = '0';
+    compositeP.back() = '3';
+    const char* compositeR = "c773218c737ec8ee993b4f2ded30f48edace9161";
+    const char* primeR = "e95e4a5f737059dc60df5991d45029409e60fc09"; /* prime, not dividing P - 1 */
+    enum { asSet, evenP, evenR };
+    const struct {
+        int bitsP, bitsR;
+        std::string p, q, g;
+        int forge, result;
+        const char* what;
+    } cases[] = {
+        {512, 160, e.p, e.q, e.g, asSet, qelDLValid, "valid"},
+        {576, 160, e.p, e.q, e.g, asSet, qelDLValid, "P shorter than the context's"},
+        {512, 256, e.p, e.q, e.g, asSet, qelDLValid, "R shorter than the context's"},
+        {512, 160, e.p, compositeR, e.g, evenP, qelDLBaseIsEven, "P even, R composite"},
+        {512, 160, e.p, e.q, "1", evenR, qelDLOrderIsEven, "R even, G = 1"},
+        {512, 160, compositeP, compositeR, e.g, asSet, qelDLCompositeBase, "P and R composite"},
+        {512, 160, e.p, compositeR, "1", asSet, qelDLCompositeOrder, "R composite, G = 1"},
+        {512, 160, e.p, primeR, "1", asSet, qelDLInvalidCofactor, "R not dividing P - 1, G = 1"},
+        {512, 160, e.p, e.q, "1", asSet, qelDLInvalidGenerator, "G = 1"},
+        {512, 160, e.p, e.q, pMinus1, asSet, qelDLInvalidGenerator, "G = P - 1"},
+    };
+    for (const auto& c : cases) {
+        Dlp d(c.bitsP, c.bitsR);
+        ASSERT_EQ(setParams(d.ptr(), c.p, c.q, c.g), qelStsNoErr) << c.what;
+        if (c.forge == evenP)
+            d.st()->pEngP0->pModulus[0] &= ~1u;
+        if (c.forge == evenR)
+            d.st()->pEngR->pModulus[0] &= ~1u;
+        Rng rng;
+        EXPECT_EQ(DLPValidate(5, d.ptr(), qelsPRNGen, rng.ctx()), c.result) << c.what;
+    }
+    Dlp d(512, 160);
+    ASSERT_EQ(setParams(d.ptr(), e.p, e.q, e.g), qelStsNoErr);
+    QelStatusCode fails = qelStsErr;
+    EXPECT_EQ(DLPValidate(5, d.ptr(), failingRng, &fails), -1);
+}
+
 TEST(DlpValidate, Arguments)
 {
     const Fips186Example e;

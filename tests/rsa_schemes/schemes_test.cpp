@@ -6,6 +6,7 @@
 #include <climits>
 #include <map>
 #include "rsa_test_keys.h"
+#include "rsa/rsa_scheme.h"
 #include "support/stack_residue.h"
 
 using qeltest::Bytes;
@@ -760,6 +761,56 @@ TEST(RsaSignatureLimits, KeysTooShortForTheHash)
     EXPECT_EQ(valid, 0);
     EXPECT_EQ(qelsRSAVerify_PSS(&m, 1, sig.data(), &valid, k256.Pub(), qelHashAlgorithm_SHA512, p256.p()),
               qelStsLengthErr);
+}
+
+/* The v1.5 signing of a digest under any prefix: the encoding has room for at least eight 0xFF
+ * bytes, the check with another key's public key zeros the signature, and a modulus too short
+ * leaves it untouched. Both private key types give the same signature. */
+TEST(RsaPkcs15Signature, GenerateSingOfADigest)
+{
+    Key key, other;
+    exampleKey("pss", 1, key);
+    exampleKey("oaep", 1, other);
+    ASSERT_EQ(key.bitsN, 1024);
+    ASSERT_EQ(other.bitsN, 1024);
+    ASSERT_EQ(key.privateKeys().size(), 2u);
+    const int k = key.k();
+    const struct {
+        const char* what;
+        int prefixLen, digestLen;
+        Key* pub;
+        int result;
+    } cases[] = {
+        {"a prefix and a digest, checked", 19, 32, &key, 1},
+        {"exactly eight 0xFF bytes", 5, k - 16, nullptr, 1},
+        {"one byte too long", 5, k - 15, &key, 0},
+        {"the check with another key's public key", 19, 32, &other, 0},
+    };
+    for (const auto& c : cases)
+        for (_cpRSAPrivateKeyCtx* prv : key.privateKeys()) {
+            SCOPED_TRACE(testing::Message() << c.what << (prv == key.Prv1() ? ", type 1" : ", type 2"));
+            Bytes prefix(c.prefixLen), digest(c.digestLen);
+            for (int i = 0; i < c.prefixLen; i++)
+                prefix[i] = (uint8_t)(0x30 + i);
+            for (int i = 0; i < c.digestLen; i++)
+                digest[i] = (uint8_t)(0xA5 ^ i);
+            Mem buf = key.prvBuffer(prv);
+            Bytes sig(k, 0xEE);
+            EXPECT_EQ(GenerateSing(digest.data(), c.digestLen, prefix.data(), c.prefixLen, sig.data(), prv,
+                                   c.pub ? c.pub->Pub() : nullptr, buf.p()),
+                      c.result);
+            if (c.result) {
+                Bytes em(k, 0xFF);
+                em[0] = 0x00;
+                em[1] = 0x01;
+                em[k - c.prefixLen - c.digestLen - 1] = 0x00;
+                std::copy(prefix.begin(), prefix.end(), em.end() - c.prefixLen - c.digestLen);
+                std::copy(digest.begin(), digest.end(), em.end() - c.digestLen);
+                EXPECT_EQ(toHex(sig), toHex(rawPrivate(key, em)));
+            } else {
+                EXPECT_EQ(toHex(sig), std::string(2 * k, c.pub == &other ? '0' : 'e'));
+            }
+        }
 }
 
 }  // namespace
