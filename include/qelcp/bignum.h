@@ -4,6 +4,11 @@
  * and build the state with qelsBigNumInit. Always pass the same pointer afterwards; the state
  * lies at that pointer rounded up to a multiple of 4.
  *
+ * Every export of the library that takes a big number, as an operand or for a result, first
+ * tests that it is one: its id, and a count of words in use from 1 to its capacity. A state that
+ * fails (one whose fields the caller's own code overwrote) is refused with qelStsContextMatchErr
+ * before anything of it is read or written.
+ *
  * Operands (the const arguments) are only read, never written, so a state may be shared by
  * threads as an operand and may lie in read-only memory.
  *

@@ -25,7 +25,10 @@ struct _cpBigNum {
 /* The state behind a caller's pointer. */
 QEL_INLINE _cpBigNum* BN_STATE(_cpBigNum* p) { return cpAlignPtr<_cpBigNum>(p, 4); }
 QEL_INLINE const _cpBigNum* BN_STATE(const _cpBigNum* p) { return cpAlignPtr<_cpBigNum>(p, 4); }
-QEL_INLINE bool BN_VALID(const _cpBigNum* s) { return s->id == BN_ID; }
+/* The one test every export makes of a big-number argument, input or output, before it reads
+ * anything else of it: the id, and a size that the record's own room holds. A record that fails
+ * (its size overwritten, say) is not a big number and is refused with qelStsContextMatchErr. */
+QEL_INLINE bool BN_VALID(const _cpBigNum* s) { return s->id == BN_ID && s->size >= 1 && s->size <= s->room; }
 /* A sign field that is not negative counts as positive. */
 QEL_INLINE bool BN_NEGATIVE(const _cpBigNum* s) { return s->sign == qelBigNumNegative; }
 QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return s->size == 1 && s->number[0] == 0; }

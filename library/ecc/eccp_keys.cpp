@@ -83,7 +83,7 @@ QelStatusCode qelsECCPSetKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint*
         d = BN_STATE(pPrivate);
         if (!BN_VALID(d))
             return qelStsContextMatchErr;
-        if (d->size < 1 || d->size > gfecOrderLen(ec))
+        if (d->size > gfecOrderLen(ec))
             return qelStsRangeErr;
     }
     if (pPublic) {

@@ -6,9 +6,9 @@
  * DSA and NR want the digest below the order n and do not reduce it; SM2 reduces it.
  *
  * Keys are checked before use, in constant time, their signs unread: d below n (a size that
- * counts more words than n's, or none: not below), a stored k in 0 < k < n (else
- * qelStsEphemeralKeyErr: k = 0 has no inverse in DSA and gives d away in NR), SM2's k in
- * 0 < k < n (else qelStsIvalidPrivateKey, as for d).
+ * counts more words than n's: not below), a stored k in 0 < k < n (else qelStsEphemeralKeyErr:
+ * k = 0 has no inverse in DSA and gives d away in NR), SM2's k in 0 < k < n (else
+ * qelStsIvalidPrivateKey, as for d).
  * SM2's d = n - 1, and over an order that is not prime a k of DSA or a 1 + d of SM2, have no
  * inverse: qelStsErr. The status comes from the masks without a branch, r and s are written
  * only on success, and every working value is wiped. */

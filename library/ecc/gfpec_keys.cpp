@@ -62,8 +62,7 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
         return qelStsRangeErr;
     if (pQ->elemLen != elemLen)
         return qelStsOutOfRangeErr;
-    const int dSize = BN_STATE(pD)->size;
-    if (dSize < 1 || dSize > ec->pOrderEngine->modLen)
+    if (BN_STATE(pD)->size > ec->pOrderEngine->modLen)
         return qelStsIvalidPrivateKey;
     if (gsIsZeroWords(pQ->pData + 2 * elemLen, elemLen))
         return qelStsShareKeyErr;

@@ -306,10 +306,8 @@ QelStatusCode qelsGFpECMulPoint(const _cpGFpECPoint* pP, const _cpBigNum* pN, _c
     if (BN_NEGATIVE(N))
         return qelStsBadArgErr;
     const gsModEngine* oe = ec->pOrderEngine;
-    /* N's length is public (a size below 1 holds no number), and so is the refusal of an N above
-     * the order */
-    if (N->size < 1 || N->size > oe->modLen ||
-        cpCtDeclassify32(aboveOrder(N->number, N->size, oe->pModulus, oe->modLen)))
+    /* N's length is public, and so is the refusal of an N above the order */
+    if (N->size > oe->modLen || cpCtDeclassify32(aboveOrder(N->number, N->size, oe->pModulus, oe->modLen)))
         return qelStsBadArgErr;
     gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch, gfecTestPoint(pP, ec));
     return qelStsNoErr;

@@ -60,7 +60,7 @@ static uint32_t loadBelowOrder(uint32_t* v, const uint32_t* words, int len, gfec
 }
 
 /* The count of a big number's words that the loader reads: its size, none where that lies above
- * orderLen (and a size below 1 is none to the loader). */
+ * orderLen. */
 static int numberLen(const _cpBigNum* bn, const _cpGFpEC* ec)
 {
     return bn->size <= ec->pOrderEngine->modLen ? bn->size : 0;

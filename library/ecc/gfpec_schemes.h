@@ -52,8 +52,8 @@ typedef enum { gfecKeyFromZero, gfecKeyFromOne } gfecKeyRange;
  * below n, else v := 0, so that a product still gets a scalar below n; each returns that mask.
  * One loader is under the three, and the rules are its: a count of words is public; every word
  * it counts is read, whatever the values; words above orderLen count as not below n unless they
- * are zero. A big number's size is such a count, except that one below 1 or above orderLen
- * holds no value below n, and its words are not read. */
+ * are zero. A big number's size is such a count, except that one above orderLen holds no value
+ * below n, and its words are not read. */
 
 /* A private key held in a big number: its magnitude (its sign is the caller's to judge). */
 uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec);

@@ -53,7 +53,7 @@ TEST(EcPointApi, ChecksInOrderAndRefusalsChangeNothing)
     auto order = CurveWithG::bn(k.t.s.order), neg = CurveWithG::bn("-5"), big = CurveWithG::bn("1" + std::string(64, '0'));
     auto orderPlus1 = CurveWithG::bn(k.t.s.order.substr(0, 63) + "2"), five = CurveWithG::bn("5");
     auto wide = CurveWithG::bn("1" + std::string(72, '0'));
-    const auto unsized = bntest::unsizedNumbers(9, "5");
+    const auto missized = bntest::missizedNumbers(9, "5");
     bntest::BigNum shortRoom(7), room(9);
     std::vector<uint8_t> scratch = scratchFor(ec);
     uint8_t* s = scratch.data();
@@ -195,12 +195,12 @@ TEST(EcPointApi, ChecksInOrderAndRefusalsChangeNothing)
         {"MulPoint: N = order + 1", [&] { return qelsGFpECMulPoint(P, orderPlus1->ptr(), R, ec, s); }, qelStsBadArgErr},
         {"MulPoint: N of 9 words", [&] { return qelsGFpECMulPoint(P, big->ptr(), R, ec, s); }, qelStsBadArgErr},
         {"MulPoint: N of 10 words", [&] { return qelsGFpECMulPoint(P, wide->ptr(), R, ec, s); }, qelStsBadArgErr},
-        {"MulPoint: N sized 0, -1, INT_MIN", [&] {
-             for (const auto& u : unsized)
-                 if (qelsGFpECMulPoint(P, u->ptr(), R, ec, s) != qelStsBadArgErr)
+        {"MulPoint: N sized 0, -1, INT_MIN, room + 1", [&] {
+             for (const auto& u : missized)
+                 if (qelsGFpECMulPoint(P, u->ptr(), R, ec, s) != qelStsContextMatchErr)
                      return qelStsNoErr;
-             return qelStsBadArgErr;
-         }, qelStsBadArgErr},
+             return qelStsContextMatchErr;
+         }, qelStsContextMatchErr},
 
         {"TstPointInSubgroup: null scratch", [&] { return qelsGFpECTstPointInSubgroup(P, &res, ec, nullptr); }, qelStsNullPtrErr},
         {"TstPointInSubgroup: null result", [&] { return qelsGFpECTstPointInSubgroup(P, nullptr, ec, s); }, qelStsNullPtrErr},

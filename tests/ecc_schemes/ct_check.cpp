@@ -32,11 +32,17 @@ struct Num {
     }
     /* The words of the value (not its size: the length of a key is public). */
     void markSecret() { qelct::secret(BN_STATE(bn)->number, 4 * (size_t)BN_STATE(bn)->size); }
-    std::string hex()
+    /* The record and its words made public: a result the caller publishes. */
+    void publish()
     {
         const _cpBigNum* s = BN_STATE(bn);
         qelct::release(s, sizeof *s);
         qelct::release(s->number, 4 * (size_t)s->room);
+    }
+    std::string hex()
+    {
+        publish();
+        const _cpBigNum* s = BN_STATE(bn);
         std::string out;
         char buf[9];
         for (int i = s->size - 1; i >= 0; i--) {
@@ -129,18 +135,25 @@ QEL_CT_CASE(signatures)
             }
             d.markSecret();
             k.markSecret();
+            /* r and s are public once a signing returns (its status, made public, says whether it
+             * wrote them): the next signing tests them as records */
+            auto signedBy = [&](QelStatusCode sts) {
+                r.publish();
+                s.publish();
+                return reveal(sts);
+            };
             QEL_CT_EXPECT(reveal(qelsGFpECSignDSA(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(r.hex() == wantR && s.hex() == wantS);
-            QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
-            QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(signedBy(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            QEL_CT_EXPECT(signedBy(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
             Num n(row->n), zero("0");
             n.markSecret();
             zero.markSecret();
             for (auto sign : {qelsGFpECSignDSA, qelsGFpECSignNR, qelsGFpECSignSM2}) {
-                QEL_CT_EXPECT(reveal(sign(e.bn, n.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) ==
+                QEL_CT_EXPECT(signedBy(sign(e.bn, n.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) ==
                               qelStsIvalidPrivateKey);
-                const int sts = reveal(sign(e.bn, d.bn, zero.bn, r.bn, s.bn, c.ec, c.scratch.data()));
+                const int sts = signedBy(sign(e.bn, d.bn, zero.bn, r.bn, s.bn, c.ec, c.scratch.data()));
                 QEL_CT_EXPECT(sts == (sign == qelsGFpECSignDSA ? qelStsErr : qelStsIvalidPrivateKey));
             }
         }

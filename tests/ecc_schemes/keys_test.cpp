@@ -153,11 +153,14 @@ TEST(PublicKey, ChecksInOrderAndTheKeyRange)
         bad.emplace_back(v, num(v, 10));
     bad.back().first += ", its size counting a zero word above the order's";
     bad.back().second->widen(9);
-    for (auto& u : bntest::unsizedNumbers(9, "2"))
-        bad.emplace_back("2 sized " + std::to_string(u->st()->size), std::move(u));
     for (auto& k : bad) {
         EXPECT_EQ(qelsGFpECPublicKey(k.second->ptr(), q, c.ctx(), c.scratch()), qelStsIvalidPrivateKey) << k.first;
         EXPECT_EQ(q.affine(), "inf") << k.first;
+    }
+    /* a size field outside 1 .. room: no big number */
+    for (auto& u : bntest::missizedNumbers(9, "2")) {
+        EXPECT_EQ(qelsGFpECPublicKey(u->ptr(), q, c.ctx(), c.scratch()), qelStsContextMatchErr) << u->st()->size;
+        EXPECT_EQ(q.affine(), "inf") << u->st()->size;
     }
     /* n - 1 gives -G; a negative d counts by its magnitude; a longer record is accepted */
     auto last = num(H(n1), 9), minusTwo = num("-2", 9);
@@ -206,6 +209,9 @@ TEST(TstKeyPair, Verdicts)
     EXPECT_EQ(qelsGFpECTstKeyPair(d.ptr(), q, &result, c.ctx(), nullptr), qelStsNullPtrErr);
     EXPECT_EQ(qelsGFpECTstKeyPair(d.ptr(), q, &result, (_cpGFpEC*)junk, c.scratch()), qelStsContextMatchErr);
     EXPECT_EQ(qelsGFpECTstKeyPair((_cpBigNum*)junk, q, &result, c.ctx(), c.scratch()), qelStsContextMatchErr);
+    for (const auto& u : bntest::missizedNumbers(9, "1d"))
+        EXPECT_EQ(qelsGFpECTstKeyPair(u->ptr(), q, &result, c.ctx(), c.scratch()), qelStsContextMatchErr)
+            << u->st()->size;
     EXPECT_EQ(qelsGFpECTstKeyPair(d.ptr(), (_cpGFpECPoint*)junk, &result, c.ctx(), c.scratch()), qelStsContextMatchErr);
 
     struct Case {
@@ -214,7 +220,7 @@ TEST(TstKeyPair, Verdicts)
         const _cpGFpECPoint* q;
         int result;
     };
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"nothing", nullptr, nullptr, qelECCResult_Valid},
         {"d alone", d.ptr(), nullptr, qelECCResult_Valid},
         {"zero d, junk Q", zero.ptr(), (_cpGFpECPoint*)junk, qelECCResult_InvalidPrivateKey},
@@ -234,9 +240,6 @@ TEST(TstKeyPair, Verdicts)
         {"(d + 1) G", d.ptr(), q1, qelECCResult_InvalidKeyPair},
         {"-(d G): the same x", d.ptr(), neg, qelECCResult_InvalidKeyPair},
     };
-    const auto unsized = bntest::unsizedNumbers(9, "1d");
-    for (const auto& u : unsized)
-        cases.push_back({"d of the pair sized 0, -1, INT_MIN", u->ptr(), q, qelECCResult_InvalidPrivateKey});
     for (const Case& k : cases) {
         result = -1;
         EXPECT_EQ(qelsGFpECTstKeyPair(k.d, k.q, &result, c.ctx(), c.scratch()), qelStsNoErr) << k.what;
@@ -299,7 +302,7 @@ TEST(SharedSecret, ChecksInOrderAndNothingWrittenOnError)
     Words big = W(kN);
     big.push_back(1);
     auto longD = num(H(big), 10);
-    const auto unsized = bntest::unsizedNumbers(9, "7");
+    const auto missized = bntest::missizedNumbers(9, "7");
     Point q(c, kGx, kGy), inf(c), off(c, kGx, "5"), shortQ(small);
     for (auto fn : {qelsGFpECSharedSecretDH, qelsGFpECSharedSecretDHC}) {
         struct Case {
@@ -329,9 +332,9 @@ TEST(SharedSecret, ChecksInOrderAndNothingWrittenOnError)
             {"Q at infinity", d.ptr(), inf, share.ptr(), c.ctx(), c.scratch(), qelStsShareKeyErr},
             {"Q off the curve", d.ptr(), off, share.ptr(), c.ctx(), c.scratch(), qelStsOutOfECErr},
         };
-        for (const auto& u : unsized)
-            cases.push_back({"d sized 0, -1, INT_MIN", u->ptr(), q, share.ptr(), c.ctx(), c.scratch(),
-                             qelStsIvalidPrivateKey});
+        for (const auto& u : missized)
+            cases.push_back({"d sized 0, -1, INT_MIN, room + 1", u->ptr(), q, share.ptr(), c.ctx(), c.scratch(),
+                             qelStsContextMatchErr});
         for (const Case& k : cases) {
             EXPECT_EQ(fn(k.d, k.q, k.share, k.ec, k.scratch), k.sts) << k.what;
             EXPECT_EQ(share.hex(), "00005a5a") << k.what;

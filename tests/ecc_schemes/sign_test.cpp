@@ -243,9 +243,10 @@ TEST(Signatures, ChecksInOrder)
         {"digest = n", n.ptr(), d.ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, qelStsNoErr, G, qelStsNoErr},
         {"digest = n, bad k", n.ptr(), d.ptr(), n.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K},
     };
-    const auto unsized = bntest::unsizedNumbers(9, "7");
-    for (const auto& u : unsized)
-        cases.push_back({"d sized 0, -1, INT_MIN", e.ptr(), u->ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc, K, K, K});
+    const auto missized = bntest::missizedNumbers(9, "7");
+    for (const auto& u : missized)
+        cases.push_back({"d sized 0, -1, INT_MIN, room + 1", e.ptr(), u->ptr(), k.ptr(), r1.ptr(), s1.ptr(), ec, sc,
+                         M, M, M});
     for (int which = 0; which < 3; which++) {
         const Scheme& sch = kSchemes[which];
         for (const Case& t : cases) {

@@ -82,8 +82,8 @@ TEST(EccpKeys, SetKeyPair)
     std::vector<uint32_t> junk(64, 0);
     EXPECT_EQ(qelsECCPSetKeyPair(d.ptr(), g.ptr(), 1, nullptr), qelStsNullPtrErr);
     EXPECT_EQ(qelsECCPSetKeyPair(tooLong.ptr(), g.ptr(), 1, c.ptr()), qelStsRangeErr);
-    for (const auto& u : bntest::unsizedNumbers(8, "1234"))
-        EXPECT_EQ(qelsECCPSetKeyPair(u->ptr(), g.ptr(), 0, c.ptr()), qelStsRangeErr) << u->st()->size;
+    for (const auto& u : bntest::missizedNumbers(8, "1234"))
+        EXPECT_EQ(qelsECCPSetKeyPair(u->ptr(), g.ptr(), 0, c.ptr()), qelStsContextMatchErr) << u->st()->size;
     EXPECT_EQ(qelsECCPSetKeyPair((_cpBigNum*)junk.data(), g.ptr(), 1, c.ptr()), qelStsContextMatchErr);
     EXPECT_EQ(qelsECCPSetKeyPair(d.ptr(), other.ptr(), 0, c.ptr()), qelStsOutOfRangeErr);
     EXPECT_EQ(qelsECCPSetKeyPair(d.ptr(), (_cpGFpECPoint*)junk.data(), 0, c.ptr()), qelStsContextMatchErr);

@@ -219,7 +219,7 @@ TEST(EccpSign, KeysCheckedBeforeUse)
     ASSERT_EQ(qelsSub_BN(nBn.ptr(), one.ptr(), nm1.ptr()), qelStsNoErr);
     wide.widen(9); /* its size counts a zero word above the order's length */
     BigNum e(8, "99"), d(8, "1234"), zero(8, "0"), r(8, "77"), s(8, "77");
-    const auto unsized = bntest::unsizedNumbers(9, "1234"); /* sizes 0, -1, INT_MIN */
+    const auto missized = bntest::missizedNumbers(9, "1234"); /* sizes 0, -1, INT_MIN, room + 1 */
     storeEphemeral(c, "abcdef");
     auto untouched = [&] { return r.hex() == "00000077" && s.hex() == "00000077"; };
 
@@ -227,8 +227,8 @@ TEST(EccpSign, KeysCheckedBeforeUse)
         EXPECT_EQ(sign(e.ptr(), nBn.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
         EXPECT_EQ(sign(e.ptr(), big.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
         EXPECT_EQ(sign(e.ptr(), wide.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
-        for (const auto& u : unsized)
-            EXPECT_EQ(sign(e.ptr(), u->ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey) << u->st()->size;
+        for (const auto& u : missized)
+            EXPECT_EQ(sign(e.ptr(), u->ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsContextMatchErr) << u->st()->size;
         EXPECT_TRUE(untouched());
     }
     /* d = 0 passes, as in the curve interface */
@@ -249,8 +249,8 @@ TEST(EccpSign, KeysCheckedBeforeUse)
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), big.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), wide.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), d.ptr(), wide.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey);
-    for (const auto& u : unsized)
-        EXPECT_EQ(qelsECCPSignSM2(e.ptr(), u->ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsIvalidPrivateKey)
+    for (const auto& u : missized)
+        EXPECT_EQ(qelsECCPSignSM2(e.ptr(), u->ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsContextMatchErr)
             << u->st()->size;
     EXPECT_EQ(qelsECCPSignSM2(e.ptr(), nm1.ptr(), d.ptr(), r.ptr(), s.ptr(), c.ptr()), qelStsErr);
     EXPECT_TRUE(untouched());

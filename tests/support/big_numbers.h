@@ -78,11 +78,11 @@ public:
             st()->number[i] = 0;
         st()->size = words;
     }
-    /* The size field set below 1: a state that holds no number and that no export writes, but a
-     * caller's own code may; the words stay as they were. */
-    void unsize(int size)
+    /* The size field overwritten with one outside 1 .. room (badSizes): a state that is no big
+     * number, which no export makes but a caller's own code may; the words stay as they were. */
+    void missize(int size)
     {
-        ASSERT_LT(size, 1);
+        ASSERT_TRUE(size < 1 || size > st()->room);
         st()->size = size;
     }
     /* The value as signed hex, 8 digits a word; checks the invariants of a written value. */
@@ -102,14 +102,18 @@ private:
     _cpBigNum* p_;
 };
 
-/* States of `value` whose size field lies below 1: 0, -1 and INT_MIN, in that order (each to be
- * refused like a size above what the value may have, without a word of it being read). */
-inline std::vector<std::unique_ptr<BigNum>> unsizedNumbers(int room, const std::string& value)
+/* Size fields that no big number of capacity `room` has: 0, -1, INT_MIN and room + 1, in that
+ * order. Every export refuses a state that holds one as no big number (qelStsContextMatchErr),
+ * before it reads or writes a word through it. */
+inline std::vector<int> badSizes(int room) { return {0, -1, INT_MIN, room + 1}; }
+
+/* States of `value` and capacity `room`, one for each of badSizes(room). */
+inline std::vector<std::unique_ptr<BigNum>> missizedNumbers(int room, const std::string& value)
 {
     std::vector<std::unique_ptr<BigNum>> all;
-    for (int size : {0, -1, INT_MIN}) {
+    for (int size : badSizes(room)) {
         all.emplace_back(new BigNum(room, value));
-        all.back()->unsize(size);
+        all.back()->missize(size);
     }
     return all;
 }
