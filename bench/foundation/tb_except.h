@@ -38,7 +38,8 @@ public:
     tsSignal();  // installs sig_fpe for SIGFPE, SIGILL and SIGSEGV
 
     // The handler: records the signal and jumps back to the innermost running guard. The
-    // second argument, a sub-code of the fault, is not used; the system's handler passes 0.
+    // second argument, a sub-code of the fault, is not used: the handler that the constructor
+    // installs, which the system calls with the signal alone, passes 0.
     static void sig_fpe(int sig, int);
     static int code() { return m_code; }
     static const char* getInfo();
