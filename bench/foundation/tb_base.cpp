@@ -15,10 +15,13 @@ namespace {
 tbObject s_bufferMarker;
 tbObject s_subobjectMarker;
 
-int s_vectorShift = 512;
-int s_vectorAlign = 0;
-bool s_alignSrc = true;
-bool s_alignByByte = true;
+// The vector placement settings of the session's data-offset dialog: the shift added to each
+// further vector of a test, the misalignment of its vectors, whether only the first vector is
+// misaligned, and whether the misalignment counts bytes (else elements).
+int VectorShift = 512;
+int VectorAlign = 0;
+bool AlignSrc = true;
+bool AlignByByte = true;
 
 // The raw block's address is kept this far below the base.
 const uintptr_t RAW_LINK = 128;
@@ -142,11 +145,11 @@ void tbSetAlignMax(int a)
     ALIGN_MASK = -a;
 }
 
-int tbGetVectorShift() { return s_vectorShift; }
-void tbSetVectorShift(int shift) { s_vectorShift = shift; }
-int tbGetVectorAlign() { return s_vectorAlign; }
-void tbSetVectorAlign(int misalign) { s_vectorAlign = misalign % TB_ALIGN_MAX; }
-bool tbGetAlignSrc() { return s_alignSrc; }
-void tbSetAlignSrc(bool firstOnly) { s_alignSrc = firstOnly; }
-bool tbGetAlignByByte() { return s_alignByByte; }
-void tbSetAlignByByte(bool byBytes) { s_alignByByte = byBytes; }
+int tbGetVectorShift() { return VectorShift; }
+void tbSetVectorShift(int shift) { VectorShift = shift; }
+int tbGetVectorAlign() { return VectorAlign; }
+void tbSetVectorAlign(int misalign) { VectorAlign = misalign % TB_ALIGN_MAX; }
+bool tbGetAlignSrc() { return AlignSrc; }
+void tbSetAlignSrc(bool firstOnly) { AlignSrc = firstOnly; }
+bool tbGetAlignByByte() { return AlignByByte; }
+void tbSetAlignByByte(bool byBytes) { AlignByByte = byBytes; }

@@ -33,10 +33,20 @@ tsGuard* volatile tsSignal::m_guard = nullptr;
 
 tsSignal _g_signal;
 
+namespace {
+
+// The system calls a handler with the signal number alone.
+void onFault(int sig)
+{
+    tsSignal::sig_fpe(sig, 0);
+}
+
+}  // namespace
+
 tsSignal::tsSignal()
 {
     struct sigaction action = {};
-    action.sa_handler = sig_fpe;
+    action.sa_handler = onFault;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     sigaction(SIGFPE, &action, nullptr);
@@ -44,7 +54,7 @@ tsSignal::tsSignal()
     sigaction(SIGSEGV, &action, nullptr);
 }
 
-void tsSignal::sig_fpe(int sig)
+void tsSignal::sig_fpe(int sig, int)
 {
     m_code = sig;
     tsGuard* guard = m_guard;

@@ -37,7 +37,10 @@ class tsSignal {
 public:
     tsSignal();  // installs sig_fpe for SIGFPE, SIGILL and SIGSEGV
 
-    static void sig_fpe(int sig);
+    // The handler: records the signal and jumps back to the innermost running guard. The
+    // second argument, a sub-code of the fault, is not used: the handler that the constructor
+    // installs, which the system calls with the signal alone, passes 0.
+    static void sig_fpe(int sig, int);
     static int code() { return m_code; }
     static const char* getInfo();
 

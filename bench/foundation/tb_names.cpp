@@ -66,27 +66,3 @@ int tbString::flagValue(const tbString& text, const int* values, const tbString*
     }
     return flags;
 }
-
-const tbString* tbRndStr()
-{
-    static const tbString names[] = {"zero", "near", "finan", "accur"};
-    return names;
-}
-
-const tbString* tbHintStr()
-{
-    static const tbString names[] = {"none", "fast", "accurate"};
-    return names;
-}
-
-const tbString* tbCmpStr()
-{
-    static const tbString names[] = {"LT", "LE", "EQ", "GE", "GT"};
-    return names;
-}
-
-const tbString* tbFlagStr()
-{
-    static const tbString names[] = {"divFwdByN", "divInvByN", "divBySqrtN", "nodivByAny"};
-    return names;
-}

@@ -82,13 +82,6 @@ public:
     mutable bool m_convError;
 };
 
-// Name tables of the shape the translations take, built on first use:
-// rounding modes, hints, comparisons and transform flags.
-const tbString* tbRndStr();   // "zero", "near", "finan", "accur"
-const tbString* tbHintStr();  // "none", "fast", "accurate"
-const tbString* tbCmpStr();   // "LT", "LE", "EQ", "GE", "GT"
-const tbString* tbFlagStr();  // "divFwdByN", "divInvByN", "divBySqrtN", "nodivByAny"
-
 // Text from values: appends to the string on the left.
 tbString& operator<<(tbString& text, const tbString& value);
 tbString& operator<<(tbString& text, const char* value);
@@ -113,3 +106,11 @@ unsigned long long& operator<<(unsigned long long& value, const tbString& text);
 double& operator<<(double& value, const tbString& text);
 float& operator<<(float& value, const tbString& text);
 bool& operator<<(bool& value, const tbString& text);
+
+// The header name tables, of the shape the translations take: rounding modes, hints,
+// comparisons and transform flags. Every source that includes this header builds its own set
+// at start-up, before its other statics, and destroys it at exit in reverse order.
+[[maybe_unused]] static const tbString RndStr[] = {"zero", "near", "finan", "accur"};
+[[maybe_unused]] static const tbString HintStr[] = {"none", "fast", "accurate"};
+[[maybe_unused]] static const tbString CmpStr[] = {"LT", "LE", "EQ", "GE", "GT"};
+[[maybe_unused]] static const tbString FlagStr[] = {"divFwdByN", "divInvByN", "divBySqrtN", "nodivByAny"};

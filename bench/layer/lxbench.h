@@ -44,10 +44,11 @@
 #include "session/tb_clock.h"
 #include "session/tb_registry.h"
 
-// Every source that includes this header registers the environment and version hooks as its
-// first static initialisation.
+// Every source that includes this header registers the environment and version hooks right
+// after its header name tables (foundation/tb_string.h), before its own statics.
 namespace {
-[[maybe_unused]] const int lx_regQelHooks = lxRegQelHooks();
+[[maybe_unused]] const bool regQelEnvironment = tbRegQelEnvironment(lxSetQelEnvironment);
+[[maybe_unused]] const bool regVersion_qelcp = tbRegQelVersion(lxGetQelVersion_qelcp);
 }
 
 // Stands for "no init function" in the templates below.

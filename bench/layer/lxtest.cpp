@@ -39,13 +39,6 @@ const QelLibraryVersion* lxGetQelVersion_qelcp()
     return qelcpGetLibVersion();
 }
 
-int lxRegQelHooks()
-{
-    tbRegQelEnvironment(lxSetQelEnvironment);
-    tbRegQelVersion(lxGetQelVersion_qelcp);
-    return 1;
-}
-
 // ---- lxTest ----
 
 bool lxTest::m_checkErrorsOnly = false;

@@ -17,11 +17,9 @@ class lxVector;
 // clock readers when the processor has RDTSCP (else the RDTSC ones). Calling it again binds
 // the same values.
 void lxSetQelEnvironment();
-// The version hook: the library's version record, unchanged.
+// The version hook: the library's version record, unchanged. Every benchmark source registers
+// both hooks at start-up (layer/lxbench.h).
 const QelLibraryVersion* lxGetQelVersion_qelcp();
-// Registers both hooks with the session; returns 1. Every benchmark source does this first
-// (layer/lxbench.h places the call).
-int lxRegQelHooks();
 
 class lxTest : public tbTest {
 public:

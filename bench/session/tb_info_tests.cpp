@@ -97,46 +97,20 @@ void appendRegister(tbString& text, const CPUID& id, int reg)
             text << (char)id.getByte(reg, b);
 }
 
-// The CPU feature dictionary: leaf 1 EDX and ECX bit by bit, then four extended bits.
+// The CPU feature dictionary: leaf 1 EDX and ECX bit by bit, then four bits of leaf
+// 0x80000001; a reserved bit has an empty name and description.
 struct FeatureFlag {
     uint32_t leaf;
-    uint32_t reg;
+    uint32_t reg;  // ECX or EDX, as CPUID numbers them
     uint32_t bit;
     const char* name;
+    const char* description;
 };
 
-const char* const edxNames[32] = {"FPU", "VME", "DE", "PSE", "TSC", "MSR", "PAE", "MCE", "CX8", "APIC", "",
-                                  "SEP", "MTRR", "PGE", "MCA", "CMOV", "PAT", "PSE-36", "PSN", "CLFSH", "",
-                                  "DS", "ACPI", "MMX", "FXSR", "SSE", "SSE2", "SS", "DUO", "TM", "KX64", "PBE"};
-const char* const ecxNames[32] = {"SSE3", "PCLMULQDQ", "DTES64", "MONITOR", "DS-CPL", "VMX", "SMX", "PCX",
-                                  "TM2", "SSSE3", "CNXT-ID", "", "FMA", "CX16", "xTPR", "PDCM", "", "",
-                                  "DCA", "SSE4.1", "SSE4.2", "x2APIC", "MOVBE", "POPCNT", "", "AES", "XSAVE",
-                                  "OSXSAVE", "AVX", "Float16", "RDRRAND", ""};
-
-// The first row named `name`, or false.
-bool findFlag(const char* name, FeatureFlag& row)
-{
-    for (uint32_t b = 0; b < 32; ++b)
-        if (std::strcmp(edxNames[b], name) == 0) {
-            row = {1, EDX, b, edxNames[b]};
-            return true;
-        }
-    for (uint32_t b = 0; b < 32; ++b)
-        if (std::strcmp(ecxNames[b], name) == 0) {
-            row = {1, ECX, b, ecxNames[b]};
-            return true;
-        }
-    static const FeatureFlag extended[] = {{0x80000001u, EDX, 11, "SYSCALL"},
-                                           {0x80000001u, EDX, 20, "XD Bit"},
-                                           {0x80000001u, EDX, 29, "Varon(R)64"},
-                                           {0x80000001u, ECX, 0, "LAHF"}};
-    for (const FeatureFlag& f : extended)
-        if (std::strcmp(f.name, name) == 0) {
-            row = f;
-            return true;
-        }
-    return false;
-}
+const int FeatureFlagsCount = 68;
+const FeatureFlag FeatureFlags[FeatureFlagsCount] = {
+#include "foundation/cpu_feature_flags_table.inc"
+};
 
 void printHeader()
 {
@@ -188,9 +162,11 @@ void printMultiThreading()
     if (top == 0)
         return;
     uint32_t supported = 0;
-    FeatureFlag row;
-    if (findFlag("DUO", row))
-        supported = CPUID(row.leaf, 0).getBit(row.reg, row.bit);
+    for (const FeatureFlag& row : FeatureFlags)
+        if (std::strcmp(row.name, "DUO") == 0) {
+            supported = CPUID(row.leaf, 0).getBit(row.reg, row.bit);
+            break;
+        }
     uint32_t logical, cores;
     if (top < 4) {
         logical = cores = 1;

@@ -15,9 +15,10 @@ const char* const s_labels[TB_RES_COUNT] = {
 
 }  // namespace
 
-const char* tbResultString(int r)
+const char* tbResultString(tbResult r)
 {
-    return (r >= 0 && r < TB_RES_COUNT) ? s_texts[r] : "unknown result";
+    const int code = r;
+    return (code >= 0 && code < TB_RES_COUNT) ? s_texts[code] : "unknown result";
 }
 
 const char* tbResultLabel(int r)

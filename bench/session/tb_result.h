@@ -3,7 +3,8 @@
 // combining two outcomes keeps the larger; 2 to 6 are warnings, 7 to 11 failures.
 #pragma once
 
-enum tbResult {
+// Held in an int, so that a code outside 0 to 11 is still a value of the type.
+enum tbResult : int {
     TB_RES_UNDEFINED = 0,  // nothing measured
     TB_RES_OK = 1,
     TB_RES_ACCURWRN = 2,   // wrong measure accuracy
@@ -21,7 +22,7 @@ enum tbResult {
 enum { TB_RES_COUNT = 12 };
 
 // The sentence of a code for messages; "unknown result" outside 0 to 11.
-const char* tbResultString(int r);
+const char* tbResultString(tbResult r);
 // The short label of the reports ("OK", "EXCPTFAIL", ...); "UNKNOWN" outside 0 to 11.
 const char* tbResultLabel(int r);
 

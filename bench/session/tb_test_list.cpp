@@ -11,13 +11,14 @@ tbTestList::tbTestList() : m_total(0)
         m_count[i] = m_exact[i] = 0;
 }
 
-tbTestList& tbTestList::plus(int r)
+tbTestList& tbTestList::plus(tbResult r)
 {
     ++m_total;
-    if (r < 0 || r >= TB_RES_COUNT)
+    const int code = r;
+    if (code < 0 || code >= TB_RES_COUNT)
         return *this;  // counted in the total only, so it shows as undefined
-    ++m_count[r];
-    ++m_exact[r];
+    ++m_count[code];
+    ++m_exact[code];
     if (r >= TB_RES_ACCURWRN && r <= TB_RES_FUNCWRN)
         ++m_count[TB_RES_WRN];
     if (r >= TB_RES_ACCURFAIL && r <= TB_RES_EXCPTFAIL)

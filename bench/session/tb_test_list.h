@@ -16,7 +16,7 @@ public:
 
     // Runs the selected tests; true when at least one failed.
     bool runTests(tbConditions& conditions);
-    tbTestList& plus(int r);
+    tbTestList& plus(tbResult r);
     void sortFunc();
     void startWithCpuTest();
     void selectCommonParms(tbConditions& conditions, tbList<tbParameter*>& common);

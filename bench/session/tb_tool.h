@@ -70,7 +70,7 @@ public:
     bool statMode() const { return m_statMode; }
     bool setAndUse() const { return m_setAndUse; }
 
-    void updateResult(int r) { m_runResult = tbRaiseResult(m_runResult, r); }
+    void updateResult(tbResult r) { m_runResult = tbRaiseResult(m_runResult, r); }
 
     tbResult m_runResult;
     double m_funcTicks;        // clocks per call found by the last timing

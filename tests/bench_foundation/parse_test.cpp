@@ -89,9 +89,9 @@ TEST(TbNames, EnumAndFlagTranslations)
 TEST(TbNames, SharedTables)
 {
     const int cmp[] = {0, 1, 2, 3, 4};
-    EXPECT_EQ(tbString::enumValue("ge", cmp, tbCmpStr(), 5, 0), 3);
-    EXPECT_STREQ(tbString::enumString(2, cmp, tbHintStr(), 3).c_str(), "accurate");
-    EXPECT_STREQ(tbRndStr()[3].c_str(), "accur");
+    EXPECT_EQ(tbString::enumValue("ge", cmp, CmpStr, 5, 0), 3);
+    EXPECT_STREQ(tbString::enumString(2, cmp, HintStr, 3).c_str(), "accurate");
+    EXPECT_STREQ(RndStr[3].c_str(), "accur");
     const int flags[] = {1, 2, 4, 8};
-    EXPECT_STREQ(tbString::flagString(9, flags, tbFlagStr(), 4).c_str(), "divFwdByN|nodivByAny");
+    EXPECT_STREQ(tbString::flagString(9, flags, FlagStr, 4).c_str(), "divFwdByN|nodivByAny");
 }
