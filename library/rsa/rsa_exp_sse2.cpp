@@ -88,6 +88,98 @@ QEL_INLINE void normalise(uint64_t* r, const uint64_t* T, int J)
     r[J] = carry;
 }
 
+QEL_INLINE __m128i load2(const uint64_t* p) { return _mm_load_si128((const __m128i*)p); }
+QEL_INLINE void store2(uint64_t* p, __m128i v) { _mm_store_si128((__m128i*)p, v); }
+QEL_INLINE __m128i mulLanes(__m128i x, __m128i y) { return _mm_mul_epu32(x, y); }
+QEL_INLINE __m128i addLanes(__m128i x, __m128i y) { return _mm_add_epi64(x, y); }
+/* A digit in the low half of both lanes, for pmuludq. */
+QEL_INLINE __m128i spread(uint64_t d) { return _mm_set1_epi32((int)(uint32_t)d); }
+/* The two-digit block of a starting at s; the digit above the top one (s + 1 = J) reads zero. */
+QEL_INLINE __m128i blockOf(const uint64_t* a, int s, int J)
+{
+    return s + 1 < J ? load2(a + s) : _mm_loadl_epi64((const __m128i*)(a + s));
+}
+
+/* x added to the lane pair at p: 16-byte aligned in the even pass, 8 bytes off in the odd one. */
+template <int ODD>
+QEL_INLINE void addPair(uint64_t* p, __m128i x)
+{
+    if (ODD)
+        _mm_storeu_si128((__m128i*)p, addLanes(_mm_loadu_si128((const __m128i*)p), x));
+    else
+        store2(p, addLanes(load2(p), x));
+}
+
+/* ROWS digits of one parity, i, i + 2, ... i + 2(ROWS - 1), in one sweep over the lanes (ODD: the
+ * odd pass). Digit i + 2t, with its block (a_s+2t, a_s+2t+1), s = i - ODD, gives its row: the
+ * block's two products at lanes i + s + 4t, and the products with the doubled digits D_j of the
+ * blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. In Q = P + i, lane pair c thus
+ * takes x_t * D_(c - 2t) of every row t that has started and not ended: one load and one add of
+ * the lanes for ROWS products. Needs s + 4 ROWS <= J (the rows start below J) for ROWS > 1. */
+template <int ODD, int ROWS>
+QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, int J, int i)
+{
+    const int s = i - ODD;
+    uint64_t* Q = P + i;
+    __m128i x[ROWS];
+#pragma GCC unroll 4
+    for (int t = 0; t < ROWS; t++)
+        x[t] = spread(a[i + 2 * t]);
+    if (ROWS == 1) {
+        /* a single row may lie at the top: its block reads a zero above digit J - 1, its doubled
+         * digits the zero lanes from J */
+        addPair<ODD>(Q + s, mulLanes(x[0], blockOf(a, s, J)));
+        for (int c = s + 2; c < J; c += 2)
+            addPair<ODD>(Q + c, mulLanes(x[0], load2(D + c)));
+        return;
+    }
+    /* where the rows start: row t's block at c = s + 4t */
+#pragma GCC unroll 8
+    for (int h = 0; h < 2 * ROWS; h++) {
+        __m128i acc = mulLanes(x[0], load2((h ? D : a) + s + 2 * h));
+#pragma GCC unroll 4
+        for (int t = 1; 2 * t <= h; t++)
+            acc = addLanes(acc, mulLanes(x[t], load2((2 * t == h ? a : D) + s + 2 * h - 2 * t)));
+        addPair<ODD>(Q + s + 2 * h, acc);
+    }
+    /* every row in its doubled digits */
+    int c = s + 4 * ROWS;
+#pragma GCC unroll 2
+    for (; c < J; c += 2) {
+        __m128i acc = mulLanes(x[0], load2(D + c));
+#pragma GCC unroll 4
+        for (int t = 1; t < ROWS; t++)
+            acc = addLanes(acc, mulLanes(x[t], load2(D + c - 2 * t)));
+        addPair<ODD>(Q + c, acc);
+    }
+    /* where the rows end: rows 0 .. k have passed digit J - 1 */
+#pragma GCC unroll 4
+    for (int k = 0; k < ROWS - 1; k++, c += 2) {
+        __m128i acc = mulLanes(x[ROWS - 1], load2(D + c - 2 * (ROWS - 1)));
+#pragma GCC unroll 4
+        for (int t = k + 1; t < ROWS - 1; t++)
+            acc = addLanes(acc, mulLanes(x[t], load2(D + c - 2 * t)));
+        addPair<ODD>(Q + c, acc);
+    }
+}
+
+/* One pass of the square over the digits a_i of one parity, i = ODD, ODD + 2, ... below J: each
+ * digit times its own block and the doubled digits above it, four digits a sweep, fewer near
+ * the top. */
+template <int ODD>
+QEL_INLINE void squarePass(uint64_t* P, const uint64_t* a, const uint64_t* D, int J)
+{
+    int i = ODD;
+    for (; i - ODD + 16 <= J; i += 8)
+        squareRows<ODD, 4>(P, a, D, J, i);
+    for (; i - ODD + 8 <= J; i += 4)
+        squareRows<ODD, 2>(P, a, D, J, i);
+    for (; i < J; i += 2)
+        squareRows<ODD, 1>(P, a, D, J, i);
+}
+
+}  // namespace
+
 /* r = a*b/R' mod m, almost reduced. a, b and m: 16-byte aligned vectors, zero from digit J up
  * to J+2; T: J+4 lanes of work, 16-byte aligned. r may be a or b. Interleaved: each round takes
  * two digits of a and two reduction digits and moves the accumulator down two lanes. */
@@ -134,6 +226,96 @@ QEL_HOT_KERNEL void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_
     normalise(r, T, J);
 }
 
+/* r = a*a/R' mod m, almost reduced: the double-length square, then cpMontRed_sse2. a and m:
+ * 16-byte aligned vectors of J digits (a's lanes from J up are not read); work: 16-byte
+ * aligned, 3J + 7 lanes: the doubled operand D = 2a (J lanes and four zero lanes), then on a
+ * 16-byte boundary the product P (2J + 2 lanes). r may be a. The square's lanes take no carry:
+ * lane k sums the products of the digit pairs i + j = k, each below 2^54, and then the
+ * reduction's, at most 2J of them in all, below 2^64 for J < 512. */
+QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_t* m, int J, uint32_t factor,
+                                   uint64_t* work)
+{
+    uint64_t* D = work;
+    uint64_t* P = cpAlignPtr<uint64_t>(work + J + 4, 16);
+    int j = 0;
+    for (; j + 1 < J; j += 2) {
+        const __m128i x = load2(a + j);
+        store2(D + j, addLanes(x, x));
+    }
+    if (j < J)
+        D[j] = a[j] << 1;
+    memset(D + J, 0, 4 * 8);
+    memset(P, 0, 8 * (size_t)(2 * J + 2));
+    /* over both passes a block gives its two squares once and its cross product twice (lane
+     * 2s + 1 from each of its digits), and every pair of digits of different blocks once
+     * through the doubled digit of the higher one */
+    squarePass<0>(P, a, D, J);
+    squarePass<1>(P, a, D, J);
+    cpMontRed_sse2(r, m, P, J, factor);
+}
+
+/* r = P/R' mod m for a product P of 2J digits in 64-bit lanes (2J + 2 lanes, 16-byte aligned;
+ * changed): rounds of two reduction digits q0, q1 taken from the two lowest lanes of the window
+ * as in the multiplication, q0*m and q1*m added two lanes per pmuludq, the window moving up two
+ * lanes; an odd J ends with a round of one digit. Two rounds share a sweep over the lanes: the
+ * second round's digits come from its two low lanes once the first round's products and carry
+ * are in them, and each lane pair then takes the four products q0*m_j + q1*m_j-1 + q2*m_j-2 +
+ * q3*m_j-3 at once. r: J normalised digits and the carry at digit J (below 2m for P below
+ * 4m^2). m: 16-byte aligned, zero from digit J up to J + 3; r lies outside P. */
+QEL_HOT_KERNEL void cpMontRed_sse2(uint64_t* r, const uint64_t* m, uint64_t* P, int J, uint32_t factor)
+{
+    P[2 * J] = P[2 * J + 1] = 0;
+    const uint64_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    int b = 0;
+    for (; b + 3 < J; b += 4) {
+        uint64_t* Q = P + b; /* the window: Q[j] is lane b + j */
+        uint64_t t0 = Q[0];
+        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
+        t0 += mul32(q0, m0);
+        const uint64_t t1 = Q[1] + mul32(q0, m1) + (t0 >> DIGIT_BITS);
+        const uint64_t q1 = ((uint32_t)t1 * factor) & DIGIT_MASK;
+        /* the next round's low lanes with this round's products and carry */
+        uint64_t t2 = Q[2] + mul32(q0, m2) + mul32(q1, m1) + ((t1 + mul32(q1, m0)) >> DIGIT_BITS);
+        const uint64_t q2 = ((uint32_t)t2 * factor) & DIGIT_MASK;
+        t2 += mul32(q2, m0);
+        const uint64_t t3 = Q[3] + mul32(q0, m3) + mul32(q1, m2) + mul32(q2, m1) + (t2 >> DIGIT_BITS);
+        const uint64_t q3 = ((uint32_t)t3 * factor) & DIGIT_MASK;
+        Q[4] += (t3 + mul32(q3, m0)) >> DIGIT_BITS;
+        const __m128i vq0 = spread(q0), vq1 = spread(q1), vq2 = spread(q2), vq3 = spread(q3);
+#pragma GCC unroll 2
+        for (int j = 4; j < J + 4; j += 2) {
+            const __m128i p01 = addLanes(mulLanes(vq0, load2(m + j)), mulLanes(vq1, _mm_loadu_si128((const __m128i*)(m + j - 1))));
+            const __m128i p23 = addLanes(mulLanes(vq2, load2(m + j - 2)), mulLanes(vq3, _mm_loadu_si128((const __m128i*)(m + j - 3))));
+            store2(Q + j, addLanes(load2(Q + j), addLanes(p01, p23)));
+        }
+    }
+    if (b + 1 < J) {
+        uint64_t* Q = P + b;
+        uint64_t t0 = Q[0];
+        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
+        t0 += mul32(q0, m0);
+        const uint64_t t1 = Q[1] + mul32(q0, m1) + (t0 >> DIGIT_BITS);
+        const uint64_t q1 = ((uint32_t)t1 * factor) & DIGIT_MASK;
+        Q[2] += (t1 + mul32(q1, m0)) >> DIGIT_BITS;
+        const __m128i vq0 = spread(q0), vq1 = spread(q1);
+        for (int j = 2; j < J + 2; j += 2)
+            store2(Q + j, addLanes(load2(Q + j), addLanes(mulLanes(vq0, load2(m + j)),
+                                                           mulLanes(vq1, _mm_loadu_si128((const __m128i*)(m + j - 1))))));
+        b += 2;
+    }
+    if (b < J) {
+        /* odd J: one digit, its carry into the next lane once q0*m is in */
+        uint64_t* Q = P + b;
+        const __m128i vq0 = spread((((uint32_t)Q[0]) * factor) & DIGIT_MASK);
+        for (int j = 0; j < J + 1; j += 2)
+            store2(Q + j, addLanes(load2(Q + j), mulLanes(vq0, load2(m + j))));
+        Q[1] += Q[0] >> DIGIT_BITS;
+    }
+    normalise(r, P + J, J);
+}
+
+namespace {
+
 struct Vectors {
     Shape s;
     uint32_t factor;
@@ -155,13 +337,18 @@ QEL_INLINE void mul(const Vectors& v, uint64_t* r, const uint64_t* a, const uint
     cpMontMul_sse2(r, a, b, v.M, v.s.J, v.factor, v.T);
 }
 
+QEL_INLINE void sqr(const Vectors& v, uint64_t* r, const uint64_t* a)
+{
+    cpMontSqr_sse2(r, a, v.M, v.s.J, v.factor, v.T);
+}
+
 /* B = R'^2 mod m from the engine's R^2 (R = 2^(32 len)): (R^2)^2 / R' * 2^k / R' with
  * k = 108J - 128 len. A is work. */
 void radixSquare(const Vectors& v, uint64_t* B, uint64_t* A, const gsModEngine* e)
 {
     powerOfTwo(A, 108 * v.s.J - 128 * v.s.len, v.s.L);
     toDigits(B, e->pMontR2, v.s.len, v.s.L);
-    mul(v, B, B, B);
+    sqr(v, B, B);
     mul(v, B, B, A);
 }
 
@@ -182,11 +369,18 @@ struct VectorSteps {
     const Vectors* v;
     uint64_t* acc;
     const uint64_t* x;
-    void square() { mul(*v, acc, acc, acc); }
+    void square() { sqr(*v, acc, acc); }
     void multiplyBase() { mul(*v, acc, acc, x); }
     void multiply(const uint32_t* entry, uint32_t) { mul(*v, acc, acc, (const uint64_t*)entry); }
     void assign(const uint32_t* entry, uint32_t) { memcpy(acc, entry, 8 * (size_t)v->s.J); }
-    void power(uint32_t* dst, const uint32_t* src) { mul(*v, (uint64_t*)dst, (const uint64_t*)src, x); }
+    /* x^2 by a square, the higher powers by products with x */
+    void power(uint32_t* dst, const uint32_t* src)
+    {
+        if ((const uint64_t*)src == x)
+            sqr(*v, (uint64_t*)dst, x);
+        else
+            mul(*v, (uint64_t*)dst, (const uint64_t*)src, x);
+    }
 };
 
 }  // namespace
