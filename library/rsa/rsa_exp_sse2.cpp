@@ -80,6 +80,7 @@ void powerOfTwo(uint64_t* d, int bit, int L)
 QEL_INLINE void normalise(uint64_t* r, const uint64_t* T, int J)
 {
     uint64_t carry = 0;
+#pragma GCC unroll 2
     for (int i = 0; i < J; i++) {
         const uint64_t v = carry + T[i];
         r[i] = v & DIGIT_MASK;
@@ -115,64 +116,69 @@ QEL_INLINE void addPair(uint64_t* p, __m128i x)
  * block's two products at lanes i + s + 4t, and the products with the doubled digits D_j of the
  * blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. In Q = P + i, lane pair c thus
  * takes x_t * D_(c - 2t) of every row t that has started and not ended: one load and one add of
- * the lanes for ROWS products. Needs s + 4 ROWS <= J (the rows start below J) for ROWS > 1. */
+ * the lanes for ROWS products. The reads of D stop at digit J + 2 (D's zero lanes give the
+ * rows' zero products beyond J - 1) for s + 4 ROWS <= J + 4, which the caller keeps. */
 template <int ODD, int ROWS>
 QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, int J, int i)
 {
     const int s = i - ODD;
-    uint64_t* Q = P + i;
+    const uint64_t* as = a + s; /* the group's first block */
+    const uint64_t* d = D + s;  /* d[c] = D_(s + c) */
+    uint64_t* q = P + i + s;    /* q[c]: lane pair i + s + c */
     __m128i x[ROWS];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int t = 0; t < ROWS; t++)
-        x[t] = spread(a[i + 2 * t]);
+        x[t] = spread(as[ODD + 2 * t]);
     if (ROWS == 1) {
-        /* a single row may lie at the top: its block reads a zero above digit J - 1, its doubled
-         * digits the zero lanes from J */
-        addPair<ODD>(Q + s, mulLanes(x[0], blockOf(a, s, J)));
+        /* a single row may lie at the top: its block reads a zero above digit J - 1 */
+        addPair<ODD>(q, mulLanes(x[0], blockOf(a, s, J)));
         for (int c = s + 2; c < J; c += 2)
-            addPair<ODD>(Q + c, mulLanes(x[0], load2(D + c)));
+            addPair<ODD>(P + i + c, mulLanes(x[0], load2(D + c)));
         return;
     }
-    /* where the rows start: row t's block at c = s + 4t */
-#pragma GCC unroll 8
+    /* where the rows start: row t's block at c = 4t (below digit J - 1 for ROWS > 1) */
+#pragma GCC unroll 16
     for (int h = 0; h < 2 * ROWS; h++) {
-        __m128i acc = mulLanes(x[0], load2((h ? D : a) + s + 2 * h));
-#pragma GCC unroll 4
+        __m128i acc = mulLanes(x[0], load2((h ? d : as) + 2 * h));
+#pragma GCC unroll 8
         for (int t = 1; 2 * t <= h; t++)
-            acc = addLanes(acc, mulLanes(x[t], load2((2 * t == h ? a : D) + s + 2 * h - 2 * t)));
-        addPair<ODD>(Q + s + 2 * h, acc);
+            acc = addLanes(acc, mulLanes(x[t], load2((2 * t == h ? as : d) + 2 * h - 2 * t)));
+        addPair<ODD>(q + 2 * h, acc);
     }
     /* every row in its doubled digits */
-    int c = s + 4 * ROWS;
+    d += 4 * ROWS;
+    q += 4 * ROWS;
 #pragma GCC unroll 2
-    for (; c < J; c += 2) {
-        __m128i acc = mulLanes(x[0], load2(D + c));
-#pragma GCC unroll 4
+    for (; d < D + J; d += 2, q += 2) {
+        __m128i acc = mulLanes(x[0], load2(d));
+#pragma GCC unroll 8
         for (int t = 1; t < ROWS; t++)
-            acc = addLanes(acc, mulLanes(x[t], load2(D + c - 2 * t)));
-        addPair<ODD>(Q + c, acc);
+            acc = addLanes(acc, mulLanes(x[t], load2(d - 2 * t)));
+        addPair<ODD>(q, acc);
     }
     /* where the rows end: rows 0 .. k have passed digit J - 1 */
-#pragma GCC unroll 4
-    for (int k = 0; k < ROWS - 1; k++, c += 2) {
-        __m128i acc = mulLanes(x[ROWS - 1], load2(D + c - 2 * (ROWS - 1)));
-#pragma GCC unroll 4
+#pragma GCC unroll 8
+    for (int k = 0; k < ROWS - 1; k++) {
+        __m128i acc = mulLanes(x[ROWS - 1], load2(d + 2 * k - 2 * (ROWS - 1)));
+#pragma GCC unroll 8
         for (int t = k + 1; t < ROWS - 1; t++)
-            acc = addLanes(acc, mulLanes(x[t], load2(D + c - 2 * t)));
-        addPair<ODD>(Q + c, acc);
+            acc = addLanes(acc, mulLanes(x[t], load2(d + 2 * k - 2 * t)));
+        addPair<ODD>(q + 2 * k, acc);
     }
 }
 
 /* One pass of the square over the digits a_i of one parity, i = ODD, ODD + 2, ... below J: each
- * digit times its own block and the doubled digits above it, four digits a sweep, fewer near
- * the top. */
+ * digit times its own block and the doubled digits above it, four digits a sweep, fewer at the
+ * top. */
 template <int ODD>
 QEL_INLINE void squarePass(uint64_t* P, const uint64_t* a, const uint64_t* D, int J)
 {
     int i = ODD;
-    for (; i - ODD + 16 <= J; i += 8)
+    for (; i - ODD + 28 <= J; i += 16)
+        squareRows<ODD, 8>(P, a, D, J, i);
+    for (; i - ODD + 12 <= J; i += 8)
         squareRows<ODD, 4>(P, a, D, J, i);
-    for (; i - ODD + 8 <= J; i += 4)
+    for (; i - ODD + 4 <= J; i += 4)
         squareRows<ODD, 2>(P, a, D, J, i);
     for (; i < J; i += 2)
         squareRows<ODD, 1>(P, a, D, J, i);
@@ -199,6 +205,7 @@ QEL_HOT_KERNEL void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_
 
         const __m128i va0 = _mm_set1_epi32((int)a0), va1 = _mm_set1_epi32((int)a1);
         const __m128i vq0 = _mm_set1_epi32((int)q0), vq1 = _mm_set1_epi32((int)q1);
+#pragma GCC unroll 2
         for (int j = 2; j < J + 2; j += 2) {
             __m128i acc = _mm_load_si128((const __m128i*)(T + j));
             const __m128i p0 = _mm_mul_epu32(va0, _mm_load_si128((const __m128i*)(b + j)));
@@ -254,55 +261,78 @@ QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_
     cpMontRed_sse2(r, m, P, J, factor);
 }
 
+namespace {
+
+/* N reduction digits (N even) in one sweep over the window Q of the product: the rounds of two
+ * digits q0, q1 taken from the two lowest lanes, as in the multiplication (the carry of the low
+ * lane shifted by 27 into the next), each round's digits from lanes that hold the products and
+ * carries of the rounds before; then every lane pair j takes sum q_k * m_(j-k), N products, two
+ * lanes per pmuludq. m: zero from digit J up to J + 3. */
+template <int N>
+QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, const uint64_t* mLow, int J, uint32_t factor)
+{
+    uint64_t q[N], low[N];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; k++)
+        low[k] = Q[k];
+    uint64_t carry = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; k++) {
+        const uint64_t t = low[k] + carry;
+        q[k] = ((uint32_t)t * factor) & DIGIT_MASK;
+        carry = (t + mul32(q[k], mLow[0])) >> DIGIT_BITS;
+#pragma GCC unroll 8
+        for (int i = k + 1; i < N; i++)
+            low[i] += mul32(q[k], mLow[i - k]);
+    }
+    Q[N] += carry;
+    __m128i vq[N];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; k++)
+        vq[k] = spread(q[k]);
+    /* lanes N up to J + N - 2; the digits of m read here lie below J + 4 */
+    const uint64_t* mj = m + N; /* mj[-k]: m_(j-k) at lane pair j */
+    uint64_t* Qj = Q + N;
+    const uint64_t* end = m + J + (N < 4 ? N - 1 : 3);
+#pragma GCC unroll 2
+    for (; mj < end; mj += 2, Qj += 2) {
+        __m128i acc = mulLanes(vq[0], load2(mj));
+#pragma GCC unroll 8
+        for (int k = 1; k < N; k++)
+            acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
+        store2(Qj, addLanes(load2(Qj), acc));
+    }
+    /* the last lanes, of the higher digits only */
+    for (; mj < m + J + N - 1; mj += 2, Qj += 2) {
+        __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 8
+        for (int k = 1; k < N; k++)
+            if (mj - k < m + J)
+                acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
+        store2(Qj, addLanes(load2(Qj), acc));
+    }
+}
+
+}  // namespace
+
 /* r = P/R' mod m for a product P of 2J digits in 64-bit lanes (2J + 2 lanes, 16-byte aligned;
  * changed): rounds of two reduction digits q0, q1 taken from the two lowest lanes of the window
  * as in the multiplication, q0*m and q1*m added two lanes per pmuludq, the window moving up two
- * lanes; an odd J ends with a round of one digit. Two rounds share a sweep over the lanes: the
- * second round's digits come from its two low lanes once the first round's products and carry
- * are in them, and each lane pair then takes the four products q0*m_j + q1*m_j-1 + q2*m_j-2 +
- * q3*m_j-3 at once. r: J normalised digits and the carry at digit J (below 2m for P below
- * 4m^2). m: 16-byte aligned, zero from digit J up to J + 3; r lies outside P. */
+ * lanes; an odd J ends with a round of one digit. Up to four rounds share a sweep over the lanes
+ * (reduceDigits). r: J normalised digits and the carry at digit J (below 2m for P below 4m^2).
+ * m: 16-byte aligned, zero from digit J up to J + 3; r lies outside P. */
 QEL_HOT_KERNEL void cpMontRed_sse2(uint64_t* r, const uint64_t* m, uint64_t* P, int J, uint32_t factor)
 {
     P[2 * J] = P[2 * J + 1] = 0;
-    const uint64_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    uint64_t mLow[6];
+    memcpy(mLow, m, sizeof mLow);
     int b = 0;
-    for (; b + 3 < J; b += 4) {
-        uint64_t* Q = P + b; /* the window: Q[j] is lane b + j */
-        uint64_t t0 = Q[0];
-        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
-        t0 += mul32(q0, m0);
-        const uint64_t t1 = Q[1] + mul32(q0, m1) + (t0 >> DIGIT_BITS);
-        const uint64_t q1 = ((uint32_t)t1 * factor) & DIGIT_MASK;
-        /* the next round's low lanes with this round's products and carry */
-        uint64_t t2 = Q[2] + mul32(q0, m2) + mul32(q1, m1) + ((t1 + mul32(q1, m0)) >> DIGIT_BITS);
-        const uint64_t q2 = ((uint32_t)t2 * factor) & DIGIT_MASK;
-        t2 += mul32(q2, m0);
-        const uint64_t t3 = Q[3] + mul32(q0, m3) + mul32(q1, m2) + mul32(q2, m1) + (t2 >> DIGIT_BITS);
-        const uint64_t q3 = ((uint32_t)t3 * factor) & DIGIT_MASK;
-        Q[4] += (t3 + mul32(q3, m0)) >> DIGIT_BITS;
-        const __m128i vq0 = spread(q0), vq1 = spread(q1), vq2 = spread(q2), vq3 = spread(q3);
-#pragma GCC unroll 2
-        for (int j = 4; j < J + 4; j += 2) {
-            const __m128i p01 = addLanes(mulLanes(vq0, load2(m + j)), mulLanes(vq1, _mm_loadu_si128((const __m128i*)(m + j - 1))));
-            const __m128i p23 = addLanes(mulLanes(vq2, load2(m + j - 2)), mulLanes(vq3, _mm_loadu_si128((const __m128i*)(m + j - 3))));
-            store2(Q + j, addLanes(load2(Q + j), addLanes(p01, p23)));
-        }
+    if ((J & 3) >= 2) {
+        reduceDigits<6>(P, m, mLow, J, factor);
+        b = 6;
     }
-    if (b + 1 < J) {
-        uint64_t* Q = P + b;
-        uint64_t t0 = Q[0];
-        const uint64_t q0 = ((uint32_t)t0 * factor) & DIGIT_MASK;
-        t0 += mul32(q0, m0);
-        const uint64_t t1 = Q[1] + mul32(q0, m1) + (t0 >> DIGIT_BITS);
-        const uint64_t q1 = ((uint32_t)t1 * factor) & DIGIT_MASK;
-        Q[2] += (t1 + mul32(q1, m0)) >> DIGIT_BITS;
-        const __m128i vq0 = spread(q0), vq1 = spread(q1);
-        for (int j = 2; j < J + 2; j += 2)
-            store2(Q + j, addLanes(load2(Q + j), addLanes(mulLanes(vq0, load2(m + j)),
-                                                           mulLanes(vq1, _mm_loadu_si128((const __m128i*)(m + j - 1))))));
-        b += 2;
-    }
+    for (; b + 4 <= J; b += 4)
+        reduceDigits<4>(P + b, m, mLow, J, factor);
     if (b < J) {
         /* odd J: one digit, its carry into the next lane once q0*m is in */
         uint64_t* Q = P + b;
