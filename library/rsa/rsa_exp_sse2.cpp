@@ -101,11 +101,14 @@ QEL_INLINE __m128i blockOf(const uint64_t* a, int s, int J)
     return s + 1 < J ? load2(a + s) : _mm_loadl_epi64((const __m128i*)(a + s));
 }
 
-/* x added to the lane pair at p: 16-byte aligned in the even pass, 8 bytes off in the odd one. */
-template <int ODD>
+/* x added to the lane pair at p: 16-byte aligned in the even pass, 8 bytes off in the odd one;
+ * the first sweep of the even pass stores its lanes instead (nothing lies there yet). */
+template <int ODD, bool FIRST = false>
 QEL_INLINE void addPair(uint64_t* p, __m128i x)
 {
-    if (ODD)
+    if (FIRST)
+        store2(p, x);
+    else if (ODD)
         _mm_storeu_si128((__m128i*)p, addLanes(_mm_loadu_si128((const __m128i*)p), x));
     else
         store2(p, addLanes(load2(p), x));
@@ -118,7 +121,7 @@ QEL_INLINE void addPair(uint64_t* p, __m128i x)
  * takes x_t * D_(c - 2t) of every row t that has started and not ended: one load and one add of
  * the lanes for ROWS products. The reads of D stop at digit J + 2 (D's zero lanes give the
  * rows' zero products beyond J - 1) for s + 4 ROWS <= J + 4, which the caller keeps. */
-template <int ODD, int ROWS>
+template <int ODD, int ROWS, bool FIRST = false>
 QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, int J, int i)
 {
     const int s = i - ODD;
@@ -128,7 +131,7 @@ QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, in
     __m128i x[ROWS];
 #pragma GCC unroll 8
     for (int t = 0; t < ROWS; t++)
-        x[t] = spread(as[ODD + 2 * t]);
+        x[t] = _mm_shuffle_epi32(load2(as + 2 * t), ODD ? 0xAA : 0x00); /* digit i + 2t in both lanes */
     if (ROWS == 1) {
         /* a single row may lie at the top: its block reads a zero above digit J - 1 */
         addPair<ODD>(q, mulLanes(x[0], blockOf(a, s, J)));
@@ -143,18 +146,17 @@ QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, in
 #pragma GCC unroll 8
         for (int t = 1; 2 * t <= h; t++)
             acc = addLanes(acc, mulLanes(x[t], load2((2 * t == h ? as : d) + 2 * h - 2 * t)));
-        addPair<ODD>(q + 2 * h, acc);
+        addPair<ODD, FIRST>(q + 2 * h, acc);
     }
     /* every row in its doubled digits */
     d += 4 * ROWS;
     q += 4 * ROWS;
-#pragma GCC unroll 2
     for (; d < D + J; d += 2, q += 2) {
         __m128i acc = mulLanes(x[0], load2(d));
 #pragma GCC unroll 8
         for (int t = 1; t < ROWS; t++)
             acc = addLanes(acc, mulLanes(x[t], load2(d - 2 * t)));
-        addPair<ODD>(q, acc);
+        addPair<ODD, FIRST>(q, acc);
     }
     /* where the rows end: rows 0 .. k have passed digit J - 1 */
 #pragma GCC unroll 8
@@ -163,17 +165,36 @@ QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, in
 #pragma GCC unroll 8
         for (int t = k + 1; t < ROWS - 1; t++)
             acc = addLanes(acc, mulLanes(x[t], load2(d + 2 * k - 2 * t)));
-        addPair<ODD>(q + 2 * k, acc);
+        addPair<ODD, FIRST>(q + 2 * k, acc);
     }
 }
 
+/* The rows of the first sweep of the even pass (digits 0, 2, ...) and the lanes it writes,
+ * 0 up to the returned count. */
+QEL_INLINE int firstRows(int J) { return J >= 28 ? 8 : J >= 12 ? 4 : 2; }
+QEL_INLINE int firstLanes(int J)
+{
+    const int rows = firstRows(J), end = 4 * rows > J ? 4 * rows : (J + 1) & ~1;
+    return end + 2 * (rows - 1);
+}
+
 /* One pass of the square over the digits a_i of one parity, i = ODD, ODD + 2, ... below J: each
- * digit times its own block and the doubled digits above it, four digits a sweep, fewer at the
- * top. */
+ * digit times its own block and the doubled digits above it, eight digits a sweep, fewer at the
+ * top. The even pass's first sweep stores the lanes it reaches first. */
 template <int ODD>
 QEL_INLINE void squarePass(uint64_t* P, const uint64_t* a, const uint64_t* D, int J)
 {
     int i = ODD;
+    if (!ODD) {
+        const int rows = firstRows(J);
+        if (rows == 8)
+            squareRows<0, 8, true>(P, a, D, J, 0);
+        else if (rows == 4)
+            squareRows<0, 4, true>(P, a, D, J, 0);
+        else
+            squareRows<0, 2, true>(P, a, D, J, 0);
+        i = 2 * rows;
+    }
     for (; i - ODD + 28 <= J; i += 16)
         squareRows<ODD, 8>(P, a, D, J, i);
     for (; i - ODD + 12 <= J; i += 8)
@@ -252,7 +273,7 @@ QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_
     if (j < J)
         D[j] = a[j] << 1;
     memset(D + J, 0, 4 * 8);
-    memset(P, 0, 8 * (size_t)(2 * J + 2));
+    memset(P + firstLanes(J), 0, 8 * (size_t)(2 * J + 2 - firstLanes(J)));
     /* over both passes a block gives its two squares once and its cross product twice (lane
      * 2s + 1 from each of its digits), and every pair of digits of different blocks once
      * through the doubled digit of the higher one */
@@ -302,13 +323,14 @@ QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, const uint64_t* mLo
             acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
         store2(Qj, addLanes(load2(Qj), acc));
     }
-    /* the last lanes, of the higher digits only */
+    /* the last lanes (six digits): only the digits from the third on reach them, and their
+     * reads stay below J + 4 */
+    static_assert(N <= 6, "the last lanes read m below digit J + 4");
     for (; mj < m + J + N - 1; mj += 2, Qj += 2) {
-        __m128i acc = _mm_setzero_si128();
+        __m128i acc = mulLanes(vq[2], load2(mj - 2));
 #pragma GCC unroll 8
-        for (int k = 1; k < N; k++)
-            if (mj - k < m + J)
-                acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
+        for (int k = 3; k < N; k++)
+            acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
         store2(Qj, addLanes(load2(Qj), acc));
     }
 }
