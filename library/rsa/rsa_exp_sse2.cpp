@@ -7,6 +7,11 @@
  * The radix is R' = 2^(27J). Values inside stay below 2m (almost reduced); only the final
  * product by 1 that leaves the representation is brought below m.
  *
+ * Three kernels: the interleaved product (cpMontMul_sse2), and the square (cpMontSqr_sse2), which
+ * forms the double-length square from the doubled operand in about half the digit products and
+ * hands it to the reduction (cpMontRed_sse2). The engines square wherever the exponentiation
+ * squares. Every branch and address depends on J alone.
+ *
  * Both engines use the modular engine only for its modulus, word length, R^2 and montFactor,
  * and only the caller's scratch (no pool, no method). */
 #include <emmintrin.h>
@@ -116,11 +121,12 @@ QEL_INLINE void addPair(uint64_t* p, __m128i x)
 
 /* ROWS digits of one parity, i, i + 2, ... i + 2(ROWS - 1), in one sweep over the lanes (ODD: the
  * odd pass). Digit i + 2t, with its block (a_s+2t, a_s+2t+1), s = i - ODD, gives its row: the
- * block's two products at lanes i + s + 4t, and the products with the doubled digits D_j of the
- * blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. In Q = P + i, lane pair c thus
- * takes x_t * D_(c - 2t) of every row t that has started and not ended: one load and one add of
- * the lanes for ROWS products. The reads of D stop at digit J + 2 (D's zero lanes give the
- * rows' zero products beyond J - 1) for s + 4 ROWS <= J + 4, which the caller keeps. */
+ * block's two products at lanes i + s + 4t and up, and the products with the doubled digits D_j
+ * of the blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. Lane pair i + s + c thus
+ * takes x_t * D_(s + c - 2t) of every row t that has started and not ended: one load and one
+ * add of the lanes for up to ROWS products. The reads of D stay below digit J + 4 (D's zero
+ * lanes give the zero products beyond digit J - 1) when s + 4 ROWS <= J + 4, which the pass
+ * keeps for ROWS > 1. */
 template <int ODD, int ROWS, bool FIRST = false>
 QEL_INLINE void squareRows(uint64_t* P, const uint64_t* a, const uint64_t* D, int J, int i)
 {
@@ -255,11 +261,11 @@ QEL_HOT_KERNEL void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_
 }
 
 /* r = a*a/R' mod m, almost reduced: the double-length square, then cpMontRed_sse2. a and m:
- * 16-byte aligned vectors of J digits (a's lanes from J up are not read); work: 16-byte
- * aligned, 3J + 7 lanes: the doubled operand D = 2a (J lanes and four zero lanes), then on a
- * 16-byte boundary the product P (2J + 2 lanes). r may be a. The square's lanes take no carry:
- * lane k sums the products of the digit pairs i + j = k, each below 2^54, and then the
- * reduction's, at most 2J of them in all, below 2^64 for J < 512. */
+ * 16-byte aligned vectors of J digits (what a's lanes from J up hold does not count); work:
+ * 16-byte aligned, 3J + 7 lanes: the doubled operand D = 2a (J lanes and four zero lanes),
+ * then on a 16-byte boundary the product P (2J + 2 lanes). r may be a. The square's lanes take
+ * no carry: lane k sums the products of the digit pairs i + j = k, each below 2^54, and then
+ * the reduction's, at most 2J of them in all, below 2^64 for J < 512. */
 QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_t* m, int J, uint32_t factor,
                                    uint64_t* work)
 {
@@ -284,13 +290,15 @@ QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_
 
 namespace {
 
-/* N reduction digits (N even) in one sweep over the window Q of the product: the rounds of two
- * digits q0, q1 taken from the two lowest lanes, as in the multiplication (the carry of the low
- * lane shifted by 27 into the next), each round's digits from lanes that hold the products and
- * carries of the rounds before; then every lane pair j takes sum q_k * m_(j-k), N products, two
- * lanes per pmuludq. m: zero from digit J up to J + 3. */
+/* The rounds of the reduction over the window Q of the product, N / 2 of them (N = 2, 4 or 6)
+ * sharing one sweep over the lanes. Each round takes its two reduction digits from the two
+ * lowest lanes of its window as the multiplication does: q = (lane * factor) mod 2^27, the
+ * carry of lane + q*m0 shifted by 27 into the next lane; a later round's lanes first take the
+ * products of the earlier rounds' digits (in registers, as the sweep would have added them).
+ * Then every lane pair j from N up takes sum q_k * m_(j-k), N products, two lanes per
+ * pmuludq, and the window has moved up N lanes. m: zero from digit J up to J + 3. */
 template <int N>
-QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, const uint64_t* mLow, int J, uint32_t factor)
+QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, int J, uint32_t factor)
 {
     uint64_t q[N], low[N];
 #pragma GCC unroll 8
@@ -301,10 +309,10 @@ QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, const uint64_t* mLo
     for (int k = 0; k < N; k++) {
         const uint64_t t = low[k] + carry;
         q[k] = ((uint32_t)t * factor) & DIGIT_MASK;
-        carry = (t + mul32(q[k], mLow[0])) >> DIGIT_BITS;
+        carry = (t + mul32(q[k], m[0])) >> DIGIT_BITS;
 #pragma GCC unroll 8
         for (int i = k + 1; i < N; i++)
-            low[i] += mul32(q[k], mLow[i - k]);
+            low[i] += mul32(q[k], m[i - k]);
     }
     Q[N] += carry;
     __m128i vq[N];
@@ -338,23 +346,21 @@ QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, const uint64_t* mLo
 }  // namespace
 
 /* r = P/R' mod m for a product P of 2J digits in 64-bit lanes (2J + 2 lanes, 16-byte aligned;
- * changed): rounds of two reduction digits q0, q1 taken from the two lowest lanes of the window
- * as in the multiplication, q0*m and q1*m added two lanes per pmuludq, the window moving up two
- * lanes; an odd J ends with a round of one digit. Up to four rounds share a sweep over the lanes
- * (reduceDigits). r: J normalised digits and the carry at digit J (below 2m for P below 4m^2).
- * m: 16-byte aligned, zero from digit J up to J + 3; r lies outside P. */
+ * changed): the lanes above the product are cleared, then rounds of two reduction digits move
+ * the window up two lanes each, two rounds a sweep (three in the first sweep when J leaves two
+ * or three digits over four), an odd J ending with a round of one digit; one normalisation.
+ * r: J normalised digits and the carry at digit J (below 2m for P below 4m^2). m: 16-byte
+ * aligned, zero from digit J up to J + 3; r lies outside P. */
 QEL_HOT_KERNEL void cpMontRed_sse2(uint64_t* r, const uint64_t* m, uint64_t* P, int J, uint32_t factor)
 {
     P[2 * J] = P[2 * J + 1] = 0;
-    uint64_t mLow[6];
-    memcpy(mLow, m, sizeof mLow);
     int b = 0;
     if ((J & 3) >= 2) {
-        reduceDigits<6>(P, m, mLow, J, factor);
+        reduceDigits<6>(P, m, J, factor);
         b = 6;
     }
     for (; b + 4 <= J; b += 4)
-        reduceDigits<4>(P + b, m, mLow, J, factor);
+        reduceDigits<4>(P + b, m, J, factor);
     if (b < J) {
         /* odd J: one digit, its carry into the next lane once q0*m is in */
         uint64_t* Q = P + b;
@@ -372,7 +378,7 @@ struct Vectors {
     Shape s;
     uint32_t factor;
     uint64_t* M;
-    uint64_t* T; /* J + 4 lanes of product work */
+    uint64_t* T; /* work of the products and squares, 3L lanes */
 };
 
 Vectors vectorsOf(const gsModEngine* e)
@@ -415,8 +421,9 @@ void leave(const Vectors& v, uint32_t* y, uint64_t* A, uint64_t* one, uint32_t* 
     cpCtSubIfAtLeast(y, 0, e->pModulus, v.s.len, W);
 }
 
-/* Products of digit vectors on the accumulator acc; x: the binary method's multiplier and the
- * table's base. Entries of a window table are the J digits of a vector (2J words). */
+/* Squares and products of digit vectors on the accumulator acc; x: the binary method's
+ * multiplier and the table's base. Entries of a window table are the J digits of a vector (2J
+ * words). */
 struct VectorSteps {
     const Vectors* v;
     uint64_t* acc;
