@@ -290,7 +290,7 @@ QEL_HOT_KERNEL void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_
 
 namespace {
 
-/* The rounds of the reduction over the window Q of the product, N / 2 of them (N = 2, 4 or 6)
+/* The rounds of the reduction over the window Q of the product, N / 2 of them (N = 4 or 6)
  * sharing one sweep over the lanes. Each round takes its two reduction digits from the two
  * lowest lanes of its window as the multiplication does: q = (lane * factor) mod 2^27, the
  * carry of lane + q*m0 shifted by 27 into the next lane; a later round's lanes first take the
@@ -322,7 +322,7 @@ QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, int J, uint32_t fac
     /* lanes N up to J + N - 2; the digits of m read here lie below J + 4 */
     const uint64_t* mj = m + N; /* mj[-k]: m_(j-k) at lane pair j */
     uint64_t* Qj = Q + N;
-    const uint64_t* end = m + J + (N < 4 ? N - 1 : 3);
+    const uint64_t* end = m + J + 3;
 #pragma GCC unroll 2
     for (; mj < end; mj += 2, Qj += 2) {
         __m128i acc = mulLanes(vq[0], load2(mj));
@@ -331,14 +331,11 @@ QEL_INLINE void reduceDigits(uint64_t* Q, const uint64_t* m, int J, uint32_t fac
             acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
         store2(Qj, addLanes(load2(Qj), acc));
     }
-    /* the last lanes (six digits): only the digits from the third on reach them, and their
-     * reads stay below J + 4 */
-    static_assert(N <= 6, "the last lanes read m below digit J + 4");
+    /* the last lane pair (six digits), which only the two highest digits reach */
+    static_assert(N == 4 || N == 6, "lanes up to J + 2 in the sweep, one last pair at most");
     for (; mj < m + J + N - 1; mj += 2, Qj += 2) {
-        __m128i acc = mulLanes(vq[2], load2(mj - 2));
-#pragma GCC unroll 8
-        for (int k = 3; k < N; k++)
-            acc = addLanes(acc, mulLanes(vq[k], k & 1 ? _mm_loadu_si128((const __m128i*)(mj - k)) : load2(mj - k)));
+        const __m128i acc = addLanes(mulLanes(vq[N - 2], load2(mj - (N - 2))),
+                                     mulLanes(vq[N - 1], _mm_loadu_si128((const __m128i*)(mj - (N - 1)))));
         store2(Qj, addLanes(load2(Qj), acc));
     }
 }

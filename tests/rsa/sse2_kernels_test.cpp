@@ -79,11 +79,12 @@ Words modulusOf(std::mt19937& rng, const Case& c)
     return m;
 }
 
-/* 10 digits (the smallest modulus of the engines) and 494 (the largest), J odd (11, 491) and
- * even; the all-ones moduli put the most into each lane. */
+/* 10 digits (the smallest modulus of the engines) and 494 (the largest), J odd (11, 21, 491)
+ * and even, of every remainder by four (the reduction's sweeps take four digits), 38 as in a
+ * 2048-bit key's factors; the all-ones moduli put the most into each lane. */
 const Case kCases[] = {
-    {256, RandomModulus},  {288, RandomModulus},   {1024, RandomModulus},   {2048, AllOnesModulus},
-    {13248, AllOnesModulus}, {13312, RandomModulus}, {13312, AllOnesModulus},
+    {256, RandomModulus},    {288, RandomModulus},    {544, RandomModulus},    {1024, RandomModulus},
+    {2048, AllOnesModulus},  {13248, AllOnesModulus}, {13312, RandomModulus},  {13312, AllOnesModulus},
 };
 
 TEST(Sse2Kernels, SquareIsProductWithItself)
@@ -110,7 +111,7 @@ TEST(Sse2Kernels, SquareIsProductWithItself)
             Lanes& a = operands[k];
             Lanes want(L), work(3 * L, 0xA5A5A5A5A5A5A5A5u), got(L, 0xDEADBEEFu);
             cpMontMul_sse2(want.p, a.p, a.p, M.p, J, factor, work.p);
-            /* the square reads J digits of a and nothing above */
+            /* what a holds above its J digits does not count */
             Lanes high = a;
             for (int i = J; i < L; i++)
                 high[i] = ~0ull;
@@ -131,7 +132,7 @@ TEST(Sse2Kernels, SquareIsProductWithItself)
 TEST(Sse2Kernels, ReductionOfAnyProduct)
 {
     std::mt19937 rng(3109);
-    for (const Case& c : {kCases[1], kCases[2], kCases[6]}) {
+    for (const Case& c : {kCases[1], kCases[3], kCases[7]}) {
         const int len = c.bits / 32, J = digitsOf(len), L = lanesOf(len);
         SCOPED_TRACE(c.bits);
         const Words m = modulusOf(rng, c);
