@@ -121,8 +121,8 @@ QEL_INLINE void addPair(uint64_t* p, __m128i x)
 
 /* ROWS digits of one parity, i, i + 2, ... i + 2(ROWS - 1), in one sweep over the lanes (ODD: the
  * odd pass). Digit i + 2t, with its block (a_s+2t, a_s+2t+1), s = i - ODD, gives its row: the
- * block's two products at lanes i + s + 4t and up, and the products with the doubled digits D_j
- * of the blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. Lane pair i + s + c thus
+ * block's two products at lane pair i + s + 4t, and the products with the doubled digits D_j of
+ * the blocks above (j = s + 2t + 2 ... J - 1) at lanes i + j + 2t. Lane pair i + s + c thus
  * takes x_t * D_(s + c - 2t) of every row t that has started and not ended: one load and one
  * add of the lanes for up to ROWS products. The reads of D stay below digit J + 4 (D's zero
  * lanes give the zero products beyond digit J - 1) when s + 4 ROWS <= J + 4, which the pass
