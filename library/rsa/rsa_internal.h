@@ -81,6 +81,21 @@ const gsMethod_RSA* gsRSA_ChooseMethod(int bits, bool isPrivate);
 /* Window width of the private engines for an eBits-bit exponent: 1 to 6. */
 int gsRSA_WinSize(int eBits);
 
+/* The kernels of the SSE2 engines (rsa_exp_sse2.cpp), on digit vectors: 27-bit digits, one per
+ * 64-bit lane, J of them (J + 1 with the carry digit), R' = 2^(27J), values below 2m; m's
+ * vector is zero from digit J to J + 3. Vectors, work and products are 16-byte aligned.
+ * cpMontMul_sse2: r = a*b/R' mod m; a and b zero from digit J to J + 2; work: J + 4 lanes.
+ * cpMontSqr_sse2: r = a*a/R' mod m; work: 3J + 7 lanes (the doubled operand and four zero
+ *   lanes, then on a 16-byte boundary the double-length square, which cpMontRed_sse2 reduces).
+ * cpMontRed_sse2: r = P/R' mod m for a product P of 2J digits in 2J + 2 lanes (changed).
+ * Each writes J normalised digits and the carry digit J to r, which may be a or b (but lies
+ * outside P). The engines give them vectors of L lanes (J rounded up to even, plus 4) and 3L
+ * lanes of work. */
+void cpMontMul_sse2(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, int J, uint32_t factor,
+                    uint64_t* work);
+void cpMontSqr_sse2(uint64_t* r, const uint64_t* a, const uint64_t* m, int J, uint32_t factor, uint64_t* work);
+void cpMontRed_sse2(uint64_t* r, const uint64_t* m, uint64_t* product, int J, uint32_t factor);
+
 /* The SSE2 engines' scratch words and engines (rsa_exp_sse2.cpp). */
 int gsMontExpBinBuffer_sse2(int bits);
 int gsMontExpWinBuffer_sse2(int bits);

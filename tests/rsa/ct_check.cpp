@@ -2,7 +2,8 @@
  * bases and qInv are marked secret, so a branch or an address that depends on them fails the
  * run. Results are compared with the public (variable-time) engines on defined copies.
  *
- *   private engines   both families, base and exponent secret, exponent over the modulus size
+ *   private engines   both families, base and exponent secret, exponent over the modulus size;
+ *                     the SSE2 one (its squares and products) at an even and an odd digit count
  *   type 1 RSADP      d and X secret
  *   secret modulus    the engine constants of a secret modulus, against the long division's
  *   type 2 key set    P, Q, dP, dQ and qInv secret but for what the setter must read: each
@@ -66,6 +67,8 @@ void engineCase(int bits)
 
 QEL_CT_CASE(private_engine_general_registers) { engineCase(200); }
 QEL_CT_CASE(private_engine_sse2) { engineCase(1024); }
+/* 288 bits: an odd digit count (J = 11), whose square and reduction end in rounds of their own */
+QEL_CT_CASE(private_engine_sse2_odd_digits) { engineCase(288); }
 
 /* Marks n words secret but for the low bit of the first, which says the number is odd. */
 void secretButOdd(const uint32_t* w, int n)
