@@ -142,12 +142,6 @@ QEL_INLINE _cpGFpECPoint gfecStoredPoint(uint32_t* pData, const _cpGFpEC* ec)
     return p;
 }
 
-/* What a caller of k*P has shown of its (public) point P: nothing, or that P is a finite point
- * of the curve. The walk takes its faster addition only for a point of the curve when the
- * cofactor is 1; every other point gets the complete addition's k*P, on the curve
- * y^2 = x^3 + ax + b' through P for a point off the curve (no formula reads b). */
-typedef enum { gfecAnyPoint, gfecOnCurve } gfecPointKnown;
-
 /* An element output of a getter: its id and length checked, then n words of src copied in. */
 QEL_INLINE QelStatusCode gfecGetElement(_cpGFpElement* pR, const uint32_t* src, int n)
 {
@@ -215,9 +209,12 @@ _cpGFpECPoint* gfec_AddPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const _
 
 /* Scrambled table (64-byte aligned) := P, 2P, ..., 16P. */
 void setupTable(uint32_t* pTable, const uint32_t* pP, _cpGFpEC* pEC);
-/* R = k*P, signed windows of 5 bits over a table of P in the scratch. */
+/* R = k*P, signed windows of 5 bits over a table of P in the scratch. P is public: the walk
+ * tests it on the curve and takes its faster addition only for a finite point of the curve when
+ * the cofactor is 1; every other point gets the complete addition's k*P, on the curve
+ * y^2 = x^3 + ax + b' through P for a point off the curve (no formula reads b). */
 void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
-                    uint8_t* pScratch, gfecPointKnown known);
+                    uint8_t* pScratch);
 /* R = k*G over the bound precomputed table (pEC->pBaseTable set). */
 void gfec_base_point_mul(uint32_t* pR, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC);
 /* R = kP*P + kQ*Q over two tables in the scratch and one chain of doublings. */
@@ -226,9 +223,9 @@ void gfec_point_prod(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalarP,
 
 /* Entry points on point records, for scalars of at most orderLen + 1 words below 2^orderBits
  * (scalarLen words, words above orderLen + 1 zero); the result's flags are 2 or 0 (never affine).
- * The subgroup must be set. R = k*P, `known` saying what the caller has shown of P. */
+ * The subgroup must be set. R = k*P. */
 _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const uint32_t* pScalar, int scalarLen,
-                             _cpGFpEC* pEC, uint8_t* pScratch, gfecPointKnown known);
+                             _cpGFpEC* pEC, uint8_t* pScratch);
 /* R = k*G; the scratch is used only without a bound table, where G is tested on the curve. */
 _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int scalarLen, _cpGFpEC* pEC,
                                  uint8_t* pScratch);
@@ -250,12 +247,6 @@ const cpPrecompBaseTable* gfpec_precom_nistP384r1_fun(void);
 const cpPrecompBaseTable* gfpec_precom_nistP521r1_fun(void);
 const cpPrecompBaseTable* gfpec_precom_sm2_fun(void);
 
-}
-
-/* What the curve test shows of a point that nothing has checked. */
-QEL_INLINE gfecPointKnown gfecTestPoint(const _cpGFpECPoint* pP, _cpGFpEC* pEC)
-{
-    return gfec_IsPointOnCurve(pP, pEC) ? gfecOnCurve : gfecAnyPoint;
 }
 
 #endif

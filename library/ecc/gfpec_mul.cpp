@@ -130,9 +130,21 @@ static bool cofactorIsOne(const _cpGFpEC* ec)
     return ec->pCofactor[0] == 1 && gsIsZeroWords(ec->pCofactor + 1, n - 1);
 }
 
-void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
-                    uint8_t* pScratch, gfecPointKnown known)
+/* Whether the additions of k*P can never meet equal operands: P a finite point of the curve
+ * (public, so the test may branch) in a group of prime order. */
+static bool equalOperandsUnreachable(const uint32_t* pP, _cpGFpEC* pEC)
 {
+    if (!cofactorIsOne(pEC))
+        return false;
+    _cpGFpECPoint p = {GFPEC_POINT_ID, 0, gfecElemLen(pEC), (uint32_t*)pP};
+    gfecSetFlagsFromZ(&p, p.elemLen);
+    return gfec_IsPointOnCurve(&p, pEC) != 0;
+}
+
+void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, int scalarBitSize, _cpGFpEC* pEC,
+                    uint8_t* pScratch)
+{
+    const gfecEqualCase inner = equalOperandsUnreachable(pP, pEC) ? gfecEqualUnreachable : gfecEqualMasked;
     gsModEngine* e = gfecEngine(pEC);
     uint32_t* table = tableIn(pScratch);
     setupTable(table, pP, pEC);
@@ -140,8 +152,6 @@ void gfec_point_mul(uint32_t* pR, const uint32_t* pP, const uint32_t* pScalar, i
     uint32_t* t = gsPoolTake(e, 1);
     uint32_t* T = gfecPoolTake(pEC, 2);
     uint32_t* H = T + pEC->pointLen;
-    const gfecEqualCase inner =
-        known == gfecOnCurve && cofactorIsOne(pEC) ? gfecEqualUnreachable : gfecEqualMasked;
     gfecPointSteps ops = {pEC, e, T, H, t, lowerWindows(scalarBitSize, 1), inner, gfecEqualMasked};
     const gsWindowStream s = {pScalar, (scalarBitSize + 31) / 32, windowTable(table, pEC), H};
     gsWindowWalk(ops, &s, 1, gsDigitsBooth, scalarBitSize, GFEC_WINDOW);
@@ -237,13 +247,12 @@ static void loadScalar(uint32_t* buf, const uint32_t* k, int len, int orderLen)
 }
 
 _cpGFpECPoint* gfec_MulPoint(_cpGFpECPoint* pR, const _cpGFpECPoint* pP, const uint32_t* pScalar, int scalarLen,
-                             _cpGFpEC* pEC, uint8_t* pScratch, gfecPointKnown known)
+                             _cpGFpEC* pEC, uint8_t* pScratch)
 {
-    assert((known != gfecOnCurve || gfec_IsPointOnCurve(pP, pEC)) && "curve: a point said to be on the curve is not");
     gsModEngine* oe = pEC->pOrderEngine;
     uint32_t* k = gsPoolTake(oe, 1);
     loadScalar(k, pScalar, scalarLen, oe->modLen);
-    gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch, known);
+    gfec_point_mul(pR->pData, pP->pData, k, oe->modBitLen, pEC, pScratch);
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
     gfpWipeFreePools(gfecEngine(pEC)); /* the products of the walk's secret intermediates */
@@ -260,8 +269,7 @@ _cpGFpECPoint* gfec_MulBasePoint(_cpGFpECPoint* pR, const uint32_t* pScalar, int
     if (pEC->pBaseTable) {
         gfec_base_point_mul(pR->pData, k, oe->modBitLen, pEC);
     } else {
-        const _cpGFpECPoint g = gfecStoredPoint(pEC->pG, pEC);
-        gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch, gfecTestPoint(&g, pEC));
+        gfec_point_mul(pR->pData, pEC->pG, k, oe->modBitLen, pEC, pScratch);
     }
     cpCtWipe(k, 4 * (size_t)oe->modLen);
     gsPoolRelease(oe, 1);
@@ -284,7 +292,7 @@ _cpGFpECPoint* gfec_BasePointProduct(_cpGFpECPoint* pR, const uint32_t* pScalarG
         uint32_t* U = gfecPoolTake(pEC, 2);
         uint32_t* V = U + pEC->pointLen;
         gfec_base_point_mul(U, kG, bits, pEC);
-        gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch, gfecOnCurve);
+        gfec_point_mul(V, pP->pData, kP, bits, pEC, pScratch);
         gfec_point_add(pR->pData, U, V, pEC);
         wipePoints(pEC, U, 2 + GFEC_ADD_POINTS); /* U, V and the slots of the addition */
         gfecPoolRelease(pEC, 2);

@@ -309,7 +309,7 @@ QelStatusCode qelsGFpECMulPoint(const _cpGFpECPoint* pP, const _cpBigNum* pN, _c
     /* N's length is public, and so is the refusal of an N above the order */
     if (N->size > oe->modLen || cpCtDeclassify32(aboveOrder(N->number, N->size, oe->pModulus, oe->modLen)))
         return qelStsBadArgErr;
-    gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch, gfecTestPoint(pP, ec));
+    gfec_MulPoint(pR, pP, N->number, N->size, ec, pScratch);
     return qelStsNoErr;
 }
 
@@ -369,7 +369,7 @@ QelStatusCode qelsGFpECTstPointInSubgroup(const _cpGFpECPoint* pP, int* pResult,
     /* order * P is the point at infinity exactly for the points of the subgroup */
     const gsModEngine* oe = ec->pOrderEngine;
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, n, gfecPoolTake(ec, 1)};
-    gfec_MulPoint(&t, pP, oe->pModulus, oe->modLen, ec, pScratch, gfecOnCurve);
+    gfec_MulPoint(&t, pP, oe->pModulus, oe->modLen, ec, pScratch);
     *pResult = gsIsZeroWords(t.pData + 2 * n, n) ? qelECCResult_Valid : qelECCResult_PointOutOfGroup;
     gfecPoolRelease(ec, 1);
     return qelStsNoErr;

@@ -59,7 +59,7 @@ static QelStatusCode randomMultipleOfG(_cpGFpECPoint* pPoint, _cpGFpEC* ec, QelR
     if (rndFunc(t, bits, pRndParam) == qelStsNoErr) {
         const int len = cpDiv_BNU32(NULL, NULL, t, words, oe->pModulus, oe->modLen);
         const _cpGFpECPoint g = gfecStoredPoint(ec->pG, ec);
-        gfec_MulPoint(pPoint, &g, t, len, ec, pScratch, gfecTestPoint(&g, ec));
+        gfec_MulPoint(pPoint, &g, t, len, ec, pScratch);
         sts = qelStsNoErr;
     }
     cpCtWipe(t, 4 * (size_t)(words + 1));

@@ -163,7 +163,7 @@ uint32_t gfec_SharedAbscissa(uint32_t* x, const uint32_t* s, const _cpGFpECPoint
 {
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = jacobianRecord(data, ec);
-    gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch, gfecOnCurve);
+    gfec_MulPoint(&t, Q, s, ec->pOrderEngine->modLen, ec, scratch);
     const uint32_t finite = plainAbscissa(x, data, ec);
     cpCtWipe(data, 4 * (size_t)ec->pointLen);
     gfecPoolRelease(ec, 1);
@@ -283,7 +283,7 @@ int gfec_KeyPairVerdict(const uint32_t* d, const _cpGFpECPoint* Q, _cpGFpEC* ec,
     uint32_t* data = gfecPoolTake(ec, 1);
     _cpGFpECPoint t = {GFPEC_POINT_ID, 0, elemLen, data};
     int result = qelECCResult_Valid;
-    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, scratch, gfecOnCurve);
+    gfec_MulPoint(&t, Q, oe->pModulus, oe->modLen, ec, scratch);
     if (!gsIsZeroWords(data + 2 * elemLen, elemLen)) {
         result = qelECCResult_InvalidPublicKey;
     } else if (d) {

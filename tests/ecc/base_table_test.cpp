@@ -61,7 +61,7 @@ TEST(EcBaseTable, EntriesAreTheWalksMultiples)
         for (auto [slot, k] : cases) {
             SCOPED_TRACE(std::to_string(k) + "G");
             Point R(n);
-            gfec_MulPoint(R, *m.G(), &k, 1, m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(R, *m.G(), &k, 1, m.ec(), m.scratch());
             Words xy(2 * n);
             ASSERT_EQ(gfec_GetPoint(xy.data(), xy.data() + n, R, m.ec()), 1);
             const uint32_t j = slot == 0 ? k : k >> d.w;

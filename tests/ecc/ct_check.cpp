@@ -1,6 +1,6 @@
 /* Constant time under valgrind's memcheck, on P-256: the affine conversion of a Jacobian point
  * with Z (and X, Y) secret, as in a product k*G, and the scalar multiplications k*P (for a point
- * of the curve, and for one nothing has checked, whose additions are all masked) and k*G (with
+ * of the curve, and for one off it, whose additions are all masked) and k*G (with
  * and without the base-point table) followed by that conversion, with k secret, and the export
  * qelsGFpECMulPoint. The controls
  * convert through the field's variable-time inverse and add secret points with the addition
@@ -132,13 +132,15 @@ QEL_CT_CASE(affine_conversion)
 QEL_CT_CASE(mul_point)
 {
     P256 c;
-    c.check([&](const uint32_t* k) { gfec_MulPoint(c.R, c.P, k, 8, c.ec, c.scratch.data(), gfecOnCurve); });
+    c.check([&](const uint32_t* k) { gfec_MulPoint(c.R, c.P, k, 8, c.ec, c.scratch.data()); });
 }
 
-QEL_CT_CASE(mul_unchecked_point)
+/* P moved off the curve: the walk finds it so and masks every addition */
+QEL_CT_CASE(mul_point_off_curve)
 {
     P256 c;
-    c.check([&](const uint32_t* k) { gfec_MulPoint(c.R, c.P, k, 8, c.ec, c.scratch.data(), gfecAnyPoint); });
+    c.P->pData[8] ^= 1;
+    c.check([&](const uint32_t* k) { gfec_MulPoint(c.R, c.P, k, 8, c.ec, c.scratch.data()); });
 }
 
 QEL_CT_CASE(mul_base_point)

@@ -51,7 +51,7 @@ TEST(EcMul, MultiplesMatchPython)
                 EXPECT_TRUE(m.poolsClean());
             }
             if (op == "kG" || op == "kQ") {
-                gfec_MulPoint(R, op == "kG" ? *G : *Q, k1.data(), (int)k1.size(), m.ec(), m.scratch(), gfecOnCurve);
+                gfec_MulPoint(R, op == "kG" ? *G : *Q, k1.data(), (int)k1.size(), m.ec(), m.scratch());
                 EXPECT_TRUE(m.same(R, *want));
                 EXPECT_EQ(R->flags, 2);
                 EXPECT_TRUE(m.poolsClean());
@@ -77,7 +77,7 @@ TEST(EcMul, SmallScalarsAndTheOrder)
 
         /* k = 0 and k = n: infinity on every walk */
         for (const Words* k : {&zero, &order}) {
-            gfec_MulPoint(R, P, k->data(), (int)k->size(), m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(R, P, k->data(), (int)k->size(), m.ec(), m.scratch());
             EXPECT_TRUE(atInfinity(R));
             for (int table = 0; table <= (int)hasTable; table++) {
                 m.bind(table);
@@ -88,7 +88,7 @@ TEST(EcMul, SmallScalarsAndTheOrder)
             }
         }
         /* k = 1: P's own words; the fixed-base walk gives (G.x, G.y, one) */
-        gfec_MulPoint(R, P, one.data(), 1, m.ec(), m.scratch(), gfecOnCurve);
+        gfec_MulPoint(R, P, one.data(), 1, m.ec(), m.scratch());
         EXPECT_EQ(R.raw(), P.raw());
         EXPECT_EQ(R->flags, 2);
         for (int table = 0; table <= (int)hasTable; table++) {
@@ -98,10 +98,10 @@ TEST(EcMul, SmallScalarsAndTheOrder)
             EXPECT_EQ(R->flags, 2) << "table " << table;
         }
         /* k = 2 is the doubling; k = n - 1 the negation */
-        gfec_MulPoint(R, P, two.data(), 1, m.ec(), m.scratch(), gfecOnCurve);
+        gfec_MulPoint(R, P, two.data(), 1, m.ec(), m.scratch());
         gfec_DblPoint(S, P, m.ec());
         EXPECT_TRUE(m.same(R, S));
-        gfec_MulPoint(R, P, nMinus1.data(), (int)nMinus1.size(), m.ec(), m.scratch(), gfecOnCurve);
+        gfec_MulPoint(R, P, nMinus1.data(), (int)nMinus1.size(), m.ec(), m.scratch());
         gfec_NegPoint(S, P, m.ec());
         EXPECT_TRUE(m.same(R, S));
         for (int table = 0; table <= (int)hasTable; table++) {
@@ -111,7 +111,7 @@ TEST(EcMul, SmallScalarsAndTheOrder)
             /* u1 = 0: u2*Q */
             const Words u2 = W(mulRow(name, "Q").k1);
             gfec_BasePointProduct(R, zero.data(), 1, *Q, u2.data(), (int)u2.size(), m.ec(), m.scratch());
-            gfec_MulPoint(S, *Q, u2.data(), (int)u2.size(), m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(S, *Q, u2.data(), (int)u2.size(), m.ec(), m.scratch());
             EXPECT_TRUE(m.same(R, S)) << "table " << table;
             gfec_NegPoint(S, P, m.ec());
         }
@@ -135,9 +135,9 @@ TEST(EcMul, LastAdditionMeetsEqualOperands)
         for (int d = 1; d <= 33; d++) {
             SCOPED_TRACE("n - " + std::to_string(d));
             const Words k = m.orderPlus(-d), small(1, (uint32_t)d);
-            gfec_MulPoint(S, *G, small.data(), 1, m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(S, *G, small.data(), 1, m.ec(), m.scratch());
             gfec_NegPoint(S, S, m.ec());
-            gfec_MulPoint(R, *G, k.data(), (int)k.size(), m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(R, *G, k.data(), (int)k.size(), m.ec(), m.scratch());
             EXPECT_TRUE(m.same(R, S));
             if (hasTable) {
                 m.bind(true);
@@ -166,13 +166,13 @@ TEST(EcMul, SmallOrderPointsOnACurveWithACofactor)
     for (int i = 0; i < 300; i++, k = k * 2654435761u + 12345u) {
         k %= 0x1561f + 1;
         SCOPED_TRACE(k);
-        gfec_MulPoint(R, *T, &k, 1, m.ec(), m.scratch(), gfecOnCurve);
+        gfec_MulPoint(R, *T, &k, 1, m.ec(), m.scratch());
         if (k % 3 == 0)
             EXPECT_TRUE(atInfinity(R));
         else
             EXPECT_TRUE(m.same(R, k % 3 == 1 ? *T : negT));
-        gfec_MulPoint(R, M, &k, 1, m.ec(), m.scratch(), gfecOnCurve);
-        gfec_MulPoint(S, *G, &k, 1, m.ec(), m.scratch(), gfecOnCurve);
+        gfec_MulPoint(R, M, &k, 1, m.ec(), m.scratch());
+        gfec_MulPoint(S, *G, &k, 1, m.ec(), m.scratch());
         if (k % 3)
             gfec_AddPoint(S, S, k % 3 == 1 ? *T : negT, m.ec());
         EXPECT_TRUE(m.same(R, S));

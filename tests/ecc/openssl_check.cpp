@@ -96,7 +96,7 @@ TEST(EcMulOpenSsl, RandomScalars)
             }
             auto kQ = o.mul(nullptr, q, b1);
             want = m.affine(kQ.first, kQ.second);
-            gfec_MulPoint(R, *Q, k1.data(), (int)k1.size(), m.ec(), m.scratch(), gfecOnCurve);
+            gfec_MulPoint(R, *Q, k1.data(), (int)k1.size(), m.ec(), m.scratch());
             EXPECT_TRUE(m.same(R, *want)) << "k*Q";
             auto sum = o.mul(b1, q, b2);
             want = m.affine(sum.first, sum.second);
