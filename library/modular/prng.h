@@ -24,7 +24,8 @@ extern "C" {
 /* A number r with lo < r < hi into hiLen words of pRand, drawn with as many bits as hi has;
  * lo (loLen words) and hi (hiLen words) are given by their significant words. Returns 1 when
  * found, 0 after 1000 draws without success, -1 when the callback failed (its status in
- * *pStatus when pStatus is given). The range test is fixed-time. */
+ * *pStatus when pStatus is given). The range test is fixed-time; only its verdict, whether the
+ * draw is taken, is made public. */
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
                   QelRandomBitsFunc rndFunc, void* pRndParam, QelStatusCode* pStatus);
 
