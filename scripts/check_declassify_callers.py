@@ -39,9 +39,10 @@ CALL_RELOCATIONS = {"R_X86_64_PLT32", "R_X86_64_PC32", "R_386_PLT32", "R_386_PC3
 # The preamble of every valgrind client request: four rotations of (r|e)di that together do
 # nothing, which valgrind recognises (amd64, then x86).
 CLIENT_REQUEST = [
-    [r"rol\s+\$0x3,%rdi", r"rol\s+\$0xd,%rdi", r"rol\s+\$0x3d,%rdi", r"rol\s+\$0x33,%rdi"],
-    [r"rol\s+\$0x3,%edi", r"rol\s+\$0xd,%edi", r"rol\s+\$0x1d,%edi", r"rol\s+\$0x13,%edi"],
+    re.compile(r"rol\s+\$0x3,%rdi\nrol\s+\$0xd,%rdi\nrol\s+\$0x3d,%rdi\nrol\s+\$0x33,%rdi$"),
+    re.compile(r"rol\s+\$0x3,%edi\nrol\s+\$0xd,%edi\nrol\s+\$0x1d,%edi\nrol\s+\$0x13,%edi$"),
 ]
+LAST_ROTATION = re.compile(r"rol\s+\$0x(33|13),%[re]di")
 VALGRIND_HEADER = re.compile(r"^\s*#\s*include\s*[<\"][^>\"]*valgrind[^>\"]*[>\"]")
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".S", ".s")
 
@@ -69,6 +70,18 @@ def code_references(tool, archive, helper_object):
     member = function = None
     recent = []
     for line in objdump(tool, ["-dr", "--no-show-raw-insn"], archive).splitlines():
+        if line.startswith(" "):  # an instruction
+            instruction = line.split(":\t", 1)[-1]
+            if instruction.startswith("rol") and LAST_ROTATION.match(instruction) and member != helper_object:
+                window = "\n".join(recent + [instruction])
+                if any(sequence.match(window) for sequence in CLIENT_REQUEST):
+                    requests.append(f"{member} {function}")
+            recent = recent[-2:] + [instruction]
+            continue
+        if line.startswith("\t"):  # a relocation of the instruction above
+            if HELPER in line and helper.search(line):
+                calls[caller(function)] += 1
+            continue
         m = MEMBER.match(line)
         if m:
             member, function, recent = m.group(1), None, []
@@ -76,17 +89,6 @@ def code_references(tool, archive, helper_object):
         m = FUNCTION.match(line)
         if m:
             function, recent = m.group(1), []
-            continue
-        if helper.search(line):
-            calls[caller(function)] += 1
-            continue
-        if ":\t" not in line:
-            continue
-        recent = (recent + [line.split(":\t", 1)[1]])[-4:]
-        for sequence in CLIENT_REQUEST:
-            if len(recent) == 4 and all(re.match(p, i) for p, i in zip(sequence, recent)):
-                if member != helper_object:
-                    requests.append(f"{member} {function}")
     return calls, requests
 
 
