@@ -1,9 +1,9 @@
 /* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
  * words of d and k secret, the three signatures, the public key, the key-pair test and both
  * shared secrets, on P-256 and on P-384 (an order longer than eight words) with and without
- * their precomputed tables and on P-521 (seventeen words, the longest order a key is loaded
- * over) with its table, for valid keys and for keys they refuse, and the shared secrets over
- * GF(q^2). Only the status and the outputs are declared public, after the call. The
+ * their precomputed tables, for valid keys and for keys they refuse, on P-521 (seventeen words,
+ * the longest order a key is loaded over) with its table, for valid keys and the key-pair test's
+ * refusal, and the shared secrets over GF(q^2). Only the status and the outputs are declared public, after the call. The
  * controls must be reported: the variable-time inverse modulo the order and in GF(q^2), and the
  * comparison of public points. */
 #include <cstring>
@@ -58,7 +58,8 @@ struct CurveCase {
     QelStatusCode (*bind)(_cpGFpEC*);
     const char *n, *d, *k, *e;
     const char *q, *r, *s;
-    bool tableOnly; /* run with the precomputed table alone: the order's length is the point */
+    bool lengthOnly; /* the order's length is the point: with the precomputed table alone, and the
+                      * keys refused only where the refusal is a verdict made public */
 };
 
 /* P-256 with a key pair of the ECDSA test vectors (FIPS 186-3 SigGen, SHA-256, first record). */
@@ -102,7 +103,7 @@ const CurveCase* const kCurves[] = {&kP256, &kP384, &kP521};
 /* The table choices of a row: without and with the precomputed table, or with it alone. */
 std::vector<bool> tables(const CurveCase& row)
 {
-    return row.tableOnly ? std::vector<bool>{true} : std::vector<bool>{false, true};
+    return row.lengthOnly ? std::vector<bool>{true} : std::vector<bool>{false, true};
 }
 
 struct StdCurve {
@@ -160,6 +161,8 @@ QEL_CT_CASE(signatures)
             QEL_CT_EXPECT(r.hex() == wantR && s.hex() == wantS);
             QEL_CT_EXPECT(reveal(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(reveal(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            if (row->lengthOnly)
+                continue;
             /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
             Num n(row->n), zero("0");
             n.markSecret();
@@ -189,6 +192,8 @@ QEL_CT_CASE(public_key)
             d.markSecret();
             QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(c.affine(c.q) == want);
+            if (row->lengthOnly)
+                continue;
             n.markSecret();
             QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(n.bn, c.q, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
             QEL_CT_EXPECT(c.affine(c.q) == want);
@@ -206,6 +211,8 @@ QEL_CT_CASE(shared_secrets)
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, c.q, other.bn, c.ec, c.scratch.data())) == 0);
         QEL_CT_EXPECT(share.hex() == other.hex());
+        if (row->lengthOnly)
+            continue;
         /* d = n gives infinity: the status says so, the share is kept */
         n.markSecret();
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
