@@ -142,22 +142,26 @@ QEL_CT_CASE(key_pair_from_a_secret_k)
     }
 }
 
-/* k·G by the general walk and over the bound table */
+/* k·G by the general walk and over the bound table; the signature the general walk gives with the
+ * keys public is the reference */
 QEL_CT_CASE(sm2_with_secret_keys)
 {
+    std::vector<uint32_t> wantR, wantS;
     for (bool table : {false, true}) {
         Ctx c(SM2);
         if (table)
             qelsECCPBindGxyTblStdSM2(c.ec);
         Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        if (!table) {
+            QEL_CT_EXPECT(qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec) == qelStsNoErr);
+            wantR = reveal(r);
+            wantS = reveal(s);
+        }
         d.secret();
         k.secret();
         const QelStatusCode sts = qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec);
         QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
-        qelct::release(r.bn, sizeof(_cpBigNum));
-        qelct::release(r.bn->number, 36);
-        qelct::release(s.bn, sizeof(_cpBigNum));
-        qelct::release(s.bn->number, 36);
+        QEL_CT_EXPECT(reveal(r) == wantR && reveal(s) == wantS);
         QEL_CT_EXPECT(nothingSecretLeft(c));
     }
 }
