@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Fails when the library's objects call the declassify helper from anywhere but the callers
-reviewed.
+reviewed, or tell valgrind anything outside the helper's file.
 
 The list is in the helper's own file (library/frame/declassify.cpp), one caller a line:
 
     *   caller qelsGFpECMulPoint     the scalar lies above the order, and is refused
 
-Each archive given is disassembled with its relocations (objdump -dr); every reference to the
-helper belongs to the function whose code holds it (a part the compiler split off, such as
-NAME.cold or NAME.part.0, to NAME; a loop the compiler peels may hold the one call twice). The
-callers must be the list's, in every archive: a call from a function not listed, a listed
-caller that no longer calls, and a reference from data (debug information aside) all fail, each
-named on a line of its own. Comments and sources are not read: only what the compiler made of
-them."""
+Each archive given is disassembled with its relocations (objdump -dr); every call of the helper
+belongs to the function whose code holds it (a part the compiler split off or specialised,
+NAME.part.N, NAME.cold, NAME.isra.N, NAME.constprop.N or NAME.lto_priv.N, to NAME, and no other
+suffix; a loop the compiler peels may hold the one call twice). The callers must be the list's,
+in every archive. Each of these fails, named on a line of its own:
+  - a call from a function not listed, and a listed caller that no longer calls;
+  - a relocation to the helper other than a call's or a jump's from code (a pointer to it kept
+    in data, in a section of any name, debug information included);
+  - valgrind's client-request sequence (the rotations that open every request) in an object
+    other than the helper's own;
+  - with --sources, a source under that folder other than the helper's file that includes one
+    of valgrind's headers.
+Comments are not read: only what the compiler made of the sources, and their include lines."""
 import argparse
 import collections
+import os
 import re
 import subprocess
 import sys
@@ -24,6 +31,20 @@ LISTED = re.compile(r"^\s*\*\s+caller\s+([A-Za-z_]\w*)\b")
 FUNCTION = re.compile(r"^[0-9a-f]+ <([^>]+)>:$")
 MEMBER = re.compile(r"^(\S+):\s+file format ")
 RELOC_SECTION = re.compile(r"^RELOCATION RECORDS FOR \[([^\]]+)\]:$")
+SECTION = re.compile(r"^\s*\d+\s+(\S+)\s+[0-9a-f]+\s")
+# The parts GCC splits off a function or specialises it into, in any combination.
+COMPILER_SUFFIXES = re.compile(r"^(.+?)((?:\.(?:part|isra|constprop|lto_priv)\.\d+|\.cold)*)$")
+# What a call or a jump to the helper leaves in code, in the 64- and 32-bit builds.
+CALL_RELOCATIONS = {"R_X86_64_PLT32", "R_X86_64_PC32", "R_386_PLT32", "R_386_PC32"}
+# The preamble of every valgrind client request: four rotations of (r|e)di that together do
+# nothing, which valgrind recognises (amd64, then x86).
+CLIENT_REQUEST = [
+    re.compile(r"rol\s+\$0x3,%rdi\nrol\s+\$0xd,%rdi\nrol\s+\$0x3d,%rdi\nrol\s+\$0x33,%rdi$"),
+    re.compile(r"rol\s+\$0x3,%edi\nrol\s+\$0xd,%edi\nrol\s+\$0x1d,%edi\nrol\s+\$0x13,%edi$"),
+]
+LAST_ROTATION = re.compile(r"rol\s+\$0x(33|13),%[re]di")
+VALGRIND_HEADER = re.compile(r"^\s*#\s*include\s*[<\"][^>\"]*valgrind[^>\"]*[>\"]")
+SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".S", ".s")
 
 
 def reviewed(path):
@@ -35,18 +56,59 @@ def objdump(tool, args, archive):
     return subprocess.run([tool, *args, archive], check=True, capture_output=True, text=True).stdout
 
 
-def references(tool, archive):
-    """The helper's references in code, by function, and those elsewhere, by member and section."""
+def caller(symbol):
+    """The function a symbol of code belongs to: its name without the compiler's suffixes."""
+    return COMPILER_SUFFIXES.match(symbol).group(1)
+
+
+def code_references(tool, archive, helper_object):
+    """The helper's references in code, by function, and the members (other than the helper's)
+    with a client request, by function."""
     helper = re.compile(r"\sR_\S+\s+" + HELPER + r"\b")
     calls = collections.Counter()
-    function = None
+    requests = []
+    member = function = None
+    recent = []
     for line in objdump(tool, ["-dr", "--no-show-raw-insn"], archive).splitlines():
+        if line.startswith(" "):  # an instruction
+            instruction = line.split(":\t", 1)[-1]
+            if instruction.startswith("rol") and LAST_ROTATION.match(instruction) and member != helper_object:
+                window = "\n".join(recent + [instruction])
+                if any(sequence.match(window) for sequence in CLIENT_REQUEST):
+                    requests.append(f"{member} {function}")
+            recent = recent[-2:] + [instruction]
+            continue
+        if line.startswith("\t"):  # a relocation of the instruction above
+            if HELPER in line and helper.search(line):
+                calls[caller(function)] += 1
+            continue
+        m = MEMBER.match(line)
+        if m:
+            member, function, recent = m.group(1), None, []
+            continue
         m = FUNCTION.match(line)
         if m:
-            function = m.group(1).split(".")[0]
-        elif helper.search(line):
-            calls[function] += 1
-    elsewhere = []
+            function, recent = m.group(1), []
+    return calls, requests
+
+
+def data_references(tool, archive):
+    """Every relocation to the helper that is not a call or a jump from code: by member, section
+    and type."""
+    code = collections.defaultdict(set)
+    member = section = None
+    for line in objdump(tool, ["-h"], archive).splitlines():
+        m = MEMBER.match(line)
+        if m:
+            member = m.group(1)
+            continue
+        m = SECTION.match(line)
+        if m:
+            section = m.group(1)
+        elif member and "CODE" in (flag.strip() for flag in line.split(",")):
+            code[member].add(section)
+    helper = re.compile(r"\s(R_\S+)\s+" + HELPER + r"\b")
+    found = []
     member = section = None
     for line in objdump(tool, ["-r"], archive).splitlines():
         m = MEMBER.match(line)
@@ -57,37 +119,64 @@ def references(tool, archive):
         if m:
             section = m.group(1)
             continue
-        if helper.search(" " + line) and not section.startswith((".text", ".debug")):
-            elsewhere.append(f"{member} {section}")
-    return calls, elsewhere
+        m = helper.search(" " + line)
+        if m and (section not in code[member] or m.group(1) not in CALL_RELOCATIONS):
+            found.append(f"{member} {section} {m.group(1)}")
+    return found
+
+
+def header_includes(folder, helper_file):
+    """Sources under folder, the helper's file aside, that include one of valgrind's headers."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if not name.endswith(SOURCE_SUFFIXES) or os.path.samefile(path, helper_file):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    if VALGRIND_HEADER.match(line):
+                        found.append(f"{path}:{number}: {line.strip()}")
+    return found
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
     parser.add_argument("--list", required=True, help="the helper's file, which lists the callers")
+    parser.add_argument("--sources", help="a folder of library sources to search for valgrind's headers")
     parser.add_argument("archives", nargs="+")
     args = parser.parse_args()
     want = reviewed(args.list)
     if not want:
         print(f"{args.list}: no callers listed")
         return 1
+    helper_object = os.path.basename(args.list) + ".o"
     bad = 0
     for archive in args.archives:
-        got, elsewhere = references(args.objdump, archive)
+        got, requests = code_references(args.objdump, archive, helper_object)
         for name in sorted(set(got) - want, key=str):
             print(f"{archive}: {name} calls {HELPER} ({got[name]} reference(s)), a caller not reviewed")
             bad += 1
         for name in sorted(want - set(got)):
             print(f"{archive}: {name}, a reviewed caller, calls {HELPER} no more")
             bad += 1
-        for where in elsewhere:
-            print(f"{archive}: {HELPER} referenced outside code: {where}")
+        for where in data_references(args.objdump, archive):
+            print(f"{archive}: {HELPER} referenced other than by a call from code: {where}")
+            bad += 1
+        for where in requests:
+            print(f"{archive}: a valgrind client request outside {helper_object}: {where}")
+            bad += 1
+    if args.sources:
+        for where in header_includes(args.sources, args.list):
+            print(f"{where}: a valgrind header included outside {args.list}")
             bad += 1
     if bad:
-        print(f"{HELPER}: callers differ from the reviewed ones ({args.list})")
+        print(f"{HELPER}: callers differ from the reviewed ones, or valgrind is told something elsewhere "
+              f"({args.list})")
         return 1
-    print(f"{HELPER}: called by the {len(want)} reviewed callers alone, in each of {len(args.archives)} archives")
+    print(f"{HELPER}: called by the {len(want)} reviewed callers alone, in each of {len(args.archives)} archives, "
+          "and no client request elsewhere")
     return 0
 
 

@@ -2,7 +2,7 @@
 #include <string.h>
 #include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: sixteen 32-bit fields");
 
@@ -270,7 +270,7 @@ void dlpDecodeP(_cpBigNum* bn, const uint32_t* m, const _cpDLP* ctx)
     gsModEngine* e = ctx->pEngP0;
     const int n = e->modLen;
     e->method->decode(bn->number, m, e);
-    bn->size = cpTrimLen_BNU(bn->number, n);
+    bn->size = cpCtTrimLen(bn->number, n);
     bn->sign = qelBigNumPositive;
 }
 

@@ -2,8 +2,9 @@
  *
  * Signing: r = (G^k mod P) mod R from the stored pair (k, G^k), s = k^-1 (H + x r) mod R. k and x
  * are secrets: the signing equation runs in fixed time on the R engine (mod_order.h) and the
- * range tests read every word. Nothing makes R prime: a k without an inverse modulo R gives
- * qelStsErr, never a signature.
+ * range tests read every word; the verdict that refuses x or k is public, named so at its value
+ * just before its branch (cpCtDeclassify32). Nothing makes R prime: a k without an inverse modulo
+ * R gives qelStsErr, never a signature, chosen by mask like the signature it withholds.
  * Verification handles public values only: s is inverted by the variable-time inverse, which
  * works for any odd R (an s without an inverse is no signature), and the two exponentiations
  * modulo P run on up to two threads, each with its own engine and window table. */
@@ -47,14 +48,15 @@ static void reduceModR(uint32_t* rOut, const uint32_t* m, const _cpDLP* ctx, uin
     memset(rOut + len, 0, 4 * (size_t)(eR->modLen - len));
 }
 
-/* A result into a caller's big number: positive, normalised, the rest of its room cleared. */
-static void putResult(_cpBigNum* bn, const uint32_t* v, int n)
+/* A result of n words into a caller's big number under a mask (left as it is without it):
+ * positive, normalised in fixed time, the rest of its room cleared. */
+static void putResult(_cpBigNum* bn, const uint32_t* v, int n, uint32_t mask)
 {
-    memset(bn->number, 0, 4 * (size_t)bn->room);
-    const int len = cpTrimLen_BNU(v, n);
-    memcpy(bn->number, v, 4 * (size_t)len);
-    bn->size = len;
-    bn->sign = qelBigNumPositive;
+    const uint32_t len = (uint32_t)cpCtTrimLen(v, n);
+    for (int i = 0; i < bn->room; i++)
+        bn->number[i] = cpCtSelect32(mask, i < n ? v[i] : 0, bn->number[i]);
+    bn->size = (int32_t)cpCtSelect32(mask, len, (uint32_t)bn->size);
+    bn->sign = (QelsBigNumSGN)cpCtSelect32(mask, (uint32_t)qelBigNumPositive, (uint32_t)bn->sign);
 }
 
 QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvKey, _cpBigNum* pSignR,
@@ -88,8 +90,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     const bool xFits = x->size <= n;
     if (xFits)
         widen(xw, x, n);
-    const bool xOk = xFits && !BN_NEGATIVE(x) && (~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n));
-    if (!xOk) {
+    if (!xFits || BN_NEGATIVE(x) || !cpCtDeclassify32(~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n))) {
         dlpWipeScratch(ctx);
         return qelStsIvalidPrivateKey;
     }
@@ -109,14 +110,14 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         const bool kFits = k->size <= n;
         if (kFits)
             widen(kw, k, n);
-        const bool kOk = kFits && !BN_NEGATIVE(k) && (~cpCtIsZeroWords(kw, n) & cpCtLessWords(kw, R, n));
 
         /* r from the stored G^k */
         uint32_t* r = T3->buffer;
         uint32_t* h = T4->buffer;
         widen(T3->number, ctx->pKeyY, ctx->pEngP0->modLen);
         reduceModR(r, T3->number, ctx, T4->number);
-        if (!kOk || gsIsZeroWords(r, n)) {
+        if (!kFits || BN_NEGATIVE(k) || !cpCtDeclassify32(~cpCtIsZeroWords(kw, n) & cpCtLessWords(kw, R, n)) ||
+            gsIsZeroWords(r, n)) {
             sts = qelStsEphemeralKeyErr;
             goto wipe;
         }
@@ -126,14 +127,12 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         uint32_t* s = T2->number;
         const uint32_t inverted = gsModSignCore(s, kw, xw, r, h, eR, T1->number);
         /* a k without an inverse (qelStsErr), then s = 0 (qelStsEphemeralKeyErr) */
-        uint32_t verdict = cpCtSelect32(~cpCtIsZeroWords(s, n), (uint32_t)qelStsNoErr, (uint32_t)qelStsEphemeralKeyErr);
+        const uint32_t sNonZero = ~cpCtIsZeroWords(s, n);
+        uint32_t verdict = cpCtSelect32(sNonZero, (uint32_t)qelStsNoErr, (uint32_t)qelStsEphemeralKeyErr);
         verdict = cpCtSelect32(inverted, verdict, (uint32_t)qelStsErr);
+        putResult(sigR, r, n, inverted & sNonZero);
+        putResult(sigS, s, n, inverted & sNonZero);
         sts = (QelStatusCode)verdict;
-        if (sts != qelStsNoErr)
-            goto wipe;
-        putResult(sigR, r, n);
-        putResult(sigS, s, n);
-        sts = qelStsNoErr;
     }
 wipe:
     /* x, k, k^-1, G^k and every product of them, in the list and in the pools */

@@ -76,8 +76,8 @@ BigNumList* dlpList(const _cpDLP* ctx);
 /* r (modLen words of engine P0, room at least that) = a's value zero-extended, encoded. a has
  * at most modLen words. */
 void dlpEncodeP(uint32_t* r, const uint32_t* a, int aLen, const _cpDLP* ctx);
-/* bn = the Montgomery form m (modLen words of engine P0) decoded: positive, normalised. bn's
- * room is at least modLen. */
+/* bn = the Montgomery form m (modLen words of engine P0) decoded: positive, normalised in fixed
+ * time (a shared secret passes here). bn's room is at least modLen. */
 void dlpDecodeP(_cpBigNum* bn, const uint32_t* m, const _cpDLP* ctx);
 
 /* y (modLen words, Montgomery form) = base^x for a base in Montgomery form (at most modLen

@@ -1,8 +1,10 @@
 /* DL key pairs and the Diffie-Hellman shared secret.
  *
  * Private keys are secrets: their range tests read every word of R's length and combine the
- * outcomes in masks (the verdict is public), and every exponentiation by a private key is the
- * fixed-window one over bitSizeR bits with a table read in constant time. */
+ * outcomes in masks, and every exponentiation by a private key is the fixed-window one over
+ * bitSizeR bits with a table read in constant time. The verdict that refuses a key is public and
+ * named so at its value, just before the branch that takes it (cpCtDeclassify32); the key-pair
+ * test compares G^x with Y by mask. */
 #include <string.h>
 #include "dl/dlp_internal.h"
 #include "modular/prng.h"
@@ -15,18 +17,28 @@ static int modulusMinusOne(uint32_t* r, const gsModEngine* e)
     return cpTrimLen_BNU(r, e->modLen);
 }
 
-/* Whether 1 < x < hi for a secret x of at most n words (n words of hi): the words of x
+/* All ones when 1 < x < hi for a secret x of at most n words (n words of hi): the words of x
  * zero-extended into work (n words), compared in fixed time. A negative x is out of range. */
-static bool secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_t* work)
+static uint32_t secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_t* work)
 {
     if (x->size > n)
-        return false; /* normalised: longer than hi means larger */
+        return 0; /* normalised: longer than hi means larger */
     memcpy(work, x->number, 4 * (size_t)x->size);
     memset(work + x->size, 0, 4 * (size_t)(n - x->size));
     const uint32_t belowTwo = cpCtIsZeroWords(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
     const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
     cpCtWipe(work, 4 * (size_t)n);
-    return ok != 0;
+    return ok;
+}
+
+/* All ones when a secret x has at most `bits` bits: every word of x above them is zero. */
+static uint32_t fitsBits(const _cpBigNum* x, int bits)
+{
+    const int n = cpWordsOf(bits);
+    uint32_t above = 0;
+    for (int i = n - 1; i < x->size; i++)
+        above |= x->number[i] & (i == n - 1 ? ~cpTopWordMask(bits) : 0xFFFFFFFFu);
+    return cpCtMaskZero32(above);
 }
 
 /* Whether 1 < y < P - 1 for a public y. */
@@ -95,7 +107,7 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
         const int nsR = DLP_NSR(ctx);
         const int hiLen = modulusMinusOne(T->number, ctx->pEngR);
         memset(T->number + hiLen, 0, 4 * (size_t)(nsR - hiLen));
-        if (!secretInRange(X, T->number, nsR, T->buffer)) {
+        if (!cpCtDeclassify32(secretInRange(X, T->number, nsR, T->buffer))) {
             *pResult = qelDLInvalidPrivateKey;
             return qelStsNoErr;
         }
@@ -111,10 +123,15 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
     }
     if (!X)
         return qelStsNoErr;
+    /* G^x and Y over P's words (Y < P - 1), compared by mask */
+    const int n = ctx->pEngP0->modLen;
+    const int yLen = cpTrimLen_BNU(Y->number, Y->size);
     dlpPowSecret(T->buffer, ctx->pGenc, X, &list, ctx);
-    dlpDecodeP(T, T->buffer, ctx);
-    if (cpCmp_BNU(T->number, T->size, Y->number, cpTrimLen_BNU(Y->number, Y->size)) != 0)
-        *pResult = qelDLInvalidKeyPair;
+    ctx->pEngP0->method->decode(T->number, T->buffer, ctx->pEngP0);
+    memcpy(T->buffer, Y->number, 4 * (size_t)yLen);
+    memset(T->buffer + yLen, 0, 4 * (size_t)(n - yLen));
+    *pResult = (QelDLPResult)cpCtSelect32(cpCtEqualWords(T->number, T->buffer, n), (uint32_t)qelDLValid,
+                                          (uint32_t)qelDLInvalidKeyPair);
     dlpWipeScratch(ctx);
     return qelStsNoErr;
 }
@@ -147,13 +164,13 @@ QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* 
         dlpWipeScratch(ctx);
         return found < 0 ? dlpCallbackFailure(source.status) : qelStsInsufficientEntropy;
     }
-    K->size = cpTrimLen_BNU(K->number, hiLen);
+    K->size = hiLen; /* over R's words: the significant ones are the key's secret */
     K->sign = qelBigNumPositive;
     dlpPowSecret(T->number, ctx->pGenc, K, &list, ctx);
 
     memset(X->number, 0, 4 * (size_t)X->room);
-    memcpy(X->number, K->number, 4 * (size_t)K->size);
-    X->size = K->size;
+    memcpy(X->number, K->number, 4 * (size_t)hiLen);
+    X->size = cpCtTrimLen(K->number, hiLen);
     X->sign = qelBigNumPositive;
     dlpDecodeP(Y, T->number, ctx);
     dlpWipeScratch(ctx);
@@ -179,7 +196,7 @@ QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cp
     const int nsR = DLP_NSR(ctx);
     memcpy(T->number, eR->pModulus, 4 * (size_t)eR->modLen);
     memset(T->number + eR->modLen, 0, 4 * (size_t)(nsR - eR->modLen));
-    if (!secretInRange(X, T->number, nsR, T->buffer))
+    if (!cpCtDeclassify32(secretInRange(X, T->number, nsR, T->buffer)))
         return qelStsIvalidPrivateKey;
     if (Y->room < DLP_NSP(ctx))
         return qelStsRangeErr;
@@ -205,7 +222,7 @@ QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* p
     if (S->room < DLP_NSP(ctx))
         return qelStsRangeErr;
     /* The exponent is read over bitSizeR bits. */
-    if (BN_NEGATIVE(X) || BN_BITS(X) > ctx->bitSizeR)
+    if (BN_NEGATIVE(X) || !cpCtDeclassify32(fitsBits(X, ctx->bitSizeR)))
         return qelStsIvalidPrivateKey;
 
     BigNumList* list = dlpList(ctx);

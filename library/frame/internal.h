@@ -11,10 +11,12 @@
 
 /* A kernel that dominates a timed path starts on a 64-byte boundary: a cache line, and the
  * fetch and micro-op cache window of current processors. Its loops then sit at the same place
- * within those windows wherever the linker puts it, so its speed does not change when code laid
- * out before it grows or shrinks (one such shift once cost RSA decryption a quarter of its
- * speed). It goes on the definition of every function whose own instructions run most of the
- * time of an operation that is timed: the loops of a kernel inlined into it count as its own. */
+ * within those windows wherever the linker puts it, which removes one way its speed changes when
+ * code laid out before it grows or shrinks (one such shift once cost RSA decryption a quarter of
+ * its speed); it does not steady everything: operations of a few hundred cycles still differ by
+ * 10 to 25 % from one build to another (docs/building.md, "Code placement"). It goes on the
+ * definition of every function whose own instructions run most of the time of an operation that
+ * is timed: the loops of a kernel inlined into it count as its own. */
 #define QEL_HOT_KERNEL __attribute__((aligned(64)))
 
 /* A state placed in caller memory lies at the caller's pointer rounded up to `align`. */

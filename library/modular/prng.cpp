@@ -269,7 +269,9 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
         pRand[hiLen - 1] &= cpTopWordMask(bits);
         /* lo < r and r < hi, over hiLen words */
         const uint32_t inside = cpCtLessWordsZx(pLo, loLen, pRand, hiLen) & cpCtLessWords(pRand, pHi, hiLen);
-        if (inside) /* the accepted draw is the result; rejected ones are thrown away */
+        /* whether the draw is taken is public (the generator is asked again): a rejected value is
+         * thrown away */
+        if (cpCtDeclassify32(inside))
             return 1;
     }
     return 0;

@@ -43,7 +43,7 @@ QelStatusCode cpRndCallBits(uint32_t* pRand, int nBits, void* pCall);
 /* A number r with lo < r < hi into hiLen words of pRand, drawn with as many bits as hi has;
  * lo (loLen words) and hi (hiLen words) are given by their significant words. Returns 1 when
  * found, 0 after 1000 draws without success, -1 when the callback failed. The range test is
- * fixed-time. */
+ * fixed-time; only its verdict, whether the draw is taken, is made public. */
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
                   QelRandomBitsFunc rndFunc, void* pRndParam);
 

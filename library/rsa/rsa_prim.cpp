@@ -101,14 +101,14 @@ QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKey
 /* ---- internal ciphers ---- */
 
 /* Y = X^e modulo the engine's modulus of `bits` bits, by the record of the kind; e read over
- * eBits bits. A private result's length is found in fixed time and the scratch and pool it
- * went through are wiped. */
+ * eBits bits. The result's length is found in fixed time (a signature raised back to be checked
+ * is still a secret); the scratch and pool of a private one are wiped. */
 static void exponentiate(_cpBigNum* Y, const _cpBigNum* X, const uint32_t* e, int eBits, gsModEngine* engine,
                          int bits, bool isPrivate, uint32_t* buffer)
 {
     const gsMethod_RSA* m = gsRSA_ChooseMethod(bits, isPrivate);
     const int n = m->exp(Y->number, X->number, X->size, e, eBits, engine, buffer);
-    Y->size = isPrivate ? cpCtTrimLen(Y->number, n) : cpTrimLen_BNU(Y->number, n);
+    Y->size = cpCtTrimLen(Y->number, n);
     Y->sign = qelBigNumPositive;
     if (isPrivate) {
         cpCtWipe(buffer, 4 * (size_t)m->bufferWords(bits));

@@ -71,7 +71,8 @@ uint32_t cpRSA_Pkcs15Decode(const uint8_t* em, int k, uint32_t* pMsgIndex);
  * bytes of the private key's N, raised to d into pSign (k bytes). Given the public key, the
  * signature is raised back and must give EM. 1 when pSign holds the signature; 0 when N is too
  * short for the encoding (k < prefixLen + digestLen + 11; pSign untouched) or the check failed
- * (pSign zeroed). Keys and buffer (the private key's scratch) are taken at their addresses
+ * (pSign zeroed; the check compares by mask and the result is its mask's low bit). Keys and
+ * buffer (the private key's scratch) are taken at their addresses
  * rounded up to 4; no other checks. */
 int GenerateSing(const uint8_t* digest, int digestLen, const uint8_t* prefix, int prefixLen, uint8_t* pSign,
                  const _cpRSAPrivateKeyCtx* privateKey, const _cpRSAPublicKeyCtx* publicKey, uint8_t* buffer);

@@ -7,7 +7,7 @@
  * of the RSA cipher. */
 #include <string.h>
 #include "rsa/rsa_scheme.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 /* DER prefixes of DigestInfo by algorithm id (RFC 8017, 9.2, note 1); SM3 has none. */
 static const uint8_t prefixSHA1[] = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2b, 0x0e, 0x03, 0x02, 0x1a, 0x05, 0x00,
@@ -43,36 +43,39 @@ static const struct {
 /* ---- shared steps ---- */
 
 /* Signs the emLen-byte encoded message at the start of pSign: pSign = EM^d as k bytes. With a
- * public key the result is raised back and must give EM; otherwise pSign is zeroed and false
- * returned. The scratch is sized for the private key's N: a public key with a modulus of
- * another size belongs to another key and fails the check before anything is computed. */
-static bool signEncoded(uint8_t* pSign, int emLen, const _cpRSAPrivateKeyCtx* key, const _cpRSAPublicKeyCtx* pub,
-                        uint32_t* buffer)
+ * public key the result is raised back and must give EM; otherwise pSign is zeroed. Returns the
+ * mask of success. The scratch is sized for the private key's N: a public key with a modulus of
+ * another size belongs to another key and fails the check before anything is computed. Until
+ * the check has passed the signature is a secret: it is read over N's words, compared by mask
+ * and written or zeroed by mask. */
+static uint32_t signEncoded(uint8_t* pSign, int emLen, const _cpRSAPrivateKeyCtx* key, const _cpRSAPublicKeyCtx* pub,
+                            uint32_t* buffer)
 {
     const int k = cpRSA_Bytes(key->bitsN), nsN = cpRSA_Words(key->bitsN);
     if (pub && pub->bitsN != key->bitsN) {
         memset(pSign, 0, (size_t)k);
-        return false;
+        return 0;
     }
     _cpBigNum Y;
     uint32_t* scratch = cpRSA_LayNumber(&Y, buffer, nsN);
     cpRSA_FromOctets(&Y, pSign, emLen);
     gsRSAprv_cipher_any(&Y, &Y, key, scratch);
+    Y.size = nsN; /* Y < N: zero above its length */
 
-    bool ok = true;
+    uint32_t ok = ~0u;
     if (pub) {
         /* the cipher's scratch is free again: the check's numbers go there */
         _cpBigNum Z, X;
         uint32_t* p = cpRSA_LayNumber(&Z, scratch, nsN);
         p = cpRSA_LayNumber(&X, p, nsN);
+        memset(X.number, 0, 4 * (size_t)nsN);
         cpRSA_FromOctets(&X, pSign, emLen);
         gsRSApub_cipher(&Z, &Y, pub, p);
-        ok = cpCmp_BNU(Z.number, Z.size, X.number, cpTrimLen_BNU(X.number, X.size)) == 0;
+        ok = cpCtEqualWords(Z.number, X.number, nsN);
     }
-    if (ok)
-        cpRSA_ToOctets(pSign, k, &Y);
-    else
-        memset(pSign, 0, (size_t)k);
+    cpCtWordsToOctets(pSign, k, Y.number, nsN);
+    for (int i = 0; i < k; i++)
+        pSign[i] &= (uint8_t)ok;
     cpCtWipe(buffer, 4 * (size_t)(nsN + 2));
     return ok;
 }
@@ -122,7 +125,7 @@ int GenerateSing(const uint8_t* digest, int digestLen, const uint8_t* prefix, in
     if (k < prefixLen + digestLen + 11)
         return 0;
     encodePKCS15(pSign, k, digest, digestLen, prefix, prefixLen);
-    return signEncoded(pSign, k, key, publicKey ? RSA_PUB(publicKey) : NULL, cpAlignPtr<uint32_t>(buffer, 4));
+    return (int)(signEncoded(pSign, k, key, publicKey ? RSA_PUB(publicKey) : NULL, cpAlignPtr<uint32_t>(buffer, 4)) & 1);
 }
 
 static QelStatusCode signPKCS15(const uint8_t* pMsg, int msgLen, uint8_t* pSign, const _cpRSAPrivateKeyCtx* pPrvKey,
@@ -132,7 +135,7 @@ static QelStatusCode signPKCS15(const uint8_t* pMsg, int msgLen, uint8_t* pSign,
     cpRSADigest(h, pMsg, msgLen, digest);
     const int ok = GenerateSing(digest, cpRSAHashLen(h), pksc15_salt[h->alg].prefix, pksc15_salt[h->alg].len, pSign,
                                 pPrvKey, pPubKey, pBuffer);
-    return ok ? qelStsNoErr : qelStsSizeErr;
+    return (QelStatusCode)cpCtSelect32(cpCtMaskFromBit32((uint32_t)ok), (uint32_t)qelStsNoErr, (uint32_t)qelStsSizeErr);
 }
 
 static QelStatusCode verifyPKCS15(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,
@@ -290,8 +293,8 @@ static QelStatusCode signPSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSa
     cpRSAMaskXor(h, H, hLen, pSign, dbLen, (uint8_t*)buffer);
     pSign[0] &= 0xFF >> (8 * emLen - emBits);
 
-    const bool ok = signEncoded(pSign, emLen, key, pPubKey ? RSA_PUB(pPubKey) : NULL, buffer);
-    return ok ? qelStsNoErr : qelStsErr;
+    const uint32_t ok = signEncoded(pSign, emLen, key, pPubKey ? RSA_PUB(pPubKey) : NULL, buffer);
+    return (QelStatusCode)cpCtSelect32(ok, (uint32_t)qelStsNoErr, (uint32_t)qelStsErr);
 }
 
 static QelStatusCode verifyPSS(const uint8_t* pMsg, int msgLen, const uint8_t* pSign, int* pIsValid,

@@ -1,8 +1,9 @@
 /* Constant time of the exports that hold a private key, under valgrind's memcheck: with the
  * words of d and k secret, the three signatures, the public key, the key-pair test and both
  * shared secrets, on P-256 and on P-384 (an order longer than eight words) with and without
- * their precomputed tables, for valid keys and for keys they refuse, and the shared secrets
- * over GF(q^2). Only the status and the outputs are declared public, after the call. The
+ * their precomputed tables, for valid keys and for keys they refuse, on P-521 (seventeen words,
+ * the longest order a key is loaded over) with its table, for valid keys and the key-pair test's
+ * refusal, and the shared secrets over GF(q^2). Only the status and the outputs are declared public, after the call. The
  * controls must be reported: the variable-time inverse modulo the order and in GF(q^2), and the
  * comparison of public points. */
 #include <cstring>
@@ -20,7 +21,7 @@ using bntwist::words;
 struct Num {
     std::vector<uint8_t> mem;
     _cpBigNum* bn;
-    explicit Num(const std::string& hex, int room = 13)
+    explicit Num(const std::string& hex, int room = 17)
     {
         int size = 0;
         qelsBigNumGetSize(room, &size);
@@ -63,6 +64,8 @@ struct CurveCase {
     QelStatusCode (*bind)(_cpGFpEC*);
     const char *n, *d, *k, *e;
     const char *q, *r, *s;
+    bool lengthOnly; /* the order's length is the point: with the precomputed table alone, and the
+                      * keys refused only where the refusal is a verdict made public */
 };
 
 /* P-256 with a key pair of the ECDSA test vectors (FIPS 186-3 SigGen, SHA-256, first record). */
@@ -74,15 +77,40 @@ const CurveCase kP256 = {256, qelsGFpMethod_p256r1, qelsGFpECInitStd256r1, qelsG
                     "1ccbe91c075fc7f4f033bfa248db8fccd3565de94bbfb12f3c59ff46c271bf83 "
                     "ce4014c68811f9a21a1fdb2c0e6113e06db7ca93b7404e78dc7ccd5ca89a4ca9",
                     "f3ac8061b514795b8843e3d6629527ed2afd6b1f6a555a7acabb5e6f79c8c2ac",
-                    "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903"};
+                    "8bf77819ca05a6b2786c76262bf7371cef97b218e96f175a3ccdda2acc058903", false};
 /* P-384: twelve words of order, past the eight of the other curves. */
 const CurveCase kP384 = {384, qelsGFpMethod_p384r1, qelsGFpECInitStd384r1, qelsGFpECBindGxyTblStd384r1,
                     "ffffffffffffffffffffffffffffffffffffffffffffffffc7634d81f4372ddf581a0db248b0a77aecec196accc52973",
                     "f1d462d717c2d084b1511cf3824bd7ef683790c39dcb65807563d6572a020a8f39fe2e66a11e92a9596fa8b585086adf",
                     "375e81f2d2dbb4d92c831f13699c77e5d42e859e8da7a40c6e5d1574b605a9b8f218dc8e1638ec4eaa34e406971d0eda",
                     "19c8d86f2637ab304a370641a0de0bba9a7761df3b9ddc2340ebf4aec924c2f024367cefada9a3968911dd4e394ceabb",
-                    nullptr, nullptr, nullptr};
-const CurveCase* const kCurves[] = {&kP256, &kP384};
+                    nullptr, nullptr, nullptr, false};
+/* P-521: seventeen words of order; d and k of 517 and 518 bits, e SHA-512("abc"); d*G, r and s
+ * by affine double-and-add over integers. */
+const CurveCase kP521 = {521, qelsGFpMethod_p521r1, qelsGFpECInitStd521r1, qelsGFpECBindGxyTblStd521r1,
+                    "1fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffa51868783bf2f966b7fcc0148f709a5d03"
+                    "bb5c9b8899c47aebb6fb71e91386409",
+                    "1c61a1218fc11a4d676459526ee239c0758caf5f028295ae3b70cf30168ba831394c071852da4c7edeb0bb8bcef31e435c"
+                    "408aa3072961b79446ed33f81f50a85f",
+                    "305526ff7fb55f1868e243778704fb5acccbc81bfeeb46a91dd40e8ad2d0ec3e67168ccb0f0a40787433fe5709e19d902"
+                    "477db593dd817bd88364e583074ae3d87",
+                    "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
+                    "454d4423643ce80e2a9ac94fa54ca49f",
+                    "0000016b8242a3e8aad5e319ce6b481209dea99b96142e88d5ea852480d8a39ee64a2b8d5d2013ff99eb6432c557b208"
+                    "c22b05434d26009db1866dc5aa2aac16c631ccad 000000ac4db3bf717a1d442a729f37a334694f64c17ab265736ae6"
+                    "144e002af3473257b425bc73becd403340127a238c06b76da509b48be57b26dad9b5a293b37bbf08a6",
+                    "000000df6abbb301411b0fc67b87f81c82942fa9801a5a0ad33bcb833293af88433299cfc990a2de1c54ccd393a585c0"
+                    "721a39b71bb1adb3f3c0218225996ee92b611478",
+                    "00000083c263c7bfa25481c9dfb9026d2704dde8eab5df04a9f56a42a4f2ee139162b7406f3992f586d4bdd5f268206e"
+                    "6ea8f53dab815cb61ab7495d13b93085e36f7971",
+                    true};
+const CurveCase* const kCurves[] = {&kP256, &kP384, &kP521};
+
+/* The table choices of a row: without and with the precomputed table, or with it alone. */
+std::vector<bool> tables(const CurveCase& row)
+{
+    return row.lengthOnly ? std::vector<bool>{true} : std::vector<bool>{false, true};
+}
 
 struct StdCurve {
     std::vector<uint8_t> field, curve, scratch, point;
@@ -124,7 +152,7 @@ int reveal(QelStatusCode sts) { return qelct::reveal((int)sts); }
 QEL_CT_CASE(signatures)
 {
     for (const CurveCase* row : kCurves) {
-        for (bool table : {false, true}) {
+        for (bool table : tables(*row)) {
             StdCurve c(*row, table);
             Num e(row->e), d(row->d), k(row->k), r("0"), s("0");
             std::string wantR = row->r ? row->r : "", wantS = row->s ? row->s : "";
@@ -146,6 +174,8 @@ QEL_CT_CASE(signatures)
             QEL_CT_EXPECT(r.hex() == wantR && s.hex() == wantS);
             QEL_CT_EXPECT(signedBy(qelsGFpECSignNR(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(signedBy(qelsGFpECSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec, c.scratch.data())) == 0);
+            if (row->lengthOnly)
+                continue;
             /* refused keys take the same path: d = n, then k = 0 (a zero r for ECDSA) */
             Num n(row->n), zero("0");
             n.markSecret();
@@ -163,7 +193,7 @@ QEL_CT_CASE(signatures)
 QEL_CT_CASE(public_key)
 {
     for (const CurveCase* row : kCurves) {
-        for (bool table : {false, true}) {
+        for (bool table : tables(*row)) {
             StdCurve c(*row, table);
             Num d(row->d), n(row->n);
             std::string want = row->q ? row->q : "";
@@ -175,6 +205,8 @@ QEL_CT_CASE(public_key)
             d.markSecret();
             QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data())) == 0);
             QEL_CT_EXPECT(c.affine(c.q) == want);
+            if (row->lengthOnly)
+                continue;
             n.markSecret();
             QEL_CT_EXPECT(reveal(qelsGFpECPublicKey(n.bn, c.q, c.ec, c.scratch.data())) == qelStsIvalidPrivateKey);
             QEL_CT_EXPECT(c.affine(c.q) == want);
@@ -192,6 +224,8 @@ QEL_CT_CASE(shared_secrets)
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(k.bn, c.q, share.bn, c.ec, c.scratch.data())) == 0);
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDHC(k.bn, c.q, other.bn, c.ec, c.scratch.data())) == 0);
         QEL_CT_EXPECT(share.hex() == other.hex());
+        if (row->lengthOnly)
+            continue;
         /* d = n gives infinity: the status says so, the share is kept */
         n.markSecret();
         QEL_CT_EXPECT(reveal(qelsGFpECSharedSecretDH(n.bn, c.q, share.bn, c.ec, c.scratch.data())) == qelStsShareKeyErr);
@@ -205,7 +239,7 @@ QEL_CT_CASE(shared_secrets)
 QEL_CT_CASE(key_pair_test)
 {
     for (const CurveCase* row : kCurves) {
-        for (bool table : {false, true}) {
+        for (bool table : tables(*row)) {
             StdCurve c(*row, table);
             Num d(row->d), k(row->k), n(row->n);
             QEL_CT_EXPECT(qelsGFpECPublicKey(d.bn, c.q, c.ec, c.scratch.data()) == qelStsNoErr);

@@ -1,8 +1,10 @@
 /* Constant time of the older interface under valgrind's memcheck: the three signing exports
- * with d, k and the stored k secret (DSA and NR on the curves P-256, SM2 and P-384, whose order
- * is longer than eight words), the key pair set and tested with k secret, and key generation
- * from secret draws, the first of which it refuses. Their statuses and outputs are compared once
- * made public again, and no pool keeps a secret. */
+ * with d, k and the stored k secret (DSA and NR on the curves P-256, SM2, P-384 and P-521, whose
+ * orders are longer than eight words, the last the longest, seventeen), the key pair set and
+ * tested and the shared secrets with k secret (P-256 and P-521), and key generation from secret
+ * draws, the first of which it refuses. Their statuses and outputs are compared once made public
+ * again (with what the same call gives with the keys public, or with each other), and no pool
+ * keeps a secret. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -30,7 +32,7 @@ struct Ctx {
     std::vector<uint8_t> mem;
     _cpGFpEC* ec;
     int bits;
-    explicit Ctx(QelsECType type) : bits(type == ECCP384r1 ? 384 : 256)
+    explicit Ctx(QelsECType type) : bits(type == ECCP384r1 ? 384 : type == ECCP521r1 ? 521 : 256)
     {
         int size = 0;
         qelsECCPGetSize(bits, &size);
@@ -38,6 +40,8 @@ struct Ctx {
         ec = (_cpGFpEC*)mem.data();
         qelsECCPInit(bits, ec);
         qelsECCPSetStd(type, ec);
+        if (type == ECCP521r1) /* over its table: only k·G reads it, and the walk is the other rows' */
+            qelsECCPBindGxyTblStd521r1(ec);
     }
     _cpGFpEC* rec() { return ECP_STATE(ec); }
 };
@@ -80,66 +84,84 @@ bool nothingSecretLeft(Ctx& c)
            qelct::allDefined(gfecPoolBase(ec), 4 * (size_t)GFEC_POOL_POINTS * ec->pointLen);
 }
 
+/* The words of a signature component, declared public. */
+std::vector<uint32_t> reveal(Num& v)
+{
+    qelct::release(v.bn, sizeof(_cpBigNum));
+    qelct::release(v.bn->number, 4 * (size_t)v.bn->room);
+    return std::vector<uint32_t>(v.bn->number, v.bn->number + v.bn->size);
+}
+
 QEL_CT_CASE(dsa_and_nr_with_the_stored_pair)
 {
-    for (QelsECType t : {ECCP256r1, SM2, ECCP384r1}) {
+    for (QelsECType t : {ECCP256r1, SM2, ECCP384r1, ECCP521r1}) {
         Ctx c(t);
         storePair(c);
         _cpGFpEC* ec = c.rec();
         const size_t slot = 4 * (size_t)gfecMaxOrderLen(ec);
-        Num d(kD, 8), e(kE, 8), r(kE, 1, 13), s(kE, 1, 13);
+        Num d(kD, 8), e(kE, 8), r(kE, 1, 17), s(kE, 1, 17);
         for (auto sign : {qelsECCPSignDSA, qelsECCPSignNR}) {
+            QEL_CT_EXPECT(sign(e.bn, d.bn, r.bn, s.bn, c.ec) == qelStsNoErr);
+            const std::vector<uint32_t> wantR = reveal(r), wantS = reveal(s);
             d.secret();
             qelct::secret(ec->pPrivateE, slot);
             const QelStatusCode sts = sign(e.bn, d.bn, r.bn, s.bn, c.ec);
             QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
             qelct::release(ec->pPrivateE, slot);
             qelct::release(d.bn->number, 32);
-            qelct::release(r.bn, sizeof(_cpBigNum));
-            qelct::release(s.bn, sizeof(_cpBigNum));
-            qelct::release(r.bn->number, 4 * (size_t)r.bn->room);
-            qelct::release(s.bn->number, 4 * (size_t)s.bn->room);
+            QEL_CT_EXPECT(reveal(r) == wantR && reveal(s) == wantS);
             QEL_CT_EXPECT(nothingSecretLeft(c));
         }
     }
 }
 
 /* The ephemeral pair set from k secret and k·G made from it: k·G's affine form, read from its
- * Jacobian Z, leaves nothing in the pools. Then the pair's test with k secret (k·G now public). */
+ * Jacobian Z, leaves nothing in the pools. Then the pair's test with k secret (k·G now public),
+ * and the shared secrets of k with k·G, by and without the cofactor (1: the same share). */
 QEL_CT_CASE(key_pair_from_a_secret_k)
 {
-    Ctx c(ECCP256r1);
-    Num k(kK, 8);
-    Point point;
-    _cpGFpECPoint* P = point.p;
-    k.secret();
-    QEL_CT_EXPECT(qelct::reveal(qelsECCPPublicKey(k.bn, P, c.ec)) == qelStsNoErr);
-    qelct::release(&P->flags, sizeof P->flags); /* k lies in [1, n - 1]: k·G is finite */
-    QEL_CT_EXPECT(qelct::reveal(qelsECCPSetKeyPair(k.bn, P, 0, c.ec)) == qelStsNoErr);
-    QEL_CT_EXPECT(nothingSecretLeft(c));
-    qelct::release(P->pData, 4 * 24);
-    QelECCResult result = (QelECCResult)-1;
-    QEL_CT_EXPECT(qelct::reveal(qelsECCPValidateKeyPair(k.bn, P, &result, c.ec)) == qelStsNoErr);
-    QEL_CT_EXPECT(qelct::reveal(result) == qelECCResult_Valid);
-    QEL_CT_EXPECT(nothingSecretLeft(c));
+    for (QelsECType t : {ECCP256r1, ECCP521r1}) {
+        Ctx c(t);
+        Num k(kK, 8), share(kE, 1, 17), other(kE, 1, 17);
+        Point point(c.bits);
+        _cpGFpECPoint* P = point.p;
+        k.secret();
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPPublicKey(k.bn, P, c.ec)) == qelStsNoErr);
+        qelct::release(&P->flags, sizeof P->flags); /* k lies in [1, n - 1]: k·G is finite */
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPSetKeyPair(k.bn, P, 0, c.ec)) == qelStsNoErr);
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+        qelct::release(P->pData, 4 * 3 * (size_t)P->elemLen);
+        QelECCResult result = (QelECCResult)-1;
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPValidateKeyPair(k.bn, P, &result, c.ec)) == qelStsNoErr);
+        QEL_CT_EXPECT(qelct::reveal(result) == qelECCResult_Valid);
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPSharedSecretDH(k.bn, P, share.bn, c.ec)) == qelStsNoErr);
+        QEL_CT_EXPECT(qelct::reveal(qelsECCPSharedSecretDHC(k.bn, P, other.bn, c.ec)) == qelStsNoErr);
+        QEL_CT_EXPECT(reveal(share) == reveal(other));
+        QEL_CT_EXPECT(nothingSecretLeft(c));
+    }
 }
 
-/* k·G by the general walk and over the bound table */
+/* k·G by the general walk and over the bound table; the signature the general walk gives with the
+ * keys public is the reference */
 QEL_CT_CASE(sm2_with_secret_keys)
 {
+    std::vector<uint32_t> wantR, wantS;
     for (bool table : {false, true}) {
         Ctx c(SM2);
         if (table)
             qelsECCPBindGxyTblStdSM2(c.ec);
         Num d(kD, 8), k(kK, 8), e(kE, 8), r(kE, 1), s(kE, 1);
+        if (!table) {
+            QEL_CT_EXPECT(qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec) == qelStsNoErr);
+            wantR = reveal(r);
+            wantS = reveal(s);
+        }
         d.secret();
         k.secret();
         const QelStatusCode sts = qelsECCPSignSM2(e.bn, d.bn, k.bn, r.bn, s.bn, c.ec);
         QEL_CT_EXPECT(qelct::reveal(sts) == qelStsNoErr);
-        qelct::release(r.bn, sizeof(_cpBigNum));
-        qelct::release(r.bn->number, 36);
-        qelct::release(s.bn, sizeof(_cpBigNum));
-        qelct::release(s.bn->number, 36);
+        QEL_CT_EXPECT(reveal(r) == wantR && reveal(s) == wantS);
         QEL_CT_EXPECT(nothingSecretLeft(c));
     }
 }

@@ -1,10 +1,12 @@
-/* Constant-time check of RSA decryption under valgrind's memcheck. The decoders alone, with the
- * encoded message secret: a branch or an address that depends on it (on where the separator is,
- * or on which check fails) fails the run; well-formed and malformed messages take the same path
- * and only the returned mask and index are declared public. Then the exported decryptions end
- * to end, with the private key secret (the ciphertext is public): the private operation, the
- * conversion of EM to bytes, the decoding, the status, the length and the copy of the message
- * may not depend on it until the caller has the results. */
+/* Constant-time check of RSA decryption and signing under valgrind's memcheck. The decoders
+ * alone, with the encoded message secret: a branch or an address that depends on it (on where the
+ * separator is, or on which check fails) fails the run; well-formed and malformed messages take
+ * the same path and only the returned mask and index are declared public. Then the exported
+ * decryptions end to end, with the private key secret (the ciphertext is public): the private
+ * operation, the conversion of EM to bytes, the decoding, the status, the length and the copy of
+ * the message may not depend on it until the caller has the results. Last the exported
+ * signatures, with the private key secret: the signature, its check against the public key and
+ * the status may not depend on it before they are returned. */
 #include <cstring>
 #include <vector>
 #include "support/ct/ct_check.h"
@@ -107,7 +109,7 @@ T* laid(std::vector<uint8_t>& mem, int size)
     return (T*)mem.data();
 }
 
-/* A 1024-bit key in its three forms, generated from a fixed seed. */
+/* A 1024-bit key in its three forms, generated from a fixed seed (once: keys() below). */
 struct Keys {
     std::vector<uint8_t> prngMem, pubMem, prv1Mem, prv2Mem;
     _cpRSAPublicKeyCtx* pub;
@@ -151,6 +153,13 @@ struct Keys {
     }
 };
 
+/* The key of every case, generated at its first use. */
+Keys& keys()
+{
+    static Keys k;
+    return k;
+}
+
 enum Scheme { kOaepById, kOaepByRecord, kPkcs15 };
 
 /* One decryption, its status, length and message declared public afterwards. */
@@ -179,7 +188,7 @@ QelStatusCode decrypt(Scheme scheme, const std::vector<uint8_t>& ct, const uint8
 
 QEL_CT_CASE(decryption_end_to_end)
 {
-    Keys keys;
+    Keys& keys = ::keys();
     int size = 0;
     qelsRSA_GetBufferSizePublicKey(&size, keys.pub);
     std::vector<uint8_t> pubBuffer((size_t)size), msg(40), seed(32, 0x5A), oaep(128), v15(128), out;
@@ -205,6 +214,65 @@ QEL_CT_CASE(decryption_end_to_end)
         QEL_CT_EXPECT(len == 40 && memcmp(out.data(), msg.data(), 40) == 0);
         QEL_CT_EXPECT(decrypt(kPkcs15, badV15, nullptr, 0, key, out, len) == qelStsPaddingErr);
         QEL_CT_EXPECT(len == 0 && out[0] == 0xEE);
+    }
+}
+
+enum Signer { kPkcs15ById, kPkcs15ByRecord, kPssById, kPssByRecord };
+
+/* One signature of msg, its status and bytes declared public afterwards; pub (or null) is the
+ * public key the signature is checked against before it is released. */
+QelStatusCode sign(Signer signer, const std::vector<uint8_t>& msg, _cpRSAPrivateKeyCtx* key,
+                   const _cpRSAPublicKeyCtx* pub, std::vector<uint8_t>& out)
+{
+    int size = 0;
+    qelsRSA_GetBufferSizePrivateKey(&size, key);
+    std::vector<uint8_t> buffer((size_t)size);
+    static const uint8_t salt[20] = {0x5A, 0x01, 0x02};
+    out.assign(k, 0xEE);
+    const int n = (int)msg.size();
+    QelStatusCode sts;
+    if (signer == kPkcs15ById)
+        sts = qelsRSASign_PKCS1v15(msg.data(), n, out.data(), key, pub, qelHashAlgorithm_SHA256, buffer.data());
+    else if (signer == kPkcs15ByRecord)
+        sts = qelsRSASign_PKCS1v15_rmf(msg.data(), n, out.data(), key, pub, qelsHashMethod_SHA256(), buffer.data());
+    else if (signer == kPssById)
+        sts = qelsRSASign_PSS(msg.data(), n, salt, 20, out.data(), key, pub, qelHashAlgorithm_SHA256, buffer.data());
+    else
+        sts = qelsRSASign_PSS_rmf(msg.data(), n, salt, 20, out.data(), key, pub, qelsHashMethod_SHA256(),
+                                  buffer.data());
+    qelct::release(&sts, sizeof sts);
+    qelct::release(out.data(), out.size());
+    return sts;
+}
+
+/* The four signing exports with the private key secret: each scheme with both forms of the key,
+ * each form once with the check against the public key and once without. The signatures are
+ * verified with the public key once made public. */
+QEL_CT_CASE(signing_end_to_end)
+{
+    Keys& keys = ::keys();
+    keys.markSecret();
+    const std::vector<uint8_t> msg(40, 0x3C);
+    const struct {
+        Signer signer;
+        _cpRSAPrivateKeyCtx* key;
+        const _cpRSAPublicKeyCtx* pub;
+    } cases[] = {{kPkcs15ById, keys.prv1, keys.pub},
+                 {kPkcs15ByRecord, keys.prv2, nullptr},
+                 {kPssById, keys.prv2, keys.pub},
+                 {kPssByRecord, keys.prv1, nullptr}};
+    int size = 0;
+    qelsRSA_GetBufferSizePublicKey(&size, keys.pub);
+    std::vector<uint8_t> pubBuffer((size_t)size), sig;
+    for (const auto& c : cases) {
+        QEL_CT_EXPECT(sign(c.signer, msg, c.key, c.pub, sig) == qelStsNoErr);
+        int valid = 0;
+        if (c.signer == kPkcs15ById || c.signer == kPkcs15ByRecord)
+            qelsRSAVerify_PKCS1v15(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256,
+                                   pubBuffer.data());
+        else
+            qelsRSAVerify_PSS(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256, pubBuffer.data());
+        QEL_CT_EXPECT(valid == 1);
     }
 }
 
