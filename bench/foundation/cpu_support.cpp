@@ -5,6 +5,7 @@
 #include <x86intrin.h>
 
 #include "frame/cpu_feature_map.h"
+#include "foundation/tb_string.h"
 
 const qelCacheDescriptor tableCache[] = {
 #include "foundation/cache_descriptors_table.inc"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/cpu_support.h"
+#include "foundation/tb_string.h"
 
 int tbCpuTicker::m_freqMHz = 0;
 

@@ -1,6 +1,7 @@
 #include "foundation/cpuid_query.h"
 
 #include "foundation/cpu_support.h"
+#include "foundation/tb_string.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <xmmintrin.h>
 
+#include "foundation/tb_string.h"
+
 // x87 access without FWAIT: a pending unmasked exception must not fire inside the watcher,
 // it belongs to the timed code that raised it.
 namespace {

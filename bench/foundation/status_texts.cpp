@@ -1,4 +1,5 @@
 #include "foundation/status_texts.h"
+#include "foundation/tb_string.h"
 
 // Codes below -9000 first, then ascending; a lookup takes the first row of a code.
 const qelStatusText qelMsg[] = {

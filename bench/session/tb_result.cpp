@@ -1,4 +1,5 @@
 #include "session/tb_result.h"
+#include "foundation/tb_string.h"
 
 namespace {
 

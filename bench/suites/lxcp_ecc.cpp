@@ -288,7 +288,7 @@ bool cp_eccTest::callGenKeyPair(_cpBigNum* privateKey, _cpGFpECPoint* publicKey,
            passes(qelsECCPGenKeyPair(privateKey, publicKey, ecc, rnd, rndParam), "qelsECCPGenKeyPair");
 }
 
-bool cp_eccTest::callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, int regular,
+bool cp_eccTest::callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, QelBool regular,
                                 _cpGFpEC* ecc)
 {
     return isPrimeFamily() && passes(qelsECCPSetKeyPair(privateKey, publicKey, regular, ecc), "qelsECCPSetKeyPair");

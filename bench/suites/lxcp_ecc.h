@@ -66,7 +66,7 @@ public:
     bool callSetPoint(const _cpBigNum* x, const _cpBigNum* y, _cpGFpECPoint* point, _cpGFpEC* ecc);
     bool callGenKeyPair(_cpBigNum* privateKey, _cpGFpECPoint* publicKey, _cpGFpEC* ecc, QelRandomBitsFunc rnd,
                         void* rndParam);
-    bool callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, int regular, _cpGFpEC* ecc);
+    bool callSetKeyPair(const _cpBigNum* privateKey, const _cpGFpECPoint* publicKey, QelBool regular, _cpGFpEC* ecc);
 
     // Binds the library's precomputed base-point table of the standard curve `type` to the
     // context, by the binding function named after that curve; a curve without a table binds
