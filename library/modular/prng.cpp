@@ -252,11 +252,6 @@ QelStatusCode cpRndCallBits(uint32_t* pRand, int nBits, void* pCall)
     return sts;
 }
 
-static bool draw(uint32_t* pRand, int nBits, QelRandomBitsFunc rndFunc, void* pRndParam)
-{
-    return rndFunc(pRand, nBits, pRndParam) == qelStsNoErr;
-}
-
 int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_t* pHi, int hiLen,
                   QelRandomBitsFunc rndFunc, void* pRndParam)
 {
@@ -264,7 +259,7 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
     if (loLen > hiLen)
         return 0; /* lo >= hi: no number lies between them */
     for (int attempt = 0; attempt < 1000; attempt++) {
-        if (!draw(pRand, bits, rndFunc, pRndParam))
+        if (rndFunc(pRand, bits, pRndParam) != qelStsNoErr)
             return -1;
         pRand[hiLen - 1] &= cpTopWordMask(bits);
         /* lo < r and r < hi, over hiLen words */
@@ -280,7 +275,7 @@ int cpPRNGenRange(uint32_t* pRand, const uint32_t* pLo, int loLen, const uint32_
 int cpPRNGenPattern(uint32_t* pRand, int nBits, uint32_t botPattern, uint32_t topPattern,
                     QelRandomBitsFunc rndFunc, void* pRndParam)
 {
-    if (!draw(pRand, nBits, rndFunc, pRndParam))
+    if (rndFunc(pRand, nBits, pRndParam) != qelStsNoErr)
         return -1;
     const int top = (nBits - 1) / 32;
     pRand[top] &= cpTopWordMask(nBits);
