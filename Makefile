@@ -6,7 +6,7 @@
 #                   in the host Release build the tests labelled `release` (the valgrind checks)
 #   make perf       time the host build against OpenSSL (needs ../shared/perf)
 # Variables: BUILD (build root), TARGETS (subset of: i386 host host-san), TEST_TARGETS,
-# CTEST_ARGS (e.g. -R '^hash$$'), JOBS.
+# CTEST_ARGS (e.g. CTEST_ARGS='-R ^hash$$', in single quotes), JOBS.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 TARGETS    ?= i386 host

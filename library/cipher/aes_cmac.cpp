@@ -3,6 +3,7 @@
  * it known to be the last. */
 #include <string.h>
 #include "cipher/aes_cmac.h"
+#include "cipher/aes_key_schedule.h"
 #include "cipher/cipher_blocks.h"
 #include "frame/bytes.h"
 #include "frame/constant_time.h"
@@ -76,7 +77,7 @@ QelStatusCode qelsAES_CMACInit(const uint8_t* pKey, int keyLen, void* pCtx, int 
         return qelStsNullPtrErr;
     if (ctxSize < AES_CMAC_CTX_BUFFER_SIZE)
         return qelStsMemAllocErr;
-    if (keyLen != 16 && keyLen != 24 && keyLen != 32)
+    if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
 
     /* Nothing below can fail; the id goes in last, so that no half-built context looks valid. */

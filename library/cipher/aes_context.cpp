@@ -5,8 +5,6 @@
 #include "cipher/aes_key_schedule.h"
 #include "frame/bytes.h"
 
-static bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
-
 static void installBlockFunctions(cpAesCtx* ctx)
 {
     ctx->encryptBlock = cpAesBlocks.encrypt;
@@ -25,7 +23,7 @@ QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, in
 {
     if (!pCtx)
         return qelStsNullPtrErr;
-    if (!isAesKeyLength(keyLen))
+    if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
     cpAesCtx* ctx = cpAesCtxAt(pCtx);
     /* Compared as an offset so that a negative size cannot wrap the end address around. */
@@ -56,7 +54,7 @@ QelStatusCode qelsAESSetKey(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx)
     cpAesCtx* ctx = cpAesCtxAt(pCtx);
     if (!cpAesCtxValid(ctx))
         return qelStsContextMatchErr;
-    if (!isAesKeyLength(keyLen))
+    if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
     return qelsAESInit(pKey, keyLen, (QelsAESSpec*)ctx, (int)sizeof(cpAesCtx));
 }

@@ -4,6 +4,7 @@
  * function pointers. */
 #include <string.h>
 #include "cipher/aes_gcm.h"
+#include "cipher/aes_key_schedule.h"
 #include "cipher/cipher_blocks.h"
 #include "cipher/cipher_modes.h"
 #include "frame/bytes.h"
@@ -215,8 +216,6 @@ void bulk(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx, bool en
     cpCtWipe(ks, sizeof ks);
 }
 
-bool isAesKeyLength(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
-
 /* The common bulk functions, through the context's AES key and GHASH pointers. */
 void wrpAesGcmEnc_table2K(uint8_t* pDst, const uint8_t* pSrc, int len, cpAesGcmCtx* ctx)
 {
@@ -244,7 +243,7 @@ QelStatusCode qelsAES_GCMInit(const uint8_t* pKey, int keyLen, void* pCtx, int c
         return qelStsNullPtrErr;
     if (ctxSize < AES_GCM_CTX_BUFFER_SIZE)
         return qelStsMemAllocErr;
-    if (!isAesKeyLength(keyLen))
+    if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
 
     /* Nothing below can fail; the id goes in last, so that no half-built context looks valid. */

@@ -4,6 +4,9 @@
 
 #include <stdint.h>
 
+/* The key lengths AES takes: 16, 24 or 32 bytes. */
+static inline bool cpAesKeyLengthOk(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
+
 extern const int rij128nKeys[3];   /* words generated for Nk = 4, 6, 8, indexed by (Nk - 4) / 2 */
 extern const int rij128nRounds[3]; /* rounds for the same index */
 

@@ -3,6 +3,7 @@
  * and AES key contexts are temporaries of the call and are wiped before it returns. */
 #include <string.h>
 #include "cipher/aes_cmac.h"
+#include "cipher/aes_key_schedule.h"
 #include "cipher/cipher_blocks.h"
 #include "frame/constant_time.h"
 
@@ -71,7 +72,7 @@ QelStatusCode checkSivArgs(const uint8_t* pSrc, const uint8_t* pDst, int len, co
         return qelStsLengthErr;
     if (!pAuthKey || !pConfKey)
         return qelStsNullPtrErr;
-    if (keyLen != 16 && keyLen != 24 && keyLen != 32)
+    if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
     return qelStsNoErr;
 }

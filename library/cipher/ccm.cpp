@@ -3,6 +3,7 @@
  * the plaintext of the open text block, and the family's key context after it. The two
  * families differ only in the key context (table at the end). */
 #include <string.h>
+#include "cipher/aes_key_schedule.h"
 #include "cipher/cipher_blocks.h"
 #include "cipher/cipher_family.h"
 #include "frame/bytes.h"
@@ -318,7 +319,6 @@ QelStatusCode getTag(const CcmFamily& f, uint8_t* pTag, int tagLen, const void* 
 
 /* The families */
 
-bool aesKeyLengthOk(int keyLen) { return keyLen == 16 || keyLen == 24 || keyLen == 32; }
 void aesInitKey(const uint8_t* pKey, int keyLen, void* pKeyArea)
 {
     qelsAESInit(pKey, keyLen, (QelsAESSpec*)pKeyArea, AES_CTX_BUFFER_SIZE);
@@ -332,7 +332,7 @@ void sms4InitKey(const uint8_t* pKey, int keyLen, void* pKeyArea)
 
 /* The record at up to 3 bytes in; the AES key context at the next 16-byte boundary after it
  * (at most 12 bytes on, the record ending on a 4-byte boundary), the SMS4 one right after it. */
-const CcmFamily kAesCcm = {(int)(3 + sizeof(cpCcmState) + 12 + sizeof(cpAesCtx)), aesKeyLengthOk, aesInitKey,
+const CcmFamily kAesCcm = {(int)(3 + sizeof(cpCcmState) + 12 + sizeof(cpAesCtx)), cpAesKeyLengthOk, aesInitKey,
                            cpAesCipherAt};
 const CcmFamily kSms4Ccm = {(int)(3 + sizeof(cpCcmState) + sizeof(cpSms4Ctx)), sms4KeyLengthOk, sms4InitKey,
                             cpSms4CipherAt};

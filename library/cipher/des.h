@@ -25,7 +25,7 @@ typedef uint32_t cpDesRoundKey[2];
 /* 264 bytes; the packed image is this record byte for byte. */
 struct _cpDesCtx {
     uint32_t id;
-    uint32_t reserved;                      /* never written by the library */
+    uint32_t reserved;                      /* not set by Init; Pack and Unpack copy it as found */
     cpDesRoundKey encKeys[DES_ROUNDS];      /* round keys 1 to 16 */
     cpDesRoundKey decKeys[DES_ROUNDS];      /* round keys 16 to 1 */
 };

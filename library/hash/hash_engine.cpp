@@ -134,10 +134,11 @@ QelStatusCode cpSHA512MessageDigest(uint64_t* pHash, const uint8_t* pMsg, int le
 
 QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD)
 {
-    if (!pMD)
-        return qelStsNullPtrErr;
+    QelStatusCode sts = cpHashDigestArgs(pMsg, len, pMD);
+    if (sts != qelStsNoErr)
+        return sts;
     alignas(16) uint8_t hash[QEL_HASH_MAX_STATE];
-    QelStatusCode sts = cpHashRowMessageDigest(alg, hash, pMsg, len, alg->iv);
+    sts = cpHashRowMessageDigest(alg, hash, pMsg, len, alg->iv);
     /* written only now, so a digest buffer that overlaps the message is fine */
     if (sts == qelStsNoErr)
         memcpy(pMD, hash, (size_t)alg->digestBytes);

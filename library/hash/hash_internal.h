@@ -167,8 +167,8 @@ QelStatusCode cpHashRowMessageDigest(const cpHashAttrRow* alg, void* pHash, cons
 QelStatusCode cpSHA256MessageDigest(uint32_t* pHash, const uint8_t* pMsg, int len, const uint32_t* pIV);
 QelStatusCode cpSHA512MessageDigest(uint64_t* pHash, const uint8_t* pMsg, int len, const uint64_t* pIV);
 
-/* The one-call digest of the algorithm through cpHashRowMessageDigest, with the checks of
- * cpHashDigestArgs in their order; the digest is written only when they pass. */
+/* The one-call digest of the algorithm: the checks of cpHashDigestArgs, then
+ * cpHashRowMessageDigest into a local state; pMD is written only when the checks pass. */
 QelStatusCode cpHashRowDigest(const cpHashAttrRow* alg, const uint8_t* pMsg, int len, uint8_t* pMD);
 
 /* ---- A hash chosen by id or by method record --------------------------------------------- */
