@@ -236,7 +236,9 @@ QelStatusCode qelsGFpECSharedSecretDHC(const _cpBigNum* pPrivate, const _cpGFpEC
  * private key d and a fresh ephemeral key k for every signature. A d or k that is negative or
  * not below the order gives qelStsIvalidPrivateKey (so does k = 0 for NR and SM2), a signature
  * component that comes out zero qelStsErr (draw another k); r and s are written positive, and
- * only on success. Verification writes 0 or 17 (17 also for a Q at infinity or off the curve). */
+ * only on success. Verification writes 0 or 17 (17 also for a Q at infinity or off the curve).
+ * Signing takes the scratch of one scalar, verification that of two (qelsGFpECScratchBufferSize
+ * with 2): without a bound table its joint product u1·G + u2·Q keeps a table of each point. */
 QelStatusCode qelsGFpECSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,
                                _cpBigNum* pSignR, _cpBigNum* pSignS, _cpGFpEC* pEC, uint8_t* pScratch);
 QelStatusCode qelsGFpECSignNR(const _cpBigNum* pMsgDigest, const _cpBigNum* pRegPrivate, const _cpBigNum* pEphPrivate,

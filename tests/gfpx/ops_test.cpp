@@ -266,6 +266,60 @@ TEST(GfpxExp, ScratchlessOverAOneWordGroundStaysInThePool)
     }
 }
 
+/* A scratch of exactly the bytes qelsGFpScratchBufferSize reports, 1 byte past a 64-byte
+ * boundary (rounding its start up takes 63 of them) with guard bytes behind, over extension
+ * fields from the smallest element (two words) to the pairing tower's GF(q^12) (96 words):
+ * one exponent declared at a count whose best window is smaller than that of the count just
+ * below (28, 101, 326, 967) and raised to that count below, the widest window (986 bits, the
+ * first count from which every count takes it), and 2 to 6 exponents (their size takes no bit
+ * count: three of 33 bits declared as 1). Each result is the one without scratch. */
+TEST(GfpxExp, ExactReportedScratchOverEveryDegree)
+{
+    Fields table;
+    auto named = [&](const std::string& name) -> Field& {
+        int i = 0;
+        while (fieldSpecs()[(size_t)i].name != name)
+            i++;
+        return table.at(i);
+    };
+    Tower t;
+    const struct {
+        const char* what;
+        Field* f;
+    } fields[] = {{"p32^2", &named("p32^2 binomial")}, {"p32^2^2", &named("p32^2^2 tower")}, {"q^12", &t.q12}};
+    /* exponents, declared bits, bits of each exponent */
+    const int cases[][3] = {{1, 28, 27}, {1, 101, 100}, {1, 326, 325}, {1, 967, 966}, {1, 986, 986},
+                            {2, 64, 64},  {3, 1, 33},    {6, 64, 64}};
+    for (const auto& fc : fields) {
+        Field& f = *fc.f;
+        Elem base(f);
+        CounterRng rng;
+        ASSERT_EQ(qelsGFpSetElementRandom(base, f.ctx(), CounterRng::fn, &rng), qelStsNoErr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << fc.what << ": " << c[0] << " of " << c[2] << " bits for " << c[1]);
+            Words ew((c[2] + 31) / 32, 0xFFFFFFFFu);
+            if (c[2] % 32)
+                ew.back() >>= 32 - c[2] % 32;
+            bntest::BigNum x((int)ew.size() + 1, H(ew));
+            const _cpGFpElement* bases[6];
+            const _cpBigNum* exps[6];
+            for (int i = 0; i < c[0]; i++) {
+                bases[i] = base;
+                exps[i] = x.ptr();
+            }
+            int size = 0;
+            ASSERT_EQ(qelsGFpScratchBufferSize(c[0], c[1], f.ctx(), &size), qelStsNoErr);
+            qeltest::Placed scratch(size, 1);
+            Elem r(f), s(f);
+            ASSERT_EQ(qelsGFpMultiExp(bases, exps, c[0], r, f.ctx(), scratch.bytes()), qelStsNoErr);
+            ASSERT_EQ(qelsGFpMultiExp(bases, exps, c[0], s, f.ctx(), nullptr), qelStsNoErr);
+            EXPECT_EQ(r.hex(), s.hex());
+            EXPECT_TRUE(scratch.guardIntact());
+            EXPECT_TRUE(f.poolsAtRest());
+        }
+    }
+}
+
 TEST(GfpxPolyDiv, QuotientTimesDivisorPlusRemainder)
 {
     Field p(W(kP32));
