@@ -9,16 +9,22 @@ The list is in the helper's own file (library/frame/declassify.cpp), one caller 
 Each archive given is disassembled with its relocations (objdump -dr); every call of the helper
 belongs to the function whose code holds it (a part the compiler split off or specialised,
 NAME.part.N, NAME.cold, NAME.isra.N, NAME.constprop.N or NAME.lto_priv.N, to NAME, and no other
-suffix; a loop the compiler peels may hold the one call twice). The callers must be the list's,
-in every archive. Each of these fails, named on a line of its own:
+suffix; a loop the compiler peels may hold the one call twice). A call is a call or a jump,
+conditional or not, whose 32-bit displacement (the instruction's last four bytes) is a
+PC-relative or PLT relocation to the helper's entry; any other reference from code (its address
+taken with lea or mov, through the GOT or not, a displacement in any other instruction, a call
+through memory) is not one. The callers must be the list's, in every archive. Each of these
+fails, named on a line of its own:
   - a call from a function not listed, and a listed caller that no longer calls;
-  - a relocation to the helper other than a call's or a jump's from code (a pointer to it kept
-    in data, in a section of any name, debug information included);
+  - a reference to the helper other than a call from code (a pointer to it made in code, or
+    kept in data, in a section of any name, debug information included);
   - valgrind's client-request sequence (the rotations that open every request) in an object
     other than the helper's own;
   - with --sources, a source under that folder other than the helper's file that includes one
     of valgrind's headers.
-Comments are not read: only what the compiler made of the sources, and their include lines."""
+Of the sources the check reads the list (a comment of the helper's file, or the file given with
+--list) and, with --sources, include lines; nothing else in them, comments or names: the rest is
+what the compiler made of the sources."""
 import argparse
 import collections
 import os
@@ -34,8 +40,17 @@ RELOC_SECTION = re.compile(r"^RELOCATION RECORDS FOR \[([^\]]+)\]:$")
 SECTION = re.compile(r"^\s*\d+\s+(\S+)\s+[0-9a-f]+\s")
 # The parts GCC splits off a function or specialises it into, in any combination.
 COMPILER_SUFFIXES = re.compile(r"^(.+?)((?:\.(?:part|isra|constprop|lto_priv)\.\d+|\.cold)*)$")
-# What a call or a jump to the helper leaves in code, in the 64- and 32-bit builds.
+DISASSEMBLY = re.compile(r"^Disassembly of section (\S+):$")
+# An instruction of objdump -dr --insn-width=16: address, raw bytes, text; and a relocation of it.
+INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )*[0-9a-f]{2})\s*(?:\t(.*))?$")
+RELOCATION = re.compile(r"^\t+([0-9a-f]+): (R_\w+)\t(\S+)")
+# A relocation's symbol that names the helper, or a part of it; the helper itself, with an addend.
+REFERENCE = re.compile(r"^" + HELPER + r"\b")
+TARGET = re.compile(r"^" + HELPER + r"([+-]0x[0-9a-f]+)?$")
+# What a call or a jump to the helper leaves in code, in the 64- and 32-bit builds: the relocation
+# of a direct call or jump (its operand an address, not *memory or a register).
 CALL_RELOCATIONS = {"R_X86_64_PLT32", "R_X86_64_PC32", "R_386_PLT32", "R_386_PC32"}
+DIRECT_BRANCH = re.compile(r"^(?:(?:bnd|notrack)\s+)?(?:call|jmp|j[a-z]{1,4})[lqw]?\s+[0-9a-f]")
 # The preamble of every valgrind client request: four rotations of (r|e)di that together do
 # nothing, which valgrind recognises (amd64, then x86).
 CLIENT_REQUEST = [
@@ -61,40 +76,70 @@ def caller(symbol):
     return COMPILER_SUFFIXES.match(symbol).group(1)
 
 
+def is_call(code, address, raw, offset, kind, symbol):
+    """Whether a relocation at offset, of kind to symbol, makes the instruction at address (its
+    text code, its bytes raw) a call or a jump to the helper: a direct one, whose displacement
+    (its last four bytes) leads to the helper's entry, -4 from the instruction's end with the
+    addend kept in those bytes (REL, i386) or in the record (RELA, x86_64)."""
+    target = TARGET.match(symbol)
+    if not (target and kind in CALL_RELOCATIONS and DIRECT_BRANCH.match(code) and offset == address + len(raw) - 4):
+        return False
+    return int(target.group(1) or "0", 16) + int.from_bytes(raw[-4:], "little", signed=True) == -4
+
+
 def code_references(tool, archive, helper_object):
-    """The helper's references in code, by function, and the members (other than the helper's)
-    with a client request, by function."""
-    helper = re.compile(r"\sR_\S+\s+" + HELPER + r"\b")
+    """The helper's calls from code, by function; its other references from code and the members
+    (other than the helper's) with a client request, by member and function; and the count of
+    references read in each member's code section, by member and section."""
     calls = collections.Counter()
-    requests = []
-    member = function = None
+    others, requests = [], []
+    seen = collections.Counter()
+    member = section = function = None
     recent = []
-    for line in objdump(tool, ["-dr", "--no-show-raw-insn"], archive).splitlines():
-        if line.startswith(" "):  # an instruction
-            instruction = line.split(":\t", 1)[-1]
-            if instruction.startswith("rol") and LAST_ROTATION.match(instruction) and member != helper_object:
-                window = "\n".join(recent + [instruction])
+    instruction = code = ""
+    # Raw bytes kept, each instruction on one line (x86 instructions have at most 15 bytes), and
+    # runs of zeros disassembled too, so that every relocation of code follows its instruction.
+    for line in objdump(tool, ["-dr", "-z", "--insn-width=16"], archive).splitlines():
+        if line.startswith(" "):  # an instruction: address, bytes, text
+            instruction = line
+            code = line.split("\t", 2)[-1]
+            if code.startswith("rol") and LAST_ROTATION.match(code) and member != helper_object:
+                window = "\n".join(recent + [code])
                 if any(sequence.match(window) for sequence in CLIENT_REQUEST):
                     requests.append(f"{member} {function}")
-            recent = recent[-2:] + [instruction]
+            recent = recent[-2:] + [code]
             continue
         if line.startswith("\t"):  # a relocation of the instruction above
-            if HELPER in line and helper.search(line):
+            m = RELOCATION.match(line) if HELPER in line else None
+            if not m or not REFERENCE.match(m.group(3)):
+                continue
+            seen[member, section] += 1
+            offset, kind, symbol = int(m.group(1), 16), m.group(2), m.group(3)
+            i = INSTRUCTION.match(instruction)
+            address, raw = (int(i.group(1), 16), bytes.fromhex(i.group(2))) if i else (0, b"")
+            if is_call(code, address, raw, offset, kind, symbol):
                 calls[caller(function)] += 1
+            else:
+                text = " ".join(code.split("#")[0].split())  # without objdump's comment
+                others.append(f"{member} {function}: {text} ({kind} {symbol})")
             continue
         m = MEMBER.match(line)
         if m:
-            member, function, recent = m.group(1), None, []
+            member, section, function, recent = m.group(1), None, None, []
+            continue
+        m = DISASSEMBLY.match(line)
+        if m:
+            section, function, recent = m.group(1), None, []
             continue
         m = FUNCTION.match(line)
         if m:
             function, recent = m.group(1), []
-    return calls, requests
+    return calls, others, requests, seen
 
 
 def data_references(tool, archive):
-    """Every relocation to the helper that is not a call or a jump from code: by member, section
-    and type."""
+    """Every relocation to the helper outside code, by member, section and type; and the count of
+    those in code, by member and section."""
     code = collections.defaultdict(set)
     member = section = None
     for line in objdump(tool, ["-h"], archive).splitlines():
@@ -107,8 +152,9 @@ def data_references(tool, archive):
             section = m.group(1)
         elif member and "CODE" in (flag.strip() for flag in line.split(",")):
             code[member].add(section)
-    helper = re.compile(r"\s(R_\S+)\s+" + HELPER + r"\b")
+    helper = re.compile(r"\s(R_\S+)\s+(\S+)")
     found = []
+    in_code = collections.Counter()
     member = section = None
     for line in objdump(tool, ["-r"], archive).splitlines():
         m = MEMBER.match(line)
@@ -119,10 +165,14 @@ def data_references(tool, archive):
         if m:
             section = m.group(1)
             continue
-        m = helper.search(" " + line)
-        if m and (section not in code[member] or m.group(1) not in CALL_RELOCATIONS):
+        m = helper.search(" " + line) if HELPER in line else None
+        if not m or not REFERENCE.match(m.group(2)):
+            continue
+        if section in code[member]:
+            in_code[member, section] += 1
+        else:
             found.append(f"{member} {section} {m.group(1)}")
-    return found
+    return found, in_code
 
 
 def header_includes(folder, helper_file):
@@ -154,16 +204,22 @@ def main():
     helper_object = os.path.basename(args.list) + ".o"
     bad = 0
     for archive in args.archives:
-        got, requests = code_references(args.objdump, archive, helper_object)
+        got, others, requests, seen = code_references(args.objdump, archive, helper_object)
+        data, in_code = data_references(args.objdump, archive)
         for name in sorted(set(got) - want, key=str):
             print(f"{archive}: {name} calls {HELPER} ({got[name]} reference(s)), a caller not reviewed")
             bad += 1
         for name in sorted(want - set(got)):
             print(f"{archive}: {name}, a reviewed caller, calls {HELPER} no more")
             bad += 1
-        for where in data_references(args.objdump, archive):
+        for where in others + data:
             print(f"{archive}: {HELPER} referenced other than by a call from code: {where}")
             bad += 1
+        for member, section in sorted(set(in_code) | set(seen), key=str):
+            if in_code[member, section] != seen[member, section]:
+                print(f"{archive}: {member} {section}: {in_code[member, section]} relocation(s) to {HELPER}, "
+                      f"{seen[member, section]} in its disassembly")
+                bad += 1
         for where in requests:
             print(f"{archive}: a valgrind client request outside {helper_object}: {where}")
             bad += 1

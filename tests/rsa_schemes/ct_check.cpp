@@ -245,35 +245,32 @@ QelStatusCode sign(Signer signer, const std::vector<uint8_t>& msg, _cpRSAPrivate
     return sts;
 }
 
-/* The four signing exports with the private key secret: each scheme with both forms of the key,
- * each form once with the check against the public key and once without. The signatures are
- * verified with the public key once made public. */
+/* The four signing exports (v1.5 and PSS, each with the hash by id and by record) with the
+ * private key secret, in every combination they accept: both forms of the key, each with the
+ * check against the public key and without it. The signatures are verified with the public key
+ * once made public. */
 QEL_CT_CASE(signing_end_to_end)
 {
     Keys& keys = ::keys();
     keys.markSecret();
     const std::vector<uint8_t> msg(40, 0x3C);
-    const struct {
-        Signer signer;
-        _cpRSAPrivateKeyCtx* key;
-        const _cpRSAPublicKeyCtx* pub;
-    } cases[] = {{kPkcs15ById, keys.prv1, keys.pub},
-                 {kPkcs15ByRecord, keys.prv2, nullptr},
-                 {kPssById, keys.prv2, keys.pub},
-                 {kPssByRecord, keys.prv1, nullptr}};
     int size = 0;
     qelsRSA_GetBufferSizePublicKey(&size, keys.pub);
     std::vector<uint8_t> pubBuffer((size_t)size), sig;
-    for (const auto& c : cases) {
-        QEL_CT_EXPECT(sign(c.signer, msg, c.key, c.pub, sig) == qelStsNoErr);
-        int valid = 0;
-        if (c.signer == kPkcs15ById || c.signer == kPkcs15ByRecord)
-            qelsRSAVerify_PKCS1v15(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256,
-                                   pubBuffer.data());
-        else
-            qelsRSAVerify_PSS(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256, pubBuffer.data());
-        QEL_CT_EXPECT(valid == 1);
-    }
+    const _cpRSAPublicKeyCtx* const pubs[] = {keys.pub, nullptr};
+    for (Signer signer : {kPkcs15ById, kPkcs15ByRecord, kPssById, kPssByRecord})
+        for (_cpRSAPrivateKeyCtx* key : {keys.prv1, keys.prv2})
+            for (const _cpRSAPublicKeyCtx* pub : pubs) {
+                QEL_CT_EXPECT(sign(signer, msg, key, pub, sig) == qelStsNoErr);
+                int valid = 0;
+                if (signer == kPkcs15ById || signer == kPkcs15ByRecord)
+                    qelsRSAVerify_PKCS1v15(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256,
+                                           pubBuffer.data());
+                else
+                    qelsRSAVerify_PSS(msg.data(), 40, sig.data(), &valid, keys.pub, qelHashAlgorithm_SHA256,
+                                      pubBuffer.data());
+                QEL_CT_EXPECT(valid == 1);
+            }
 }
 
 }  // namespace
