@@ -106,8 +106,9 @@ void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer);
  * id, sizes or offsets that Init would not have made, a part image its own unpacker refuses,
  * or parts that disagree with each other (an engine that is neither set with the DL methods
  * within the context's sizes nor the bare one Init lays out, two P engines that differ, a flag
- * whose engine has no modulus or G's without P's, a stored G or Y not below P, a key pair in a
- * context that is not complete) give qelStsContextMatchErr with nothing written. */
+ * whose engine has no modulus or G's without P's, a flagged G or a complete context's Y that is
+ * not positive below P, a key pair in a context that is not complete) give
+ * qelStsContextMatchErr with nothing written. */
 QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx);
 
 /* The checks of the domain parameters of a complete context (pCtx, rounded up to 4 here) that
