@@ -63,9 +63,13 @@ typedef enum {
  * 16384 (512 words). */
 QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize);
 QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx);
-/* A position-independent image in a buffer of the context's size; Unpack rebuilds a working
- * context from it at another address (an image that is not one this library wrote for those
- * sizes gives qelStsContextMatchErr). */
+/* A position-independent image of the context. Neither call is told a length: Pack's pBuffer
+ * must hold qelsDLPGetSize bytes for the context's bit sizes and either not overlap the context
+ * or be the context's own pointer (that memory then holds the image, which is no context until
+ * it is unpacked again); Unpack reads a whole image and its pCtx must hold qelsDLPGetSize bytes
+ * for the image's bit sizes (it may be the image's own memory). Unpack rebuilds a working
+ * context, at any address; an image that is not one this library wrote, or whose parts
+ * disagree with each other, gives qelStsContextMatchErr and nothing is written. */
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer);
 QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx);
 

@@ -84,14 +84,27 @@ extern "C" {
 
 /* Packed image: id, sign, size, room, then the byte offsets of number and buffer from the
  * state's start (32-bit each), then room words of each array at those offsets. Position
- * independent. The buffer words are written as zeros: scratch may hold copies of secrets. */
+ * independent. The buffer words are written as zeros: scratch may hold copies of secrets. The
+ * image may be the state itself. */
 void cpPackBigNumCtx(const _cpBigNum* pBN, uint8_t* pImage);
 /* Rebuilds a working state at pBN (used as given, not rounded), memory for a state of the given
  * room, from an image at a 4-aligned address. Refuses with qelStsContextMatchErr, writing
  * nothing, an image whose id or offsets are not this library's, whose room is not the given
- * one, or whose size is outside 1..room or not normalised (a zero top word). Words above the
- * size are copied as they are: they carry no value, and operations may leave them non-zero. */
+ * one, whose sign is neither of the two, or whose size is outside 1..room or not normalised (a
+ * zero top word). Words above the size are copied as they are: they carry no value, and
+ * operations may leave them non-zero. */
 QelStatusCode cpUnpackBigNumCtx(const uint8_t* pImage, _cpBigNum* pBN, int room);
+/* What an image accepted by cpCheckBigNumImage holds: its sign, its size and its number words
+ * (room of them, least significant first, inside the image). */
+typedef struct {
+    QelsBigNumSGN sign;
+    int32_t size;
+    const uint8_t* number;
+} cpBigNumImage;
+/* The checks of cpUnpackBigNumCtx alone, writing nothing but *pView (when not null) on
+ * success: qelStsNoErr, else qelStsContextMatchErr. For a caller that checks every part of a
+ * larger image, and the values of those parts against each other, before it writes any. */
+QelStatusCode cpCheckBigNumImage(const uint8_t* pImage, int room, cpBigNumImage* pView);
 
 /* Scratch lists: count states of ceil(bits/32) words carved from one piece of memory. An item
  * is this record (at the item's own, unaligned address), then its state at the item's address

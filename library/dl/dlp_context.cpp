@@ -3,6 +3,7 @@
 #include "dl/dlp_internal.h"
 #include "modular/mod_exp.h"
 #include "frame/constant_time_words.h"
+#include "frame/bytes.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(_cpDLP) == 64, "DL context header: sixteen 32-bit fields");
 
@@ -155,21 +156,14 @@ static void packEngine(const gsModEngine* e, uint8_t* dst)
         gsPackModEngineCtx(e, dst);
 }
 
-static QelStatusCode unpackEngine(const uint8_t* src, gsModEngine* e, int bits)
-{
-    gsModEngine hdr;
-    memcpy(&hdr, src, sizeof hdr);
-    if (hdr.montFactor != 0)
-        return gsUnpackModEngineCtx(src, e, bits, DLP_POOL);
-    layEngine(e, bits);
-    return qelStsNoErr;
-}
-
 void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
 {
     uint8_t* dst = cpAlignPtr<uint8_t>(pBuffer, 4);
-    const DlpLayout at = layoutOf(ctx->bitSizeP, ctx->bitSizeR);
-    _cpDLP img = *ctx;
+    /* The parts' addresses are taken before anything is written: dst may be ctx itself, and
+     * each part's image then covers that part's own bytes only. */
+    const _cpDLP parts = *ctx;
+    const DlpLayout at = layoutOf(parts.bitSizeP, parts.bitSizeR);
+    _cpDLP img = parts;
     img.pEngP0 = (gsModEngine*)(uintptr_t)at.engP0;
     img.pEngP1 = (gsModEngine*)(uintptr_t)at.engP1;
     img.pEngR = (gsModEngine*)(uintptr_t)at.engR;
@@ -177,18 +171,18 @@ void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
     img.pKeyX = (_cpBigNum*)(uintptr_t)at.keyX;
     img.pKeyY = (_cpBigNum*)(uintptr_t)at.keyY;
     img.pPrimeGen = (_cpPrime*)(uintptr_t)at.prime;
-    img.pScratch = (uint32_t*)(uintptr_t)((uint8_t*)ctx->pScratch - (const uint8_t*)ctx);
+    img.pScratch = (uint32_t*)(uintptr_t)((uint8_t*)parts.pScratch - (const uint8_t*)ctx);
     img.pBnList = (BigNumList*)(uintptr_t)at.list;
-    img.pWinTable0 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win0 : 0);
-    img.pWinTable1 = (uint32_t*)(uintptr_t)(ctx->useWindow ? at.win1 : 0);
+    img.pWinTable0 = (uint32_t*)(uintptr_t)(parts.useWindow ? at.win0 : 0);
+    img.pWinTable1 = (uint32_t*)(uintptr_t)(parts.useWindow ? at.win1 : 0);
     memcpy(dst, &img, sizeof img);
-    packEngine(ctx->pEngP0, dst + at.engP0);
-    packEngine(ctx->pEngP1, dst + at.engP1);
-    packEngine(ctx->pEngR, dst + at.engR);
-    cpPackBigNumCtx(ctx->pGenc, dst + at.genc);
-    cpPackBigNumCtx(ctx->pKeyX, dst + at.keyX);
-    cpPackBigNumCtx(ctx->pKeyY, dst + at.keyY);
-    cpPackPrimeCtx(ctx->pPrimeGen, dst + at.prime);
+    packEngine(parts.pEngP0, dst + at.engP0);
+    packEngine(parts.pEngP1, dst + at.engP1);
+    packEngine(parts.pEngR, dst + at.engR);
+    cpPackBigNumCtx(parts.pGenc, dst + at.genc);
+    cpPackBigNumCtx(parts.pKeyX, dst + at.keyX);
+    cpPackBigNumCtx(parts.pKeyY, dst + at.keyY);
+    cpPackPrimeCtx(parts.pPrimeGen, dst + at.prime);
 }
 
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
@@ -202,14 +196,112 @@ QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
     return qelStsNoErr;
 }
 
+namespace {
+
+/* An engine's image once checked: whether it carries a modulus, and then its words. */
+typedef struct {
+    bool set;
+    int modLen;
+    const uint8_t* modulus;
+} EngineImage;
+
+}  // namespace
+
+/* The engine image at src: one with a modulus of at most maxBits bits and the DL methods, or
+ * the bare header packEngine writes for the engine Init lays out for `bits` bits. */
+static bool checkEngine(const uint8_t* src, int bits, int maxBits, EngineImage* v)
+{
+    gsModEngine hdr;
+    memcpy(&hdr, src, sizeof hdr);
+    v->set = hdr.montFactor != 0;
+    v->modLen = hdr.modLen;
+    v->modulus = src + sizeof hdr;
+    if (v->set)
+        return gsCheckModEngineImage(src, maxBits, DLP_POOL, gsModArithDLP()) == qelStsNoErr;
+    gsModEngine bare;
+    memset(&bare, 0, sizeof bare);
+    bare.extDegree = 1;
+    bare.modBitLen = bits;
+    bare.modLen = bare.peLen = cpWordsOf(bits);
+    bare.poolLen = DLP_POOL;
+    return memcmp(&hdr, &bare, sizeof hdr) == 0;
+}
+
+/* Whether a (aLen words) < m (mLen words), both inside an image. */
+static bool imageLess(const uint8_t* a, int aLen, const uint8_t* m, int mLen)
+{
+    for (int i = (aLen > mLen ? aLen : mLen) - 1; i >= 0; i--) {
+        const uint32_t x = i < aLen ? cpLoad32(a + 4 * (size_t)i) : 0;
+        const uint32_t y = i < mLen ? cpLoad32(m + 4 * (size_t)i) : 0;
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+static bool isZero(const cpBigNumImage& v) { return v.size == 1 && cpLoad32(v.number) == 0; }
+
+/* Whether an image's parts agree with its header and with each other, as every context this
+ * library makes has them (pScratch aside, an image is its layout's for its sizes). */
+static bool imageConsistent(const uint8_t* src, const _cpDLP& img, const DlpLayout& at)
+{
+    const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
+    /* The reserved area's address was the record's offset rounded up to 64 for a start
+     * address aligned to 4. */
+    const uintptr_t scratch = (uintptr_t)img.pScratch;
+    if (scratch < at.scratch || scratch > at.scratch + 63 || scratch % 4 != 0)
+        return false;
+    _cpPrime primeHdr;
+    memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
+    if (primeHdr.maxBits != img.bitSizeP || cpCheckPrimeImage(src + at.prime) != qelStsNoErr)
+        return false;
+
+    /* P is limited in words (R in bits); both P engines hold the same P. */
+    EngineImage p, p1, r;
+    if (!checkEngine(src + at.engP0, img.bitSizeP, 32 * nsP, &p) ||
+        !checkEngine(src + at.engP1, img.bitSizeP, 32 * nsP, &p1) ||
+        !checkEngine(src + at.engR, img.bitSizeR, img.bitSizeR, &r) ||
+        memcmp(src + at.engP0, src + at.engP1, sizeof(gsModEngine) + (p.set ? 12 * (size_t)p.modLen : 0)) != 0)
+        return false;
+    /* A flag claims a parameter whose engine has it; G is encoded with P. */
+    const uint32_t f = img.flags;
+    if ((f & ~(uint32_t)DLP_COMPLETE) || ((f & qelDLPPrimeP) && !p.set) || ((f & qelDLPPrimeR) && !r.set) ||
+        ((f & qelDLPBaseG) && !(f & qelDLPPrimeP)))
+        return false;
+
+    cpBigNumImage g, x, y;
+    if (cpCheckBigNumImage(src + at.genc, nsP, &g) != qelStsNoErr ||
+        cpCheckBigNumImage(src + at.keyX, nsR, &x) != qelStsNoErr ||
+        cpCheckBigNumImage(src + at.keyY, nsP, &y) != qelStsNoErr)
+        return false;
+    /* G and Y are Montgomery forms of P0, positive and below P; the key pair is stored only in
+     * a complete context (setting or generating parameters clears it). */
+    if ((f & qelDLPBaseG) && (g.sign != qelBigNumPositive || !imageLess(g.number, g.size, p.modulus, p.modLen)))
+        return false;
+    if (f == DLP_COMPLETE)
+        return y.sign == qelBigNumPositive && imageLess(y.number, y.size, p.modulus, p.modLen);
+    return x.sign == qelBigNumPositive && isZero(x) && y.sign == qelBigNumPositive && isZero(y);
+}
+
+/* Rebuilds an engine whose image checkEngine accepted. */
+static void unpackEngine(const uint8_t* src, gsModEngine* e, int bits, int maxBits)
+{
+    gsModEngine hdr;
+    memcpy(&hdr, src, sizeof hdr);
+    if (hdr.montFactor != 0)
+        gsUnpackModEngineCtx(src, e, maxBits, DLP_POOL);
+    else
+        layEngine(e, bits);
+}
+
 QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
 {
     const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
     _cpDLP img;
     memcpy(&img, src, sizeof img);
-    /* The image comes from caller bytes: its sizes must be ones Init accepts and every offset
-     * the one those sizes give, before anything is written. */
-    if (img.id != DLP_ID || !sizesValid(img.bitSizeP, img.bitSizeR) || (img.flags & ~7u) ||
+    /* The image comes from caller bytes: its sizes must be ones Init accepts, every offset the
+     * one those sizes give and every part agree with the rest, before anything is written. */
+    if (img.id != DLP_ID || !sizesValid(img.bitSizeP, img.bitSizeR) ||
         img.useWindow != (cpMontExp_WinSize(img.bitSizeR) > 1))
         return qelStsContextMatchErr;
     const DlpLayout at = layoutOf(img.bitSizeP, img.bitSizeR);
@@ -217,26 +309,19 @@ QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
         (uintptr_t)img.pEngR != at.engR || (uintptr_t)img.pGenc != at.genc || (uintptr_t)img.pKeyX != at.keyX ||
         (uintptr_t)img.pKeyY != at.keyY || (uintptr_t)img.pPrimeGen != at.prime ||
         (uintptr_t)img.pBnList != at.list || (uintptr_t)img.pWinTable0 != (img.useWindow ? at.win0 : 0) ||
-        (uintptr_t)img.pWinTable1 != (img.useWindow ? at.win1 : 0))
+        (uintptr_t)img.pWinTable1 != (img.useWindow ? at.win1 : 0) || !imageConsistent(src, img, at))
         return qelStsContextMatchErr;
 
+    /* Each part is rebuilt from its own bytes of the image, which may lie in place. */
     uint8_t* base = (uint8_t*)ctx;
     const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
-    _cpPrime primeHdr;
-    memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
-    if (primeHdr.maxBits != img.bitSizeP)
-        return qelStsContextMatchErr;
-    /* P is limited in words (R in bits). */
-    if (unpackEngine(src + at.engP0, (gsModEngine*)(base + at.engP0), 32 * nsP) != qelStsNoErr ||
-        unpackEngine(src + at.engP1, (gsModEngine*)(base + at.engP1), 32 * nsP) != qelStsNoErr ||
-        unpackEngine(src + at.engR, (gsModEngine*)(base + at.engR), img.bitSizeR) != qelStsNoErr ||
-        cpUnpackBigNumCtx(src + at.genc, (_cpBigNum*)(base + at.genc), nsP) != qelStsNoErr ||
-        cpUnpackBigNumCtx(src + at.keyX, (_cpBigNum*)(base + at.keyX), nsR) != qelStsNoErr ||
-        cpUnpackBigNumCtx(src + at.keyY, (_cpBigNum*)(base + at.keyY), nsP) != qelStsNoErr ||
-        cpUnpackPrimeCtx(src + at.prime, (_cpPrime*)(base + at.prime)) != qelStsNoErr) {
-        ctx->id = 0; /* partly rebuilt: not a context */
-        return qelStsContextMatchErr;
-    }
+    unpackEngine(src + at.engP0, (gsModEngine*)(base + at.engP0), img.bitSizeP, 32 * nsP);
+    unpackEngine(src + at.engP1, (gsModEngine*)(base + at.engP1), img.bitSizeP, 32 * nsP);
+    unpackEngine(src + at.engR, (gsModEngine*)(base + at.engR), img.bitSizeR, img.bitSizeR);
+    cpUnpackBigNumCtx(src + at.genc, (_cpBigNum*)(base + at.genc), nsP);
+    cpUnpackBigNumCtx(src + at.keyX, (_cpBigNum*)(base + at.keyX), nsR);
+    cpUnpackBigNumCtx(src + at.keyY, (_cpBigNum*)(base + at.keyY), nsP);
+    cpUnpackPrimeCtx(src + at.prime, (_cpPrime*)(base + at.prime));
     img.id = 0;
     memcpy(ctx, &img, sizeof img);
     placeParts(ctx, at);
@@ -333,8 +418,7 @@ static void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
 
 /* ---- domain parameters ---- */
 
-
-/* P's word count (its value, trimmed). */
+/* A big number's length in words without its zero top words (at least 1). */
 static int lenOf(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
 
 static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)

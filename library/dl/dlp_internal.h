@@ -4,7 +4,9 @@
  * of the one before end, rounded up to 4: the header, the engines over P (two) and over R, the
  * big numbers G (Montgomery form of engine P0), X (plain) and Y (Montgomery form), the prime
  * context, a reserved area aligned to 64, the list of 8 scratch big numbers of bitSizeP + 1 bits
- * and the two window tables (each rounded up to 64 by the exponentiation reading it). */
+ * and the two window tables, each with 63 bytes of slack: the constant-time exponentiation
+ * rounds table 0's address up to 64 inside it, the plain one of DSA verification reads both
+ * tables at their addresses as they are. */
 #ifndef QEL_DL_INTERNAL_H
 #define QEL_DL_INTERNAL_H
 
@@ -93,15 +95,20 @@ void dlpWipeScratch(const _cpDLP* ctx);
 /* X and Y of the stored pair become 0. */
 void dlpClearKeyPair(_cpDLP* ctx);
 
-/* The packed image of a context (ctx at its record, pBuffer rounded up to 4 here): the header
- * with the parts' byte offsets from the record's start in place of their addresses (the
- * window tables' 0 without them), the images of the engines, numbers and prime context at their
- * offsets. The reserved area, the list and the tables are not copied. */
+/* The packed image of a context (ctx at its record, pBuffer rounded up to 4 here, and then
+ * either ctx itself or apart from it): the header with the parts' byte offsets from the
+ * record's start in place of their addresses (the window tables' 0 without them), the images of
+ * the engines, numbers and prime context at their offsets. The reserved area, the list and the
+ * tables are not copied. */
 void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer);
 /* Rebuilds a working context at ctx (the record's address, already rounded) from an image
- * (pBuffer rounded up to 4 here). The image comes from caller bytes: an id, sizes or offsets
- * that Init would not have made give qelStsContextMatchErr with nothing written, and so does a
- * refused part image, after which ctx is no context (its id cleared). */
+ * (pBuffer rounded up to 4 here; it may be ctx itself). The image comes from caller bytes: an
+ * id, sizes or offsets that Init would not have made, a part image its own unpacker refuses,
+ * or parts that disagree with each other (an engine that is neither set with the DL methods
+ * within the context's sizes nor the bare one Init lays out, two P engines that differ, a flag
+ * whose engine has no modulus or G's without P's, a flagged G or a complete context's Y that is
+ * not positive below P, a key pair in a context that is not complete) give
+ * qelStsContextMatchErr with nothing written. */
 QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx);
 
 /* The checks of the domain parameters of a complete context (pCtx, rounded up to 4 here) that

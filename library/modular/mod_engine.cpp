@@ -4,6 +4,7 @@
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
 #include "frame/constant_time_words.h"
+#include "frame/bytes.h"
 
 int gsModEngineLayoutSize(int modBits, int peLen, int poolLen, int extra)
 {
@@ -186,25 +187,28 @@ static uint32_t numberOf(const gsModMethod* m)
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst)
 {
     const int n = e->modLen;
+    /* The numbers' addresses are taken before the header is written: pDst may be e itself. */
+    const uint32_t* const numbers[3] = {e->pModulus, e->pMontR, e->pMontR2};
     gsModEngine img;
     memcpy(&img, e, sizeof img);
     /* Addresses of this process mean nothing in an image: offsets and a table number instead. */
     img.pParent = NULL;
     img.method = (const gsModMethod*)(uintptr_t)numberOf(e->method);
-    img.pModulus = (uint32_t*)(uintptr_t)((uint8_t*)e->pModulus - (const uint8_t*)e);
-    img.pMontR = (uint32_t*)(uintptr_t)((uint8_t*)e->pMontR - (const uint8_t*)e);
-    img.pMontR2 = (uint32_t*)(uintptr_t)((uint8_t*)e->pMontR2 - (const uint8_t*)e);
+    img.pModulus = (uint32_t*)(uintptr_t)((const uint8_t*)numbers[0] - (const uint8_t*)e);
+    img.pMontR = (uint32_t*)(uintptr_t)((const uint8_t*)numbers[1] - (const uint8_t*)e);
+    img.pMontR2 = (uint32_t*)(uintptr_t)((const uint8_t*)numbers[2] - (const uint8_t*)e);
     img.pHalfModulus = NULL;
     img.pQnr = NULL;
     img.pPool = NULL;
     memcpy(pDst, &img, sizeof img);
-    memcpy(pDst + sizeof img, e->pModulus, 4 * (size_t)n);
-    memcpy(pDst + sizeof img + 4 * n, e->pMontR, 4 * (size_t)n);
-    memcpy(pDst + sizeof img + 8 * n, e->pMontR2, 4 * (size_t)n);
+    for (int i = 0; i < 3; i++)
+        memmove(pDst + sizeof img + 4 * (size_t)n * i, numbers[i], 4 * (size_t)n);
     return (int)sizeof img + 12 * n;
 }
 
-QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen)
+/* The method of an image that gsUnpackModEngineCtx accepts for maxModBits and poolLen, null for
+ * any other image. */
+static const gsModMethod* imageMethod(const uint8_t* pSrc, int maxModBits, int poolLen)
 {
     gsModEngine img;
     memcpy(&img, pSrc, sizeof img);
@@ -217,20 +221,33 @@ QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxM
         (uintptr_t)img.pModulus != hdr || (uintptr_t)img.pMontR != hdr + 4 * (size_t)n ||
         (uintptr_t)img.pMontR2 != hdr + 8 * (size_t)n || img.pParent || img.pHalfModulus ||
         img.pQnr || img.pPool)
-        return qelStsContextMatchErr;
-    const gsModMethod* method = methodOf((uint32_t)(uintptr_t)img.method);
-    const uint32_t* m = (const uint32_t*)(pSrc + hdr);
-    uint32_t m0;
-    memcpy(&m0, m, 4);
-    if (!method || !(m0 & 1) || img.montFactor != gsMontFactor(m0))
-        return qelStsContextMatchErr;
+        return NULL;
+    const uint32_t m0 = cpLoad32(pSrc + hdr);
+    if (!(m0 & 1) || img.montFactor != gsMontFactor(m0))
+        return NULL;
+    return methodOf((uint32_t)(uintptr_t)img.method);
+}
 
+QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int maxModBits, int poolLen, const gsModMethod* method)
+{
+    const gsModMethod* named = imageMethod(pSrc, maxModBits, poolLen);
+    return named && named == method ? qelStsNoErr : qelStsContextMatchErr;
+}
+
+QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen)
+{
+    const gsModMethod* method = imageMethod(pSrc, maxModBits, poolLen);
+    if (!method)
+        return qelStsContextMatchErr;
+    gsModEngine img;
+    memcpy(&img, pSrc, sizeof img);
+    const int n = img.modLen;
     img.method = method;
-    img.pModulus = (uint32_t*)((uint8_t*)e + hdr);
+    img.pModulus = (uint32_t*)((uint8_t*)e + sizeof img);
     img.pMontR = img.pModulus + n;
     img.pMontR2 = img.pMontR + n;
     img.pPool = img.pMontR2 + n;
-    memmove(img.pModulus, pSrc + hdr, 12 * (size_t)n); /* the image may lie in place */
-    memcpy(e, &img, hdr);
+    memmove(img.pModulus, pSrc + sizeof img, 12 * (size_t)n); /* the image may lie in place */
+    memcpy(e, &img, sizeof img);
     return qelStsNoErr;
 }

@@ -149,13 +149,17 @@ uint32_t gsMontFactor(uint32_t m0);
 
 /* Packed image: the header with its number pointers as byte offsets from the engine's start and
  * its method as a table number, then m, R and R^2. Position independent; the pool is not part
- * of it. Returns the image's byte size. */
+ * of it. pDst may be e itself (the engine becomes its image). Returns the image's byte size. */
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst);
 /* Rebuilds a working engine at e from an image. The image's own sizes are checked against
  * each other and against what the caller reserved (at most maxModBits bits, exactly poolLen
  * elements); offsets are rebuilt from the sizes. An inconsistent image gives
  * qelStsContextMatchErr and nothing is written. */
 QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen);
+/* The checks of gsUnpackModEngineCtx alone, writing nothing, and the image names `method`:
+ * qelStsNoErr, else qelStsContextMatchErr. For a caller that checks every part of a larger
+ * image before it writes any. */
+QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int maxModBits, int poolLen, const gsModMethod* method);
 
 /* The four method tables. The prime-field table is also reachable as an object, for records that
  * are constant-initialised with its address. */

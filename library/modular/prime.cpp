@@ -419,43 +419,66 @@ int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst)
 {
     const _cpPrime* ctx = PRIME_STATE(pCtx);
     uint8_t* dst = cpAlignPtr<uint8_t>(pDst, 4);
+    /* The parts' addresses are taken before the header is written: dst may be ctx itself. */
+    const _cpPrime parts = *ctx;
     const int L = PRIME_LEN(ctx);
     const PrimeLayout at = layoutOf(ctx->maxBits);
-    _cpPrime img = *ctx;
+    _cpPrime img = parts;
     img.pPrime = (uint32_t*)(uintptr_t)at.prime;
     img.pT1 = (uint32_t*)(uintptr_t)at.t1;
     img.pT2 = (uint32_t*)(uintptr_t)at.t2;
     img.pT3 = (uint32_t*)(uintptr_t)at.t3;
     img.pEngine = (gsModEngine*)(uintptr_t)at.engine;
     memcpy(dst, &img, sizeof img);
-    memcpy(dst + at.prime, ctx->pPrime, 4 * (size_t)L);
+    memmove(dst + at.prime, parts.pPrime, 4 * (size_t)L);
     /* The temporaries may hold secrets derived from the last number tested: not copied. */
     memset(dst + at.t1, 0, at.engine - at.t1);
-    return (int)at.engine + gsPackModEngineCtx(ctx->pEngine, dst + at.engine);
+    return (int)at.engine + gsPackModEngineCtx(parts.pEngine, dst + at.engine);
+}
+
+/* The layout of an image cpUnpackPrimeCtx accepts (src rounded up to 4), in *at; else
+ * qelStsContextMatchErr. */
+static QelStatusCode checkImage(const uint8_t* src, PrimeLayout* at)
+{
+    _cpPrime img;
+    memcpy(&img, src, sizeof img);
+    if (img.id != PRIME_ID || img.maxBits < 1 || img.maxBits > PRIME_MAX_BITS)
+        return qelStsContextMatchErr;
+    *at = layoutOf(img.maxBits);
+    if ((uintptr_t)img.pPrime != at->prime || (uintptr_t)img.pT1 != at->t1 || (uintptr_t)img.pT2 != at->t2 ||
+        (uintptr_t)img.pT3 != at->t3 || (uintptr_t)img.pEngine != at->engine)
+        return qelStsContextMatchErr;
+    /* An engine that never had a modulus (no number tested yet) is laid out anew. */
+    gsModEngine engineHdr;
+    memcpy(&engineHdr, src + at->engine, sizeof engineHdr);
+    if (engineHdr.montFactor != 0 &&
+        gsCheckModEngineImage(src + at->engine, img.maxBits, PRIME_POOL, gsModArithMont()) != qelStsNoErr)
+        return qelStsContextMatchErr;
+    return qelStsNoErr;
+}
+
+QelStatusCode cpCheckPrimeImage(const uint8_t* pSrc)
+{
+    PrimeLayout at;
+    return checkImage(cpAlignPtr<uint8_t>(pSrc, 4), &at);
 }
 
 QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
 {
     const uint8_t* src = cpAlignPtr<uint8_t>(pSrc, 4);
+    PrimeLayout at;
+    if (checkImage(src, &at) != qelStsNoErr)
+        return qelStsContextMatchErr;
     _cpPrime img;
     memcpy(&img, src, sizeof img);
-    if (img.id != PRIME_ID || img.maxBits < 1 || img.maxBits > PRIME_MAX_BITS)
-        return qelStsContextMatchErr;
-    const int L = PRIME_LEN(&img);
-    const PrimeLayout at = layoutOf(img.maxBits);
-    if ((uintptr_t)img.pPrime != at.prime || (uintptr_t)img.pT1 != at.t1 || (uintptr_t)img.pT2 != at.t2 ||
-        (uintptr_t)img.pT3 != at.t3 || (uintptr_t)img.pEngine != at.engine)
-        return qelStsContextMatchErr;
-
-    /* An engine that never had a modulus (no number tested yet) is laid out anew. */
     gsModEngine engineHdr;
     memcpy(&engineHdr, src + at.engine, sizeof engineHdr);
     gsModEngine* e = (gsModEngine*)((uint8_t*)pCtx + at.engine);
     if (engineHdr.montFactor == 0)
         gsModEngineLayout(e, img.maxBits, cpWordsOf(img.maxBits), PRIME_POOL, 0, gsModArithMont());
-    else if (gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL) != qelStsNoErr)
-        return qelStsContextMatchErr;
-    memmove((uint8_t*)pCtx + at.prime, src + at.prime, 4 * (size_t)L);
+    else
+        gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL);
+    memmove((uint8_t*)pCtx + at.prime, src + at.prime, 4 * (size_t)PRIME_LEN(&img));
     memcpy(pCtx, &img, sizeof img);
     placeParts(pCtx, at);
     return qelStsNoErr;

@@ -1,9 +1,11 @@
 /* DL context: sizes, layout in unaligned memory, domain parameters in and out through Set/Get
  * and SetDP/GetDP, result texts, packed images. */
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "dlp_fixture.h"
 #include "modular/mod_exp.h"
+#include "frame/bytes.h"
 
 namespace {
 
@@ -328,6 +330,243 @@ TEST(DlpContext, PackUnpack)
     EXPECT_EQ(qelsDLPPack(nullptr, img), qelStsNullPtrErr);
     EXPECT_EQ(qelsDLPUnpack(nullptr, b.ptr()), qelStsNullPtrErr);
     EXPECT_TRUE(b.guardIntact());
+}
+
+/* ---- forged and in-place images ---- */
+
+/* An image in its own buffer, 3 bytes past an aligned address, and access to its parts. */
+class Image {
+public:
+    explicit Image(int size) : mem_((size_t)size + 8, 0) {}
+    uint8_t* ptr() { return mem_.data() + 3; }
+    uint8_t* at() { return cpAlignPtr<uint8_t>(ptr(), 4); }
+    _cpDLP hdr()
+    {
+        _cpDLP h;
+        std::memcpy(&h, at(), sizeof h);
+        return h;
+    }
+    void setHdr(const _cpDLP& h) { std::memcpy(at(), &h, sizeof h); }
+    void setFlags(uint32_t f)
+    {
+        _cpDLP h = hdr();
+        h.flags = f;
+        setHdr(h);
+    }
+    /* A part's image, from its offset in the header. */
+    uint8_t* part(const void* offset) { return at() + (uintptr_t)offset; }
+    /* A big number's image: id, sign, size, room, offsets of number and buffer. */
+    uint32_t bnField(const void* offset, int i) { return cpLoad32(part(offset) + 4 * i); }
+    void setBnField(const void* offset, int i, uint32_t v) { cpStore32(part(offset) + 4 * i, v); }
+    uint8_t* bnWords(const void* offset) { return part(offset) + bnField(offset, 4); }
+    /* An engine's image: its header, then m. */
+    gsModEngine engine(const void* offset)
+    {
+        gsModEngine e;
+        std::memcpy(&e, part(offset), sizeof e);
+        return e;
+    }
+    void setEngine(const void* offset, const gsModEngine& e) { std::memcpy(part(offset), &e, sizeof e); }
+    uint8_t* modulus(const void* offset) { return part(offset) + sizeof(gsModEngine); }
+    std::vector<uint8_t> mem_;
+};
+
+/* The images the forgeries start from, for 1024/160 with FIPS 186-2's 512-bit P: a context never
+ * set, one with its parameters, one with a stored key pair as well. */
+struct ForgeryBases {
+    Image fresh, set, keyed;
+    explicit ForgeryBases(int size) : fresh(size), set(size), keyed(size) {}
+};
+
+typedef void (*Forgery)(Image&);
+
+/* Sets the big number at `offset` to `words` 32-bit words, its top one 1, the others 0. */
+void makeLong(Image& im, const void* offset, int words)
+{
+    std::memset(im.bnWords(offset), 0, 4 * (size_t)words);
+    cpStore32(im.bnWords(offset) + 4 * (words - 1), 1);
+    im.setBnField(offset, 2, (uint32_t)words);
+}
+/* Sets the big number at `offset` to P, the modulus of the first P engine. */
+void makeP(Image& im, const void* offset)
+{
+    const int n = im.engine(im.hdr().pEngP0).modLen;
+    std::memcpy(im.bnWords(offset), im.modulus(im.hdr().pEngP0), 4 * (size_t)n);
+    im.setBnField(offset, 2, (uint32_t)n);
+}
+void setMethod(Image& im, const void* offset, uintptr_t number)
+{
+    gsModEngine e = im.engine(offset);
+    e.method = (const gsModMethod*)number;
+    im.setEngine(offset, e);
+}
+
+/* Every forgery of a part that disagrees with the rest is refused with qelStsContextMatchErr and
+ * writes nothing, into another context or in place; the images they start from unpack. */
+TEST(DlpContext, ForgedImagesAreRefused)
+{
+    const int size = dlpSize(1024, 160);
+    Fips186Example ex;
+    ForgeryBases base(size);
+    {
+        Dlp d(1024, 160);
+        ASSERT_EQ(qelsDLPPack(d.ptr(), base.fresh.ptr()), qelStsNoErr);
+        ASSERT_EQ(setParams(d.ptr(), ex.p, ex.q, ex.g), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPack(d.ptr(), base.set.ptr()), qelStsNoErr);
+        BigNum X(8, ex.x), Y(40, ex.y);
+        ASSERT_EQ(qelsDLPSetKeyPair(X.ptr(), Y.ptr(), d.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPack(d.ptr(), base.keyed.ptr()), qelStsNoErr);
+        ASSERT_EQ(d.st()->pEngP0->modLen, 16);
+    }
+    struct Case {
+        const char* what;
+        Image ForgeryBases::*from;
+        Forgery forge;
+    };
+    const Case cases[] = {
+        {"G of 32 words over P's 16", &ForgeryBases::keyed, [](Image& im) { makeLong(im, im.hdr().pGenc, 32); }},
+        {"G of 17 words over P's 16", &ForgeryBases::set, [](Image& im) { makeLong(im, im.hdr().pGenc, 17); }},
+        {"G equal to P", &ForgeryBases::set, [](Image& im) { makeP(im, im.hdr().pGenc); }},
+        {"G negative", &ForgeryBases::set, [](Image& im) { im.setBnField(im.hdr().pGenc, 1, qelBigNumNegative); }},
+        {"Y equal to P", &ForgeryBases::keyed, [](Image& im) { makeP(im, im.hdr().pKeyY); }},
+        {"Y of 17 words", &ForgeryBases::keyed, [](Image& im) { makeLong(im, im.hdr().pKeyY, 17); }},
+        {"a sign neither of the two", &ForgeryBases::set, [](Image& im) { im.setBnField(im.hdr().pKeyX, 1, 5); }},
+        {"flags 7 over bare engines", &ForgeryBases::fresh, [](Image& im) { im.setFlags(7); }},
+        {"P claimed, its engines bare", &ForgeryBases::fresh, [](Image& im) { im.setFlags(1); }},
+        {"R claimed, its engine bare", &ForgeryBases::fresh, [](Image& im) { im.setFlags(2); }},
+        {"G claimed without P", &ForgeryBases::set, [](Image& im) { im.setFlags(6); }},
+        {"a flag bit beyond G", &ForgeryBases::set, [](Image& im) { im.setFlags(15); }},
+        {"a key pair in an incomplete context", &ForgeryBases::keyed, [](Image& im) { im.setFlags(3); }},
+        {"the two P engines differ", &ForgeryBases::set,
+         [](Image& im) {
+             uint8_t* top = im.modulus(im.hdr().pEngP1) + 4 * 15;
+             cpStore32(top, cpLoad32(top) ^ 0x100);
+         }},
+        {"P engines with the prime-field methods", &ForgeryBases::set,
+         [](Image& im) {
+             setMethod(im, im.hdr().pEngP0, 1);
+             setMethod(im, im.hdr().pEngP1, 1);
+         }},
+        {"R engine with methods that cannot decode", &ForgeryBases::set,
+         [](Image& im) { setMethod(im, im.hdr().pEngR, 2); }},
+        {"bare P engines of another bit size", &ForgeryBases::fresh,
+         [](Image& im) {
+             for (const void* e : {(const void*)im.hdr().pEngP0, (const void*)im.hdr().pEngP1}) {
+                 gsModEngine h = im.engine(e);
+                 h.modBitLen = 1000;
+                 im.setEngine(e, h);
+             }
+         }},
+        {"bare R engine with a short pool", &ForgeryBases::fresh,
+         [](Image& im) {
+             gsModEngine h = im.engine(im.hdr().pEngR);
+             h.poolLen = 2;
+             im.setEngine(im.hdr().pEngR, h);
+         }},
+        {"reserved area past its slack", &ForgeryBases::set,
+         [](Image& im) {
+             _cpDLP h = im.hdr();
+             h.pScratch = (uint32_t*)((uintptr_t)h.pScratch + 64);
+             im.setHdr(h);
+         }},
+    };
+    for (Image* im : {&base.fresh, &base.set, &base.keyed}) {
+        Dlp b(1024, 160);
+        EXPECT_EQ(qelsDLPUnpack(im->ptr(), b.ptr()), qelStsNoErr);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image forged = base.*c.from;
+        c.forge(forged);
+        Dlp b(1024, 160);
+        std::memset(b.ptr(), 0x5A, (size_t)size);
+        EXPECT_EQ(qelsDLPUnpack(forged.ptr(), b.ptr()), qelStsContextMatchErr);
+        EXPECT_TRUE(std::all_of(b.bytes(), b.bytes() + size, [](uint8_t v) { return v == 0x5A; }));
+        EXPECT_TRUE(b.guardIntact());
+        Image inPlace = forged;
+        EXPECT_EQ(qelsDLPUnpack(inPlace.ptr(), (_cpDLP*)inPlace.ptr()), qelStsContextMatchErr);
+        EXPECT_TRUE(inPlace.mem_ == forged.mem_);
+    }
+}
+
+/* The library's own images unpack in every state a context goes through, a failed Set's
+ * included (P changed, the old G left without its flag), and pack again to the same bytes. The
+ * sizes are not whole words, which the bare engines' image carries. */
+TEST(DlpContext, ImagesOfEveryStateRoundTrip)
+{
+    Dlp a(1000, 160);
+    auto roundTrip = [&a](const char* what) {
+        SCOPED_TRACE(what);
+        Image first(a.size()), again(a.size());
+        ASSERT_EQ(qelsDLPPack(a.ptr(), first.ptr()), qelStsNoErr);
+        Dlp b(1000, 160, 2);
+        ASSERT_EQ(qelsDLPUnpack(first.ptr(), b.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPack(b.ptr(), again.ptr()), qelStsNoErr);
+        EXPECT_TRUE(first.mem_ == again.mem_);
+    };
+    BigNum P(40, kP), R(40, kQ), G(40, kG), X(8, "35"), Y(40);
+    roundTrip("laid out");
+    ASSERT_EQ(qelsDLPSetDP(P.ptr(), qelDLPPrimeP, a.ptr()), qelStsNoErr);
+    roundTrip("P");
+    ASSERT_EQ(qelsDLPSetDP(G.ptr(), qelDLPBaseG, a.ptr()), qelStsNoErr);
+    roundTrip("P and G");
+    ASSERT_EQ(qelsDLPSetDP(R.ptr(), qelDLPPrimeR, a.ptr()), qelStsNoErr);
+    roundTrip("complete");
+    ASSERT_EQ(qelsDLPPublicKey(X.ptr(), Y.ptr(), a.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsDLPSetKeyPair(X.ptr(), Y.ptr(), a.ptr()), qelStsNoErr);
+    roundTrip("with a key pair");
+    Fips186Example f;
+    ASSERT_EQ(setParams(a.ptr(), f.p, "12", f.g), qelStsBadModulusErr);
+    roundTrip("after a Set that failed on R");
+}
+
+/* Results of a context: a public key, a DSA signature with the stored pair and its verdict. */
+std::string resultsOf(_cpDLP* ctx)
+{
+    BigNum digest(8, "abcdef"), x(8, "77"), r(8), s(8);
+    if (qelsDLPSignDSA(digest.ptr(), x.ptr(), r.ptr(), s.ptr(), ctx) != qelStsNoErr)
+        return "sign failed";
+    BigNum y(40);
+    if (qelsDLPPublicKey(x.ptr(), y.ptr(), ctx) != qelStsNoErr ||
+        qelsDLPSetKeyPair(nullptr, y.ptr(), ctx) != qelStsNoErr)
+        return "public key failed";
+    QelDLPResult v = (QelDLPResult)-1;
+    if (qelsDLPVerifyDSA(digest.ptr(), r.ptr(), s.ptr(), &v, ctx) != qelStsNoErr)
+        return "verify failed";
+    return hexOf(r) + "/" + hexOf(s) + "/" + hexOf(y) + "/" + std::to_string((int)v);
+}
+
+/* Packed over itself and unpacked in place, a context packs to the image it had and computes as
+ * before (against a twin that stayed a context); one never set comes back as it was. */
+TEST(DlpContext, PackOverItself)
+{
+    for (int misalign : {0, 3}) {
+        SCOPED_TRACE(misalign);
+        Dlp a(1024, 160, misalign), ref(1024, 160);
+        for (Dlp* d : {&a, &ref}) {
+            ASSERT_EQ(setParams(d->ptr(), kP, kQ, kG), qelStsNoErr);
+            BigNum k(8, "35"), K(40);
+            ASSERT_EQ(qelsDLPPublicKey(k.ptr(), K.ptr(), d->ptr()), qelStsNoErr);
+            ASSERT_EQ(qelsDLPSetKeyPair(k.ptr(), K.ptr(), d->ptr()), qelStsNoErr);
+        }
+        const int size = a.size();
+        Image elsewhere(size), after(size);
+        ASSERT_EQ(qelsDLPPack(a.ptr(), elsewhere.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPPack(a.ptr(), (uint8_t*)a.ptr()), qelStsNoErr);
+        ASSERT_EQ(qelsDLPUnpack((uint8_t*)a.ptr(), a.ptr()), qelStsNoErr);
+        EXPECT_TRUE(a.guardIntact());
+        ASSERT_EQ(qelsDLPPack(a.ptr(), after.ptr()), qelStsNoErr);
+        EXPECT_TRUE(after.mem_ == elsewhere.mem_);
+        EXPECT_EQ(resultsOf(a.ptr()), resultsOf(ref.ptr()));
+    }
+    Dlp fresh(1000, 160);
+    Image before(fresh.size()), after(fresh.size());
+    ASSERT_EQ(qelsDLPPack(fresh.ptr(), before.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsDLPPack(fresh.ptr(), (uint8_t*)fresh.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsDLPUnpack((uint8_t*)fresh.ptr(), fresh.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsDLPPack(fresh.ptr(), after.ptr()), qelStsNoErr);
+    EXPECT_TRUE(after.mem_ == before.mem_);
+    EXPECT_EQ(setParams(fresh.ptr(), kP, kQ, kG), qelStsNoErr);
 }
 
 }  // namespace
