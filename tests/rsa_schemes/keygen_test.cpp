@@ -125,7 +125,8 @@ const _cpHashMethodRecord* methodOf(QelHashAlgorithm h)
 /* Every operation that fits the key, with all forms of it, each in scratch of exactly the size
  * its key reports and guarded (tracing `what`): RSAEP and RSADP; v1.5 and OAEP encryption;
  * v1.5 and PSS signatures made with the public key given (the check over N in the private
- * key's scratch) and verified. The type 1 key signs through the _rmf forms. */
+ * key's scratch) and verified. The type 1 key signs through the _rmf forms; the type 2 key signs
+ * (or, too short for PSS, decrypts) from every start of its scratch modulo 64. */
 void useKey(Key& key)
 {
     const int k = key.k(), emLen = (key.bitsN + 6) / 8;
@@ -167,12 +168,21 @@ void useKey(Key& key)
     for (_cpRSAPrivateKeyCtx* prv : key.privateKeys()) {
         const bool type1 = prv == key.Prv1();
         SCOPED_TRACE(type1 ? "type 1" : "type 2");
+        Bytes out(k);
         BigNum Y(room);
         guardedPrv(prv, "RSADP",
                    [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b), qelStsNoErr); });
         EXPECT_EQ(rsatest::strip(Y.hex()), rsatest::strip(X.hex()));
+        /* the scratch from every start modulo 64, to which the engines round it further */
+        for (int lead = 2; !type1 && lead < 64 + 2; lead += 4) {
+            Guarded b = key.prvGuarded(prv, lead);
+            ASSERT_EQ(hPss ? qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, out.data(), prv, key.Pub(), hPss,
+                                             b.p())
+                           : qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b.p()),
+                      qelStsNoErr);
+            EXPECT_TRUE(b.intact()) << "from " << lead << " bytes past an aligned address";
+        }
 
-        Bytes out(k);
         int len = -1;
         if (hasOaep) {
             guardedPrv(prv, "OAEP decryption", [&](uint8_t* b) {

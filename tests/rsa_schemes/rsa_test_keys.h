@@ -43,21 +43,22 @@ struct Mem {
     template <typename T> T* as() { return (T*)p(); }
 };
 
-/* Memory like Mem, of exactly `size` bytes, filled with `fill` and followed by guard bytes of
- * another value: a write past the size shows in intact() in every build (the i386 one has no
- * sanitizer); under AddressSanitizer the guard is poisoned as well, so that the write is
- * reported where it happens. */
+/* Memory of exactly `size` bytes from `lead` bytes past an aligned address (one by default, as
+ * Mem), filled with `fill` and followed by guard bytes of another value: a write past the size
+ * shows in intact() in every build (the i386 one has no sanitizer); under AddressSanitizer the
+ * guard is poisoned as well, so that the write is reported where it happens. */
 struct Guarded {
     static constexpr int kGuard = 2048;
     static constexpr uint8_t kGuardByte = 0xC3;
     std::vector<uint8_t> v;
-    int size;
-    explicit Guarded(int size, uint8_t fill = 0xA5) : v(size + 1 + kGuard, kGuardByte), size(size)
+    int size, lead;
+    explicit Guarded(int size, int lead = 1, uint8_t fill = 0xA5)
+        : v(lead + size + kGuard, kGuardByte), size(size), lead(lead)
     {
-        std::fill(v.begin(), v.begin() + 1 + size, fill);
+        std::fill(v.begin() + lead, v.begin() + lead + size, fill);
         poison(true);
     }
-    Guarded(Guarded&& o) noexcept : size(o.size)
+    Guarded(Guarded&& o) noexcept : size(o.size), lead(o.lead)
     {
         o.poison(false);
         v = std::move(o.v);
@@ -66,14 +67,14 @@ struct Guarded {
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;
     ~Guarded() { poison(false); }
-    uint8_t* p() { return v.data() + 1; }
+    uint8_t* p() { return v.data() + lead; }
     /* The bytes of the size. */
-    const uint8_t* begin() const { return v.data() + 1; }
-    const uint8_t* end() const { return v.data() + 1 + size; }
+    const uint8_t* begin() const { return v.data() + lead; }
+    const uint8_t* end() const { return v.data() + lead + size; }
     bool intact()
     {
         poison(false);
-        const bool same = std::all_of(v.begin() + 1 + size, v.end(), [](uint8_t b) { return b == kGuardByte; });
+        const bool same = std::all_of(v.begin() + lead + size, v.end(), [](uint8_t b) { return b == kGuardByte; });
         poison(true);
         return same;
     }
@@ -82,11 +83,11 @@ private:
     void poison(bool on)
     {
 #if defined(__SANITIZE_ADDRESS__)
-        if (v.size() == (size_t)size + 1 + kGuard) {
+        if (v.size() == (size_t)(lead + size + kGuard)) {
             if (on)
-                ASAN_POISON_MEMORY_REGION(v.data() + 1 + size, kGuard);
+                ASAN_POISON_MEMORY_REGION(v.data() + lead + size, kGuard);
             else
-                ASAN_UNPOISON_MEMORY_REGION(v.data() + 1 + size, kGuard);
+                ASAN_UNPOISON_MEMORY_REGION(v.data() + lead + size, kGuard);
         }
 #else
         (void)on;
@@ -177,7 +178,7 @@ struct Key {
     Mem pubBuffer() { return Mem(pubBufferSize()); }
     Mem prvBuffer(_cpRSAPrivateKeyCtx* k) { return Mem(prvBufferSize(k)); }
     Guarded pubGuarded() { return Guarded(pubBufferSize()); }
-    Guarded prvGuarded(_cpRSAPrivateKeyCtx* k) { return Guarded(prvBufferSize(k)); }
+    Guarded prvGuarded(_cpRSAPrivateKeyCtx* k, int lead = 1) { return Guarded(prvBufferSize(k), lead); }
     int k() const { return (bitsN + 7) / 8; }
 };
 
