@@ -120,9 +120,16 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
 /* RSADP with the cipher of the key's type. */
 void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
 
-/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey). */
+/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey):
+ * the private size covers every export that takes the private key's scratch, for every key the
+ * context can hold (a type 2 key: factors up to its bitsP and bitsQ), the signatures' check
+ * over N with the public key included (rsa_prim.cpp). */
 int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key);
 int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key);
+/* The scratch words (from the buffer rounded up to 4) of key generation for factors of bitsP
+ * and bitsQ bits and of the validation of a key with such factors, with a public exponent as
+ * long as N (rsa_keygen.cpp). */
+int cpRSA_KeyToolsBufferWords(int bitsP, int bitsQ);
 
 /* The checks every operation starts with: key present (qelStsNullPtrErr), of its kind
  * (qelStsContextMatchErr; a private key of either type), set (qelStsIncompleteContextErr). */

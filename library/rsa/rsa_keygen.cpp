@@ -50,7 +50,10 @@ static uint32_t* layState(_cpBigNum* bn, uint32_t* p, int room, const uint32_t* 
     return p + 2 * room + 2;
 }
 
-/* 1 when gcd(a, b) = 1, else 0. buffer: 2 * (aLen + bLen + max(aLen, bLen)) + 6 words. */
+/* The scratch words of cpIsCoPrime for operands of at most aLen and bLen words. */
+static int coPrimeWords(int aLen, int bLen) { return 2 * (aLen + bLen + (aLen > bLen ? aLen : bLen)) + 6; }
+
+/* 1 when gcd(a, b) = 1, else 0. buffer: coPrimeWords(aLen, bLen) words. */
 static int cpIsCoPrime(const uint32_t* a, int aLen, const uint32_t* b, int bLen, uint32_t* buffer)
 {
     aLen = cpTrimLen_BNU(a, aLen);
@@ -88,6 +91,14 @@ static void wipeScratch(uint8_t* pBuffer, const _cpRSAPrivateKeyCtx* key)
 }
 
 /* ---- a factor's probable-prime rounds ---- */
+
+/* The scratch words of probablePrime for a factor of `bits` bits (n words): p - 1, its odd part,
+ * the witness (n + 1), the image of -1, then the exponentiation's scratch. */
+static int probablePrimeWords(int bits)
+{
+    const int n = cpWordsOf(bits);
+    return 4 * n + 1 + gsMethod_RSA_gpr_private()->bufferWords(bits);
+}
 
 /* nRounds Miller-Rabin rounds on the modulus of `engine` (set up for it): 1 prime, 0 composite
  * or no witness found, -1 the callback failed. */
@@ -151,6 +162,14 @@ static int tryCandidate(Factor* f, const uint32_t* e, int nsE, int nRounds,
     return probablePrime(f->engine, f->bits, nRounds, rndFunc, pRndParam, work) > 0;
 }
 
+/* The scratch words of one candidate of `bits` bits with an exponent of nsE words: p - 1 and the
+ * coprimality test, then the probable-prime rounds. */
+static int candidateWords(int bits, int nsE)
+{
+    const int n = cpWordsOf(bits), co = n + coPrimeWords(nsE, n), pp = probablePrimeWords(bits);
+    return co > pp ? co : pp;
+}
+
 /* Searches a factor within 5 * bits candidates: 1 found, 0 none, -1 the callback failed on a
  * candidate's draw. */
 static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
@@ -209,6 +228,13 @@ static void wipeEngine(gsModEngine* e)
     cpCtWipe(e->pMontR, 4 * (size_t)e->modLen);
     cpCtWipe(e->pMontR2, 4 * (size_t)e->modLen);
     gsPoolWipeFree(e);
+}
+
+/* The scratch words of finishKey: p - 1, q - 1, phi, d, t, bufInv, bufA, bufM. */
+static int finishWords(int nsP, int nsQ, int nsE)
+{
+    const int nPQ = nsP + nsQ;
+    return nsP + nsQ + 3 * (nPQ + 1) + (nPQ + nsE) + (nPQ + nsE + 1) + nPQ;
 }
 
 /* The key from its factors (in their engines' modulus areas); d into dOut when given. */
@@ -368,6 +394,17 @@ static bool productModIsOne(const uint32_t* a, int na, const uint32_t* b, int nb
     return remainderIsOne(u, na + nb, m, nm, t);
 }
 
+/* The scratch words of checkFactor for a factor of `bits` bits: the rounds; f - 1 and the
+ * coprimality test; f - 1, dF * e (n + nsE words) and the division's copy of it (one word more). */
+static int checkFactorWords(int bits, int nsE)
+{
+    const int n = cpWordsOf(bits);
+    int words = candidateWords(bits, nsE);
+    if (3 * n + 2 * nsE + 2 > words)
+        words = 3 * n + 2 * nsE + 2;
+    return words;
+}
+
 /* The checks of one factor: trial division and rounds (qelIsComposite), e coprime with f - 1
  * and dF * e = 1 mod f - 1 (qelIsInvalid); qelIsValid when all pass. -1: the callback failed. */
 static int checkFactor(gsModEngine* eF, int bits, const uint32_t* dF, const uint32_t* e, int nsE, int nRounds,
@@ -388,6 +425,14 @@ static int checkFactor(gsModEngine* eF, int bits, const uint32_t* dF, const uint
     uint32_t* u = fm1 + n;
     uint32_t* t = u + n + nsE + 1;
     return productModIsOne(dF, n, e, nsE, fm1, n, t, u) ? qelIsValid : qelIsInvalid;
+}
+
+/* The scratch words of privateExponentFits: phi, e * D, the division's copy, the states of P - 1,
+ * Q - 1 and their gcd (2 room + 2 each), lambda (at most phi's words). */
+static int exponentFitsWords(int nsP, int nsQ, int nsN, int nsE)
+{
+    const int nPQ = nsP + nsQ, larger = nsP > nsQ ? nsP : nsQ;
+    return (nPQ + 1) + 2 * (nsE + nsN + 1) + (2 * nsP + 2) + (2 * nsQ + 2) + (2 * larger + 2) + nPQ;
 }
 
 /* e * D = 1 modulo phi(N) or lambda(N), with P and Q from their engines. */
@@ -504,4 +549,26 @@ QelStatusCode qelsRSA_ValidateKeys(QelCheckVerdict* pResult, const _cpRSAPublicK
         return callbackFailure(source.status);
     *pResult = (QelCheckVerdict)verdict;
     return qelStsNoErr;
+}
+
+/* ---- scratch ---- */
+
+static int maxOf(int a, int b) { return a > b ? a : b; }
+
+int cpRSA_KeyToolsBufferWords(int bitsP, int bitsQ)
+{
+    const int nsP = cpWordsOf(bitsP), nsQ = cpWordsOf(bitsQ), nPQ = nsP + nsQ;
+    /* the longest exponent either takes: generation refuses one longer than N, validation finds
+     * one invalid */
+    const int nsN = cpWordsOf(bitsP + bitsQ), nsE = nsN;
+
+    /* generation: the candidates and the Q rule's product, then the search's or the key's work */
+    const int search = maxOf(candidateWords(bitsP, nsE), candidateWords(bitsQ, nsE));
+    const int generation = 2 * nPQ + maxOf(search, finishWords(nsP, nsQ, nsE));
+
+    /* validation: P * Q; each factor; qInv, its product with Q and the division's copy; d */
+    int validation = maxOf(nPQ, maxOf(checkFactorWords(bitsP, nsE), checkFactorWords(bitsQ, nsE)));
+    validation = maxOf(validation, nsP + 2 * (nPQ + 1));
+    validation = maxOf(validation, exponentFitsWords(nsP, nsQ, nsN, nsE));
+    return maxOf(generation, validation);
 }

@@ -7,29 +7,54 @@
 #include "frame/constant_time_words.h"
 
 
-/* ---- scratch sizes ---- */
+/* ---- scratch sizes ----
+ *
+ * Every size below is in words from the buffer rounded up to 4. The exponentiation records'
+ * bufferWords grows with the modulus size across the switch from the general-register to the
+ * SSE2 engines and across every change of window width (tests/rsa checks each size), so the
+ * words of a size also cover every smaller modulus: the smaller factor of a type 2 key, a key
+ * set later into a type 2 context laid out for larger factors. */
 
-static int publicBufferBytes(int bitsN)
-{
-    const gsMethod_RSA* m = gsRSA_ChooseMethod(bitsN, false);
-    return 4 * (4 * cpWordsOf(bitsN) + 5 + m->bufferWords(bitsN));
-}
+static int expWords(int bits, bool isPrivate) { return gsRSA_ChooseMethod(bits, isPrivate)->bufferWords(bits); }
 
-/* b: bitsN (type 1) or the larger factor size (type 2). The type 2 residues and the
- * recombination lie after the exponentiation's scratch. */
-static int privateBufferWords(int b, bool crt)
+static int publicBufferBytes(int bitsN) { return 4 * (4 * cpWordsOf(bitsN) + 5 + expWords(bitsN, false)); }
+
+/* The private operation after the schemes' numbers: b is bitsN (type 1) or the larger factor
+ * size (type 2), whose residues and recombination lie after the exponentiation's scratch. */
+static int cipherWords(int b, bool crt)
 {
-    const gsMethod_RSA* m = gsRSA_ChooseMethod(b, true);
     const int c = crt ? cpWordsOf(2 * b) : cpWordsOf(b);
-    int words = m->bufferWords(b) + 4 * c + 5;
+    int words = expWords(b, true) + 4 * c + 5;
     if (crt && 6 * c + 6 > words)
         words = 6 * c + 6;
     return words;
 }
 
-static int privateBits(const _cpRSAPrivateKeyCtx* key)
+/* The check of a signature with the public key, over N of bitsN bits: the number signed, the
+ * check's two numbers (each of N's words + 2) and the public exponentiation over N, whose engine
+ * may be of the other family than the private key's (type 2 factors below 256 bits, N of 256
+ * bits or more). */
+static int signCheckWords(int bitsN) { return 3 * (cpWordsOf(bitsN) + 2) + expWords(bitsN, false); }
+
+/* The larger of the words of every operation that takes the private key's scratch. A type 2
+ * key counts with its largest N (bitsP + bitsQ bits), its generation and its validation; its
+ * bitsP and bitsQ are Init's maxima until a key is set, then the set factors' sizes, the most
+ * that the context takes from then on. */
+static int privateBufferWords(const _cpRSAPrivateKeyCtx* key)
 {
-    return key->id == RSA_PRV1_ID ? key->bitsN : (key->bitsP > key->bitsQ ? key->bitsP : key->bitsQ);
+    if (key->id == RSA_PRV1_ID) {
+        const int a = cipherWords(key->bitsN, false), b = signCheckWords(key->bitsN);
+        return a > b ? a : b;
+    }
+    const int larger = key->bitsP > key->bitsQ ? key->bitsP : key->bitsQ;
+    int words = cipherWords(larger, true);
+    const int check = signCheckWords(key->bitsP + key->bitsQ);
+    const int tools = cpRSA_KeyToolsBufferWords(key->bitsP, key->bitsQ);
+    if (check > words)
+        words = check;
+    if (tools > words)
+        words = tools;
+    return words;
 }
 
 QelStatusCode cpRSA_CheckPublicKey(const _cpRSAPublicKeyCtx* pKey)
@@ -78,10 +103,7 @@ QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCt
     return qelStsNoErr;
 }
 
-int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key)
-{
-    return 4 * privateBufferWords(privateBits(key), key->id == RSA_PRV2_ID) + 64;
-}
+int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key) { return 4 * privateBufferWords(key) + 64; }
 
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey)
 {

@@ -2,9 +2,11 @@
  * hash), each with the hash named by id or by method record. Signing is deterministic (PSS
  * takes its salt from the caller) and, given the public key, checks its own result.
  *
- * Scratch (words from the buffer rounded up to 4): the number being signed or verified, a
- * second number, a third for the check of a signature, each of nsN + 2 words, then the scratch
- * of the RSA cipher. */
+ * Scratch (words from the buffer rounded up to 4): the number being signed or verified (nsN + 2
+ * words), then the scratch of the RSA cipher. The check of a signature lays two more numbers of
+ * nsN + 2 words and the public exponentiation over N where the private cipher's scratch was:
+ * the private key's size counts them, N's public engine being of the other family than the
+ * factors' when they are below 256 bits and N is not (rsa_prim.cpp). */
 #include <string.h>
 #include "rsa/rsa_scheme.h"
 #include "frame/constant_time_words.h"

@@ -112,6 +112,25 @@ TEST(RsaEngines, DispatchByModulusSize)
     EXPECT_EQ(gsMontExpBinBuffer_sse2(1024), 14 * 38 + 60);
 }
 
+/* The scratch of the record chosen for a modulus grows with its size, across the switch to the
+ * SSE2 engines at 256 bits and every change of window width: the scratch of a key's size covers
+ * every smaller modulus (the smaller factor of a type 2 key, a key set into a context laid out
+ * for more). So does the private general-register record's, which key generation and
+ * validation call at every factor size. */
+TEST(RsaEngines, ScratchGrowsWithTheModulus)
+{
+    for (int kind = 0; kind < 3; kind++) {
+        SCOPED_TRACE(kind == 0 ? "public" : kind == 1 ? "private" : "private general-register");
+        int last = 0;
+        for (int bits = 1; bits <= RSA_MAX_BITS; bits++) {
+            const gsMethod_RSA* m = kind == 2 ? gsMethod_RSA_gpr_private() : gsRSA_ChooseMethod(bits, kind == 1);
+            const int words = m->bufferWords(bits);
+            ASSERT_GE(words, last) << bits << " bits";
+            last = words;
+        }
+    }
+}
+
 TEST(RsaEngines, EveryEngineAgainstOfflineValues)
 {
     int records = 0;
@@ -448,6 +467,51 @@ TEST(RsaPrimitives, FactorsOfAnySizeAgreeWithType1)
         for (const std::string& x : xs)
             EXPECT_EQ(apply(qelsRSA_Decrypt, x, k2, buf2, room), apply(qelsRSA_Decrypt, x, k1, buf1, room)) << x;
     }
+}
+
+/* The private scratch size of a type 2 context laid out (or set) for factors of bitsP and bitsQ
+ * bits, and of a type 1 key of bitsN bits. */
+int type2Bytes(int bitsP, int bitsQ)
+{
+    _cpRSAPrivateKeyCtx k = {};
+    k.id = RSA_PRV2_ID;
+    k.bitsP = bitsP;
+    k.bitsQ = bitsQ;
+    return cpRSA_PrivateBufferBytes(&k);
+}
+int type1Bytes(int bitsN)
+{
+    _cpRSAPrivateKeyCtx k = {};
+    k.id = RSA_PRV1_ID;
+    k.bitsN = bitsN;
+    return cpRSA_PrivateBufferBytes(&k);
+}
+
+/* The private size of a context covers every key it can take: it never shrinks when either
+ * factor grows, around every engine, window and word boundary; the type 1 size never shrinks
+ * with N. The sizes of a few keys, in 32-bit words and so the same in every build. */
+TEST(RsaPrimitives, PrivateScratchCoversEverySmallerKey)
+{
+    const int around[] = {2,   8,   9,   31,  32,  33,  41,   42,   43,   64,   65,   178,  179,
+                          180, 255, 256, 257, 512, 717, 718,  719,  1024, 1025, 2666, 2667, 4096, 4097};
+    for (int p : around)
+        for (int q : around) {
+            if (p + q > RSA_MAX_BITS)
+                continue;
+            const int s = type2Bytes(p, q);
+            EXPECT_GE(s, type2Bytes(p - 1, q)) << p << " and " << q;
+            EXPECT_GE(s, type2Bytes(p, q - 1)) << p << " and " << q;
+        }
+    int last = 0;
+    for (int bits = RSA_MIN_BITS; bits <= RSA_MAX_BITS; bits++) {
+        ASSERT_GE(type1Bytes(bits), last) << bits;
+        last = type1Bytes(bits);
+    }
+    const int pinned[][3] = {{128, 128, 984}, {200, 200, 1380}, {255, 255, 1640},
+                             {255, 200, 1516}, {256, 256, 1828}, {300, 100, 2116},
+                             {1024, 1024, 8388}};
+    for (const auto& r : pinned)
+        EXPECT_EQ(type2Bytes(r[0], r[1]), r[2]) << r[0] << " and " << r[1];
 }
 
 TEST(RsaKeys, SettersAndGetters)

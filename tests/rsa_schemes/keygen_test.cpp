@@ -8,6 +8,7 @@
 
 using bntest::BigNum;
 using qeltest::Bytes;
+using rsatest::Guarded;
 using rsatest::Key;
 using rsatest::Mem;
 using rsatest::Prng;
@@ -35,19 +36,12 @@ QelStatusCode zeroBits(uint32_t* p, int nBits, void* param)
     return qelStsNoErr;
 }
 
-/* Scratch filled with a pattern: after a call every byte must be either untouched or wiped. */
-Mem patterned(Key& key)
+/* Scratch of exactly the size the type 2 key asks for, filled with a pattern and guarded:
+ * after a call every byte must be either untouched or wiped, and nothing written past it. */
+Guarded patterned(Key& key) { return key.prvGuarded(key.Prv2()); }
+bool onlyWipedOrUntouched(const Guarded& buf)
 {
-    Mem buf = key.prvBuffer(key.Prv2());
-    std::fill(buf.v.begin(), buf.v.end(), 0xA5);
-    return buf;
-}
-bool onlyWipedOrUntouched(const Mem& buf)
-{
-    for (uint8_t b : buf.v)
-        if (b != 0 && b != 0xA5)
-            return false;
-    return true;
+    return std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0 || b == 0xA5; });
 }
 
 /* A type 2 key laid out for bitsP, bitsQ in key.prv2, generated; on success the public and type
@@ -63,10 +57,11 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, Qel
     }
     const int words = (bitsP + bitsQ + 31) / 32;
     BigNum E(words, e), N(words), eOut(words), D(words);
-    Mem buf = patterned(key);
+    Guarded buf = patterned(key);
     const QelStatusCode sts =
         qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), nTrials, nullptr, fn, param);
     EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
+    EXPECT_TRUE(buf.intact()) << "generation wrote past the scratch of the reported size";
     if (sts == qelStsNoErr) {
         key.hasType2 = true;
         key.setPublic(N.hex(), eOut.hex());
@@ -82,47 +77,155 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, Qel
 /* A key from the generator. P is not forced into the top half of its range, so with a P near
  * 2^(bitsP-1) few Q give N its full size and the search may give up (the warning): a caller
  * that needs a key tries again. */
-QelStatusCode generate(Key& key, int bitsP, int bitsQ, Prng& prng, std::string* n = nullptr, std::string* d = nullptr)
+QelStatusCode generate(Key& key, int bitsP, int bitsQ, Prng& prng, std::string* n = nullptr, std::string* d = nullptr,
+                       const std::string& e = "10001")
 {
     QelStatusCode sts = qelStsInsufficientEntropy;
     for (int i = 0; i < 4 && sts == qelStsInsufficientEntropy; i++)
-        sts = generate(key, bitsP, bitsQ, "10001", qelsPRNGen, prng.ctx(), n, d);
+        sts = generate(key, bitsP, bitsQ, e, qelsPRNGen, prng.ctx(), n, d);
     return sts;
 }
 
 int validate(Key& key, bool withType1, Prng& prng, QelStatusCode want = qelStsNoErr)
 {
-    Mem buf = patterned(key);
+    Guarded buf = patterned(key);
     QelCheckVerdict v = (QelCheckVerdict)-1;
     EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), withType1 ? key.Prv1() : nullptr, buf.p(), 0, nullptr,
                                    qelsPRNGen, prng.ctx()),
               want);
     EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
+    EXPECT_TRUE(buf.intact()) << "validation wrote past the scratch of the reported size";
     return v;
 }
 
-/* Every scheme round trip with all forms of the key. */
+/* The longest hash of the library whose encoding fits the key, or 0: a v1.5 signature needs
+ * k >= prefix + digest + 11 bytes, PSS (with no salt) emLen >= digest + 2 bytes. */
+QelHashAlgorithm pkcs15HashFor(int k)
+{
+    return k >= 19 + 32 + 11 ? qelHashAlgorithm_SHA256
+           : k >= 15 + 20 + 11 ? qelHashAlgorithm_SHA1
+           : k >= 18 + 16 + 11 ? qelHashAlgorithm_MD5
+                               : (QelHashAlgorithm)0;
+}
+QelHashAlgorithm pssHashFor(int emLen)
+{
+    return emLen >= 32 + 2 ? qelHashAlgorithm_SHA256
+           : emLen >= 20 + 2 ? qelHashAlgorithm_SHA1
+           : emLen >= 16 + 2 ? qelHashAlgorithm_MD5
+                             : (QelHashAlgorithm)0;
+}
+int digestBytes(QelHashAlgorithm h) { return h == qelHashAlgorithm_SHA256 ? 32 : h == qelHashAlgorithm_SHA1 ? 20 : 16; }
+const _cpHashMethodRecord* methodOf(QelHashAlgorithm h)
+{
+    return h == qelHashAlgorithm_SHA256 ? qelsHashMethod_SHA256()
+           : h == qelHashAlgorithm_SHA1 ? qelsHashMethod_SHA1()
+                                        : qelsHashMethod_MD5();
+}
+
+/* Every operation that fits the key, with all forms of it, each in scratch of exactly the size
+ * its key reports and guarded (tracing `what`): RSAEP and RSADP; v1.5 and OAEP encryption;
+ * v1.5 and PSS signatures made with the public key given (the check over N in the private
+ * key's scratch) and verified. The type 1 key signs through the _rmf forms; the type 2 key signs
+ * (or, too short for PSS, decrypts) from every start of its scratch modulo 64. */
 void useKey(Key& key)
 {
-    const Bytes msg = {1, 2, 3, 4, 5}, seed(20, 7);
-    Mem pb = key.pubBuffer();
-    Bytes ct(key.k()), sig(key.k());
-    ASSERT_EQ(qelsRSAEncrypt_OAEP(msg.data(), 5, nullptr, 0, seed.data(), ct.data(), key.Pub(), qelHashAlgorithm_SHA1,
-                                  pb.p()),
-              qelStsNoErr);
+    const int k = key.k(), emLen = (key.bitsN + 6) / 8;
+    auto guardedPub = [&](const char* what, const std::function<void(uint8_t*)>& op) {
+        Guarded b = key.pubGuarded();
+        op(b.p());
+        EXPECT_TRUE(b.intact()) << what << " wrote past the public key's scratch";
+    };
+    auto guardedPrv = [&](_cpRSAPrivateKeyCtx* prv, const char* what, const std::function<void(uint8_t*)>& op) {
+        Guarded b = key.prvGuarded(prv);
+        op(b.p());
+        EXPECT_TRUE(b.intact()) << what << " wrote past the private key's scratch";
+    };
+
+    /* RSAEP then RSADP: X of k - 1 bytes lies below N */
+    Bytes x(k - 1);
+    for (size_t i = 0; i < x.size(); i++)
+        x[i] = (uint8_t)(0x5B + 7 * i);
+    const int room = key.bitsN / 32 + 2;
+    BigNum X(room, rsatest::strip(qeltest::toHex(x))), C(room);
+    guardedPub("RSAEP", [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Encrypt(X.ptr(), C.ptr(), key.Pub(), b), qelStsNoErr); });
+
+    const Bytes msg = {1, 2, 3, 4, 5}, seed(20, 7), salt(8, 9);
+    Bytes oaep(k), v15(k);
+    const bool hasOaep = k >= 2 * 20 + 2 + 5, hasV15 = key.bitsN >= 88 && k >= 11 + 5;
+    if (hasOaep)
+        guardedPub("OAEP encryption", [&](uint8_t* b) {
+            ASSERT_EQ(qelsRSAEncrypt_OAEP(msg.data(), 5, nullptr, 0, seed.data(), oaep.data(), key.Pub(),
+                                          qelHashAlgorithm_SHA1, b),
+                      qelStsNoErr);
+        });
+    if (hasV15)
+        guardedPub("v1.5 encryption", [&](uint8_t* b) {
+            ASSERT_EQ(qelsRSAEncrypt_PKCSv15(msg.data(), 5, nullptr, v15.data(), key.Pub(), b), qelStsNoErr);
+        });
+
+    const QelHashAlgorithm h15 = pkcs15HashFor(k), hPss = pssHashFor(emLen);
+    const int saltLen = hPss ? std::min(8, emLen - digestBytes(hPss) - 2) : 0;
     for (_cpRSAPrivateKeyCtx* prv : key.privateKeys()) {
-        Mem b = key.prvBuffer(prv);
-        Bytes out(key.k());
-        int len = 0, valid = 0;
-        ASSERT_EQ(qelsRSADecrypt_OAEP(ct.data(), nullptr, 0, out.data(), &len, prv, qelHashAlgorithm_SHA1, b.p()),
-                  qelStsNoErr);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + len), msg);
-        ASSERT_EQ(qelsRSASign_PSS(msg.data(), 5, seed.data(), 20, sig.data(), prv, key.Pub(), qelHashAlgorithm_SHA1,
-                                  b.p()),
-                  qelStsNoErr);
-        EXPECT_EQ(qelsRSAVerify_PSS(msg.data(), 5, sig.data(), &valid, key.Pub(), qelHashAlgorithm_SHA1, pb.p()),
-                  qelStsNoErr);
-        EXPECT_EQ(valid, 1);
+        const bool type1 = prv == key.Prv1();
+        SCOPED_TRACE(type1 ? "type 1" : "type 2");
+        Bytes out(k);
+        BigNum Y(room);
+        guardedPrv(prv, "RSADP",
+                   [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b), qelStsNoErr); });
+        EXPECT_EQ(rsatest::strip(Y.hex()), rsatest::strip(X.hex()));
+        /* the scratch from every start modulo 64, to which the engines round it further */
+        for (int lead = 2; !type1 && lead < 64 + 2; lead += 4) {
+            Guarded b = key.prvGuarded(prv, lead);
+            ASSERT_EQ(hPss ? qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, out.data(), prv, key.Pub(), hPss,
+                                             b.p())
+                           : qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b.p()),
+                      qelStsNoErr);
+            EXPECT_TRUE(b.intact()) << "from " << lead << " bytes past an aligned address";
+        }
+
+        int len = -1;
+        if (hasOaep) {
+            guardedPrv(prv, "OAEP decryption", [&](uint8_t* b) {
+                ASSERT_EQ(qelsRSADecrypt_OAEP(oaep.data(), nullptr, 0, out.data(), &len, prv, qelHashAlgorithm_SHA1, b),
+                          qelStsNoErr);
+            });
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + len), msg);
+        }
+        if (hasV15) {
+            guardedPrv(prv, "v1.5 decryption", [&](uint8_t* b) {
+                ASSERT_EQ(qelsRSADecrypt_PKCSv15(v15.data(), out.data(), &len, prv, b), qelStsNoErr);
+            });
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + len), msg);
+        }
+
+        Bytes sig(k);
+        int valid = -1;
+        if (h15) {
+            guardedPrv(prv, "v1.5 signing", [&](uint8_t* b) {
+                ASSERT_EQ(type1 ? qelsRSASign_PKCS1v15_rmf(msg.data(), 5, sig.data(), prv, key.Pub(),
+                                                           methodOf(h15), b)
+                                : qelsRSASign_PKCS1v15(msg.data(), 5, sig.data(), prv, key.Pub(), h15, b),
+                          qelStsNoErr);
+            });
+            guardedPub("v1.5 verification", [&](uint8_t* b) {
+                ASSERT_EQ(qelsRSAVerify_PKCS1v15(msg.data(), 5, sig.data(), &valid, key.Pub(), h15, b), qelStsNoErr);
+            });
+            EXPECT_EQ(valid, 1) << "v1.5";
+        }
+        if (hPss) {
+            guardedPrv(prv, "PSS signing", [&](uint8_t* b) {
+                ASSERT_EQ(type1 ? qelsRSASign_PSS_rmf(msg.data(), 5, salt.data(), saltLen, sig.data(), prv, key.Pub(),
+                                                      methodOf(hPss), b)
+                                : qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, sig.data(), prv, key.Pub(),
+                                                  hPss, b),
+                          qelStsNoErr);
+            });
+            valid = -1;
+            guardedPub("PSS verification", [&](uint8_t* b) {
+                ASSERT_EQ(qelsRSAVerify_PSS(msg.data(), 5, sig.data(), &valid, key.Pub(), hPss, b), qelStsNoErr);
+            });
+            EXPECT_EQ(valid, 1) << "PSS";
+        }
     }
 }
 
@@ -176,8 +279,7 @@ TEST(RsaKeyGeneration, ShapeOfTheKeys)
         }
         EXPECT_EQ(validate(key, true, prng), qelIsValid);
         EXPECT_EQ(validate(key, false, prng), qelIsValid);
-        if (s.p + s.q >= 512)
-            useKey(key);
+        useKey(key);
     }
 }
 
@@ -196,6 +298,93 @@ TEST(RsaKeyGeneration, QinvOfFactorsPastAWordBoundary)
             ASSERT_EQ(generate(key, s.p, s.q, prng), qelStsNoErr);
             EXPECT_EQ(validate(key, false, prng), qelIsValid);
         }
+}
+
+/* ---- scratch of the reported sizes at every engine and window boundary ---- */
+
+#ifdef QEL_TEST_LARGE_SIZES
+constexpr bool kFullTable = true;
+#else
+constexpr bool kFullTable = false; /* under the emulator: the rows marked for it */
+#endif
+
+/* e as long as N (nsN words, below N, odd): the longest exponent generation takes. */
+std::string longExponent(int bitsN)
+{
+    std::string e = "1";
+    for (int i = 1; i < (bitsN + 31) / 32; i++)
+        e += "9e3779b9";
+    return e;
+}
+
+/* Keys on either side of each boundary of the exponentiation engines: general-register below
+ * 256 bits, SSE2 from 256 (for the factors of the private operation and for N of the
+ * signatures' check, of different families when the factors are below 256 bits and N is not),
+ * and the window widths, which grow at 42, 179, 718 and 2667 bits (the factors' for the type 2
+ * key, N's for the type 1 key; the factors' at 2667 and 4097 bits and N's at 4097 are left to
+ * the size tests of tests/rsa, such keys being slow to generate). Each key is generated in
+ * scratch of exactly the size its context reports before a key is set; then every operation
+ * that fits it runs in scratch of exactly the reported size, guarded (useKey), and validation
+ * too. A context laid out for factors of one bit more reports at least as much as for the key
+ * it then takes. */
+TEST(RsaScratchSizes, EveryEngineAndWindowBoundary)
+{
+    const struct {
+        int p, q;
+        bool emulated; /* in the reduced table */
+        bool longE;
+        const char* what;
+    } rows[] = {
+        {128, 127, false, false, "N of 255 bits: every engine general-register"},
+        {128, 128, true, false, "N of 256 bits (SSE2), factors general-register"},
+        {200, 200, false, false, "N SSE2, factors general-register"},
+        {255, 200, true, false, "N SSE2, factors general-register, v1.5 fits"},
+        {255, 255, false, false, "N SSE2, factors general-register at their largest"},
+        {256, 255, true, false, "P SSE2, Q general-register"},
+        {256, 256, false, false, "every engine SSE2"},
+        {300, 100, false, false, "factors of both families"},
+        {21, 20, false, false, "N of 41 bits: type 1 window 1"},
+        {21, 21, true, false, "N of 42 bits: type 1 window 2"},
+        {42, 41, true, false, "factor windows 2 and 1"},
+        {89, 89, false, false, "N of 178 bits: type 1 window 2"},
+        {90, 89, true, false, "N of 179 bits: type 1 window 3"},
+        {179, 178, true, false, "factor windows 3 and 2"},
+        {359, 358, false, false, "N of 717 bits: type 1 window 3"},
+        {359, 359, false, false, "N of 718 bits: type 1 window 4"},
+        {718, 717, false, false, "factor windows 4 and 3"},
+        {176, 176, true, true, "e as long as N: generation's largest scratch"},
+        {112, 112, true, true, "e as long as N, of 224 bits: generation's scratch the private size"},
+        {1333, 1333, false, false, "N of 2666 bits: type 1 window 4"},
+        {1334, 1333, false, false, "N of 2667 bits: type 1 window 5"},
+    };
+    Prng prng("5ca1ab1e5ca1ab1e5ca1ab1e5ca1ab1e");
+    for (const auto& r : rows) {
+        if (!kFullTable && !r.emulated)
+            continue;
+        SCOPED_TRACE(testing::Message() << r.p << " + " << r.q << " bits: " << r.what);
+        Key key;
+        std::string n, d;
+        ASSERT_EQ(generate(key, r.p, r.q, prng, &n, &d, r.longE ? longExponent(r.p + r.q) : "10001"), qelStsNoErr);
+        ASSERT_EQ(key.bitsN, r.p + r.q);
+        useKey(key);
+        EXPECT_EQ(validate(key, true, prng), qelIsValid);
+
+        /* the key in a context laid out for factors of one bit more */
+        const int m = std::max(r.p, r.q) + 1, room = m / 32 + 2;
+        BigNum P(room), Q(room), DP(room), DQ(room), QI(room);
+        ASSERT_EQ(qelsRSA_GetPrivateKeyType2(P.ptr(), Q.ptr(), DP.ptr(), DQ.ptr(), QI.ptr(), key.Prv2()), qelStsNoErr);
+        int size = 0, before = 0, after = 0, own = 0;
+        ASSERT_EQ(qelsRSA_GetSizePrivateKeyType2(m, m, &size), qelStsNoErr);
+        Mem larger(size);
+        auto* ctx = larger.as<_cpRSAPrivateKeyCtx>();
+        ASSERT_EQ(qelsRSA_InitPrivateKeyType2(m, m, ctx, size), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&before, ctx), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_SetPrivateKeyType2(P.ptr(), Q.ptr(), DP.ptr(), DQ.ptr(), QI.ptr(), ctx), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&after, ctx), qelStsNoErr);
+        ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&own, key.Prv2()), qelStsNoErr);
+        EXPECT_EQ(after, own);
+        EXPECT_GE(before, after);
+    }
 }
 
 TEST(RsaKeyGeneration, ArgumentChecks)
