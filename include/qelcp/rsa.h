@@ -49,8 +49,11 @@ QelStatusCode qelsRSA_GetPrivateKeyType1(_cpBigNum* pN, _cpBigNum* pD, const _cp
 QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum* pDp, _cpBigNum* pDq,
                                          _cpBigNum* pQinv, const _cpRSAPrivateKeyCtx* pKey);
 
-/* Scratch bytes of Encrypt and Decrypt. A type 2 key that is not set yet gets the size for the
- * largest key it can hold. */
+/* Scratch bytes of every call that takes a buffer with the key: the public size for
+ * encryption and verification, the private size for decryption and signing (the check of a
+ * signature against the public key included), and a type 2 key's for GenerateKeys and
+ * ValidateKeys. A type 2 key gets the size for the largest key it can hold: Init's factor sizes
+ * until a key is set, the set factors' sizes after. */
 QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey);
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey);
 
