@@ -227,16 +227,12 @@ static bool checkEngine(const uint8_t* src, int bits, int maxBits, EngineImage* 
     return memcmp(&hdr, &bare, sizeof hdr) == 0;
 }
 
-/* Whether a (aLen words) < m (mLen words), both inside an image. */
+/* Whether a (aLen words) < m (mLen words), both inside the image, at 4-byte boundaries. */
 static bool imageLess(const uint8_t* a, int aLen, const uint8_t* m, int mLen)
 {
-    for (int i = (aLen > mLen ? aLen : mLen) - 1; i >= 0; i--) {
-        const uint32_t x = i < aLen ? cpLoad32(a + 4 * (size_t)i) : 0;
-        const uint32_t y = i < mLen ? cpLoad32(m + 4 * (size_t)i) : 0;
-        if (x != y)
-            return x < y;
-    }
-    return false;
+    const uint32_t* x = (const uint32_t*)a;
+    const uint32_t* y = (const uint32_t*)m;
+    return cpCmp_BNU(x, cpTrimLen_BNU(x, aLen), y, cpTrimLen_BNU(y, mLen)) < 0;
 }
 
 static bool isZero(const cpBigNumImage& v) { return v.size == 1 && cpLoad32(v.number) == 0; }

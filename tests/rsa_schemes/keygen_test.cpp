@@ -8,7 +8,6 @@
 
 using bntest::BigNum;
 using qeltest::Bytes;
-using rsatest::Guarded;
 using rsatest::Key;
 using rsatest::Mem;
 using rsatest::Prng;
@@ -38,10 +37,10 @@ QelStatusCode zeroBits(uint32_t* p, int nBits, void* param)
 
 /* Scratch of exactly the size the type 2 key asks for, filled with a pattern and guarded:
  * after a call every byte must be either untouched or wiped, and nothing written past it. */
-Guarded patterned(Key& key) { return key.prvGuarded(key.Prv2()); }
-bool onlyWipedOrUntouched(const Guarded& buf)
+qeltest::Placed patterned(Key& key) { return Key::prvPlaced(key.Prv2(), 1, 0xA5); }
+bool onlyWipedOrUntouched(qeltest::Placed& buf)
 {
-    return std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0 || b == 0xA5; });
+    return std::all_of(buf.bytes(), buf.bytes() + buf.size(), [](uint8_t b) { return b == 0 || b == 0xA5; });
 }
 
 /* A type 2 key laid out for bitsP, bitsQ in key.prv2, generated; on success the public and type
@@ -57,11 +56,11 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, const std::string& e, Qel
     }
     const int words = (bitsP + bitsQ + 31) / 32;
     BigNum E(words, e), N(words), eOut(words), D(words);
-    Guarded buf = patterned(key);
+    qeltest::Placed buf = patterned(key);
     const QelStatusCode sts =
-        qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.p(), nTrials, nullptr, fn, param);
+        qelsRSA_GenerateKeys(E.ptr(), N.ptr(), eOut.ptr(), D.ptr(), key.Prv2(), buf.bytes(), nTrials, nullptr, fn, param);
     EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
-    EXPECT_TRUE(buf.intact()) << "generation wrote past the scratch of the reported size";
+    EXPECT_TRUE(buf.guardIntact()) << "generation wrote past the scratch of the reported size";
     if (sts == qelStsNoErr) {
         key.hasType2 = true;
         key.setPublic(N.hex(), eOut.hex());
@@ -88,13 +87,13 @@ QelStatusCode generate(Key& key, int bitsP, int bitsQ, Prng& prng, std::string* 
 
 int validate(Key& key, bool withType1, Prng& prng, QelStatusCode want = qelStsNoErr)
 {
-    Guarded buf = patterned(key);
+    qeltest::Placed buf = patterned(key);
     QelCheckVerdict v = (QelCheckVerdict)-1;
-    EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), withType1 ? key.Prv1() : nullptr, buf.p(), 0, nullptr,
+    EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv2(), withType1 ? key.Prv1() : nullptr, buf.bytes(), 0, nullptr,
                                    qelsPRNGen, prng.ctx()),
               want);
     EXPECT_TRUE(onlyWipedOrUntouched(buf)) << "secrets left in the scratch";
-    EXPECT_TRUE(buf.intact()) << "validation wrote past the scratch of the reported size";
+    EXPECT_TRUE(buf.guardIntact()) << "validation wrote past the scratch of the reported size";
     return v;
 }
 
@@ -131,14 +130,14 @@ void useKey(Key& key)
 {
     const int k = key.k(), emLen = (key.bitsN + 6) / 8;
     auto guardedPub = [&](const char* what, const std::function<void(uint8_t*)>& op) {
-        Guarded b = key.pubGuarded();
-        op(b.p());
-        EXPECT_TRUE(b.intact()) << what << " wrote past the public key's scratch";
+        qeltest::Placed b = key.pubPlaced();
+        op(b.bytes());
+        EXPECT_TRUE(b.guardIntact()) << what << " wrote past the public key's scratch";
     };
     auto guardedPrv = [&](_cpRSAPrivateKeyCtx* prv, const char* what, const std::function<void(uint8_t*)>& op) {
-        Guarded b = key.prvGuarded(prv);
-        op(b.p());
-        EXPECT_TRUE(b.intact()) << what << " wrote past the private key's scratch";
+        qeltest::Placed b = Key::prvPlaced(prv);
+        op(b.bytes());
+        EXPECT_TRUE(b.guardIntact()) << what << " wrote past the private key's scratch";
     };
 
     /* RSAEP then RSADP: X of k - 1 bytes lies below N */
@@ -173,14 +172,15 @@ void useKey(Key& key)
         guardedPrv(prv, "RSADP",
                    [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b), qelStsNoErr); });
         EXPECT_EQ(rsatest::strip(Y.hex()), rsatest::strip(X.hex()));
-        /* the scratch from every start modulo 64, to which the engines round it further */
-        for (int lead = 2; !type1 && lead < 64 + 2; lead += 4) {
-            Guarded b = key.prvGuarded(prv, lead);
+        /* the scratch from every start modulo 64 (3 bytes past a word boundary, the most that the
+         * rounding to 4 takes), to which the engines round it further */
+        for (int misalign = 1; !type1 && misalign < 64; misalign += 4) {
+            qeltest::Placed b = Key::prvPlaced(prv, misalign);
             ASSERT_EQ(hPss ? qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, out.data(), prv, key.Pub(), hPss,
-                                             b.p())
-                           : qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b.p()),
+                                             b.bytes())
+                           : qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b.bytes()),
                       qelStsNoErr);
-            EXPECT_TRUE(b.intact()) << "from " << lead << " bytes past an aligned address";
+            EXPECT_TRUE(b.guardIntact()) << "from " << misalign << " bytes past a 64-byte boundary";
         }
 
         int len = -1;

@@ -4,14 +4,11 @@
 #define QEL_TEST_RSA_TEST_KEYS_H
 
 #include <gtest/gtest.h>
-#include <algorithm>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 #include <string>
 #include <vector>
 #include "support/big_numbers.h"
 #include "rsa/rsa_internal.h"
+#include "support/placed.h"
 #include "support/seeded_prng.h"
 #include "support/vectors.h"
 
@@ -41,58 +38,6 @@ struct Mem {
     explicit Mem(int size = 0) : v(size + 1) {}
     uint8_t* p() { return v.data() + 1; }
     template <typename T> T* as() { return (T*)p(); }
-};
-
-/* Memory of exactly `size` bytes from `lead` bytes past an aligned address (one by default, as
- * Mem), filled with `fill` and followed by guard bytes of another value: a write past the size
- * shows in intact() in every build (the i386 one has no sanitizer); under AddressSanitizer the
- * guard is poisoned as well, so that the write is reported where it happens. */
-struct Guarded {
-    static constexpr int kGuard = 2048;
-    static constexpr uint8_t kGuardByte = 0xC3;
-    std::vector<uint8_t> v;
-    int size, lead;
-    explicit Guarded(int size, int lead = 1, uint8_t fill = 0xA5)
-        : v(lead + size + kGuard, kGuardByte), size(size), lead(lead)
-    {
-        std::fill(v.begin() + lead, v.begin() + lead + size, fill);
-        poison(true);
-    }
-    Guarded(Guarded&& o) noexcept : size(o.size), lead(o.lead)
-    {
-        o.poison(false);
-        v = std::move(o.v);
-        poison(true);
-    }
-    Guarded(const Guarded&) = delete;
-    Guarded& operator=(const Guarded&) = delete;
-    ~Guarded() { poison(false); }
-    uint8_t* p() { return v.data() + lead; }
-    /* The bytes of the size. */
-    const uint8_t* begin() const { return v.data() + lead; }
-    const uint8_t* end() const { return v.data() + lead + size; }
-    bool intact()
-    {
-        poison(false);
-        const bool same = std::all_of(v.begin() + lead + size, v.end(), [](uint8_t b) { return b == kGuardByte; });
-        poison(true);
-        return same;
-    }
-
-private:
-    void poison(bool on)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        if (v.size() == (size_t)(lead + size + kGuard)) {
-            if (on)
-                ASAN_POISON_MEMORY_REGION(v.data() + lead + size, kGuard);
-            else
-                ASAN_UNPOISON_MEMORY_REGION(v.data() + lead + size, kGuard);
-        }
-#else
-        (void)on;
-#endif
-    }
 };
 
 /* One RSA key in its three forms (the private ones as far as loaded). Contexts point into their
@@ -174,11 +119,15 @@ struct Key {
         EXPECT_EQ(qelsRSA_GetBufferSizePrivateKey(&size, k), qelStsNoErr);
         return size;
     }
-    /* Scratch of exactly those sizes, plain or guarded. */
+    /* Scratch of exactly those sizes: plain, or placed `misalign` bytes past a 64-byte boundary,
+     * filled with `fill` and guarded. */
     Mem pubBuffer() { return Mem(pubBufferSize()); }
     Mem prvBuffer(_cpRSAPrivateKeyCtx* k) { return Mem(prvBufferSize(k)); }
-    Guarded pubGuarded() { return Guarded(pubBufferSize()); }
-    Guarded prvGuarded(_cpRSAPrivateKeyCtx* k, int lead = 1) { return Guarded(prvBufferSize(k), lead); }
+    qeltest::Placed pubPlaced() { return qeltest::Placed(pubBufferSize()); }
+    static qeltest::Placed prvPlaced(_cpRSAPrivateKeyCtx* k, int misalign = 1, uint8_t fill = 0xEE)
+    {
+        return qeltest::Placed(prvBufferSize(k), misalign, fill);
+    }
     int k() const { return (bitsN + 7) / 8; }
 };
 

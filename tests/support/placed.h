@@ -33,7 +33,9 @@ public:
     }
 
 private:
-    static constexpr int kGuard = 64;
+    /* Long enough that an overrun of a scratch sized for the wrong engine shows here rather than
+     * in the heap's own records. */
+    static constexpr int kGuard = 1024;
     std::vector<uint8_t> mem_;
     uint8_t* p_;
     int size_;
