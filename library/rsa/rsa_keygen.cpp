@@ -15,7 +15,7 @@
 #include "modular/prng.h"
 #include "modular/prime.h"
 #include "bignum/bnu.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 
 /* The status of a failing random-bits callback: its own, unless positive (a warning would pass
@@ -186,21 +186,57 @@ static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
 
 namespace {
 
+/* What the candidates are held to beside primality. */
 typedef struct {
     const Factor* P;
+    const Factor* Q;
     uint32_t* product; /* nsP + nsQ words */
-} QRule;
+    /* e (nsE words) when it has as many bits as N: N must exceed it. Null when e is shorter,
+     * which every N of its full size exceeds. */
+    const uint32_t* e;
+    int nsE;
+} Rules;
 
 }  // namespace
 
-/* Q beside P: not P, far from P when both are of one large size, and N of exactly
- * bitsP + bitsQ bits. */
+/* All ones: the largest number of `bits` bits, in cpWordsOf(bits) words. */
+static void largestOfBits(uint32_t* w, int bits)
+{
+    const int n = cpWordsOf(bits);
+    memset(w, 0xFF, 4 * (size_t)n);
+    w[n - 1] = cpTopWordMask(bits);
+}
+
+/* N = P * Q from the two factors' areas into the rules' product. */
+static void productOf(const Rules* rules)
+{
+    cpMulAdc_BNU_school(rules->product, rules->P->cand, rules->P->n, rules->Q->cand, rules->Q->n);
+}
+
+/* Whether the product exceeds e, in constant time: a candidate that passes must not show
+ * through the comparison where its words differ from e's. */
+static bool productAboveE(const Rules* rules)
+{
+    return cpCtLessWordsZx(rules->e, rules->nsE, rules->product, rules->P->n + rules->Q->n) != 0;
+}
+
+/* P, for an e as long as N: some Q of its size gives N above e. While P is searched, Q's area
+ * holds the largest number of Q's size. */
+static bool acceptP(const Factor*, const void* ctx)
+{
+    const Rules* rules = (const Rules*)ctx;
+    productOf(rules);
+    return productAboveE(rules);
+}
+
+/* Q beside P: not P, far from P when both are of one large size, N of exactly bitsP + bitsQ
+ * bits, and N above an e as long as N. */
 static bool acceptQ(const Factor* Q, const void* ctx)
 {
-    const QRule* rule = (const QRule*)ctx;
-    const Factor* P = rule->P;
+    const Rules* rules = (const Rules*)ctx;
+    const Factor* P = rules->P;
     if (Q->bits == P->bits) {
-        uint32_t* diff = rule->product;
+        uint32_t* diff = rules->product;
         if (cpSub_BNU(diff, P->cand, Q->cand, P->n))
             cpSub_BNU(diff, Q->cand, P->cand, P->n);
         if (gsIsZeroWords(diff, P->n))
@@ -208,8 +244,8 @@ static bool acceptQ(const Factor* Q, const void* ctx)
         if (P->bits >= 512 && cpBitSize_BNU(diff, P->n) < P->bits - 100)
             return false;
     }
-    cpMulAdc_BNU_school(rule->product, P->cand, P->n, Q->cand, Q->n);
-    return cpBitSize_BNU(rule->product, P->n + Q->n) == P->bits + Q->bits;
+    productOf(rules);
+    return cpBitSize_BNU(rules->product, P->n + Q->n) == P->bits + Q->bits && (!rules->e || productAboveE(rules));
 }
 
 /* An output number from n words (its room checked before). */
@@ -331,23 +367,42 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     const int nsP = cpWordsOf(key->bitsP), nsQ = cpWordsOf(key->bitsQ), nsN = cpWordsOf(key->bitsP + key->bitsQ);
     if (N->room < nsN || (D && D->room < nsN))
         return qelStsSizeErr;
-    /* an exponent longer than N fits no key (and would outgrow the scratch) */
+    /* an exponent longer than N fits no key (and one longer in words would outgrow the scratch) */
     if (E->size > nsN)
         return qelStsSizeErr;
+    const int eBits = cpBitSize_BNU(E->number, E->size);
+    if (eBits > key->bitsP + key->bitsQ)
+        return qelStsSizeErr;
 
-    /* scratch: the candidates, the product of the Q rule, then the work of the tests */
+    /* scratch: the candidates, the product of the rules, then the work of the tests */
     uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
     Factor P = {key->bitsP, nsP, key->pMontP, buffer};
     Factor Q = {key->bitsQ, nsQ, key->pMontQ, P.cand + nsP};
     uint32_t* product = Q.cand + nsQ;
     uint32_t* work = product + nsP + nsQ;
-    const QRule rule = {&P, product};
+    const bool eAsLongAsN = eBits == key->bitsP + key->bitsQ;
+    const Rules rules = {&P, &Q, product, eAsLongAsN ? E->number : NULL, E->size};
+
+    /* An exponent as long as N: N must exceed it. None fits when the product of the largest
+     * numbers of the factors' sizes does not (refused before anything is drawn, the scratch
+     * zeroed again); otherwise P must leave room for some Q of its size (Q's area holds the
+     * largest while P is searched) and Q must give N above e, each a rejection like any other. */
+    if (eAsLongAsN) {
+        largestOfBits(P.cand, key->bitsP);
+        largestOfBits(Q.cand, key->bitsQ);
+        productOf(&rules);
+        if (!productAboveE(&rules)) {
+            memset(buffer, 0, 4 * (size_t)(2 * (nsP + nsQ)));
+            return qelStsSizeErr;
+        }
+    }
 
     key->bitsN = 0;
     /* a failing callback gives qelStsErr, whatever its own status */
-    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work);
+    int r = searchFactor(&P, E->number, E->size, nRounds, eAsLongAsN ? acceptP : NULL, &rules, rndFunc, pRndParam,
+                         work);
     if (r > 0)
-        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work);
+        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rules, rndFunc, pRndParam, work);
     if (r > 0) {
         finishKey(key, &P, &Q, E->number, E->size, N, D, work);
         sts = qelStsNoErr;
