@@ -52,8 +52,10 @@ QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum
 /* Scratch bytes of every call that takes a buffer with the key: the public size for
  * encryption and verification, the private size for decryption and signing (the check of a
  * signature against the public key included), and a type 2 key's for GenerateKeys and
- * ValidateKeys. A type 2 key gets the size for the largest key it can hold: Init's factor sizes
- * until a key is set, the set factors' sizes after. */
+ * ValidateKeys. A public and a type 1 key must be set and get the size for the N set now: ask
+ * again after setting a longer one. A type 2 key gets the size for the largest key it can
+ * hold: Init's factor sizes until a key is set, the set factors' sizes after (the limits of
+ * every later Set and generation). */
 QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey);
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey);
 

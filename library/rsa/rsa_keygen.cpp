@@ -3,11 +3,14 @@
  *
  * Generation draws P and Q, each odd with exactly its bit size, tests them (e coprime with
  * p - 1, trial division, Miller-Rabin rounds with random witnesses) and computes
- * d = e^-1 mod (P-1)(Q-1), dP, dQ and qInv into the type 2 key. Candidates are secrets: a
- * candidate that passes goes through a sequence of operations set by its size (and by s, the
- * count of low zero bits of p - 1); a rejected one is thrown away. Everything secret the search
- * leaves in the scratch is wiped before returning, and a failed search leaves the key unset
- * with its factor areas and engines cleared.
+ * d = e^-1 mod (P-1)(Q-1), dP, dQ and qInv into the type 2 key. Candidates are secrets. For a
+ * candidate that passes, trial division, the Miller-Rabin rounds (on the constant-time private
+ * engine) and the comparisons with e take steps set by its size (and by s, the count of low
+ * zero bits of p - 1); the coprimality test with e (a gcd), the bit length of |P - Q| and the
+ * inverses and reductions that give d, dP, dQ and qInv are variable-time code (bnu.h), whose
+ * steps depend on the factors. A rejected candidate is thrown away. Everything secret the
+ * search leaves in the scratch is wiped before returning, and a failed search leaves the key
+ * unset with its factor areas and engines cleared.
  *
  * Validation answers, for a public key and its private keys, whether they form one RSA key. */
 #include <string.h>
@@ -273,7 +276,8 @@ static int finishWords(int nsP, int nsQ, int nsE)
     return nsP + nsQ + 3 * (nPQ + 1) + (nPQ + nsE) + (nPQ + nsE + 1) + nPQ;
 }
 
-/* The key from its factors (in their engines' modulus areas); d into dOut when given. */
+/* The key from its factors (the candidates that stood, in the scratch): dP, dQ and qInv into
+ * the key, its three engines set up for P, Q and N, N into pN and d into pD when given. */
 static void finishKey(_cpRSAPrivateKeyCtx* key, const Factor* P, const Factor* Q, const uint32_t* e, int nsE,
                       _cpBigNum* pN, _cpBigNum* pD, uint32_t* work)
 {
@@ -450,7 +454,8 @@ static bool productModIsOne(const uint32_t* a, int na, const uint32_t* b, int nb
 }
 
 /* The scratch words of checkFactor for a factor of `bits` bits: the rounds; f - 1 and the
- * coprimality test; f - 1, dF * e (n + nsE words) and the division's copy of it (one word more). */
+ * coprimality test; f - 1, dF * e (n + nsE words in n + nsE + 1) and the division's copy of it
+ * (n + nsE + 1). */
 static int checkFactorWords(int bits, int nsE)
 {
     const int n = cpWordsOf(bits);
@@ -525,7 +530,7 @@ static bool privateExponentFits(const gsModEngine* eP, const gsModEngine* eQ, co
     p = layState(&G, p, nsP > nsQ ? nsP : nsQ, NULL, 1);
     if (qelsGcd_BN(&A, &B, &G) != qelStsNoErr)
         return false;
-    uint32_t* lambda = p; /* nPQ + 1 */
+    uint32_t* lambda = p; /* the quotient: at most phiLen <= nPQ words */
     int lambdaLen = 0;
     phi[nPQ] = 0;
     cpDiv_BNU32(lambda, &lambdaLen, phi, phiLen, G.number, G.size);
@@ -617,7 +622,7 @@ int cpRSA_KeyToolsBufferWords(int bitsP, int bitsQ)
      * one invalid */
     const int nsN = cpWordsOf(bitsP + bitsQ), nsE = nsN;
 
-    /* generation: the candidates and the Q rule's product, then the search's or the key's work */
+    /* generation: the candidates and the rules' product, then the search's or the key's work */
     const int search = maxOf(candidateWords(bitsP, nsE), candidateWords(bitsQ, nsE));
     const int generation = 2 * nPQ + maxOf(search, finishWords(nsP, nsQ, nsE));
 

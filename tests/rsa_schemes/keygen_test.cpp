@@ -172,8 +172,8 @@ void useKey(Key& key)
         guardedPrv(prv, "RSADP",
                    [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b), qelStsNoErr); });
         EXPECT_EQ(rsatest::strip(Y.hex()), rsatest::strip(X.hex()));
-        /* the scratch from every start modulo 64 (3 bytes past a word boundary, the most that the
-         * rounding to 4 takes), to which the engines round it further */
+        /* the scratch 1 byte past each word boundary modulo 64 (the rounding to 4 then takes its
+         * most, 3 bytes), from where the engines round it further */
         for (int misalign = 1; !type1 && misalign < 64; misalign += 4) {
             qeltest::Placed b = Key::prvPlaced(prv, misalign);
             ASSERT_EQ(hPss ? qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, out.data(), prv, key.Pub(), hPss,
