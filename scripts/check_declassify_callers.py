@@ -15,9 +15,12 @@ PC-relative or PLT relocation to the helper's entry; any other reference from co
 taken with lea or mov, through the GOT or not, a displacement in any other instruction, a call
 through memory) is not one. The callers must be the list's, in every archive. Each of these
 fails, named on a line of its own:
+  - a list that names no caller;
   - a call from a function not listed, and a listed caller that no longer calls;
   - a reference to the helper other than a call from code (a pointer to it made in code, or
     kept in data, in a section of any name, debug information included);
+  - a code section whose relocations to the helper (objdump -r) are not as many as the
+    references read in its disassembly, so that none escapes the reading of the calls;
   - valgrind's client-request sequence (the rotations that open every request) in an object
     other than the helper's own;
   - with --sources, a source under that folder other than the helper's file that includes one

@@ -52,8 +52,10 @@ QelStatusCode qelsRSA_GetPrivateKeyType2(_cpBigNum* pP, _cpBigNum* pQ, _cpBigNum
 /* Scratch bytes of every call that takes a buffer with the key: the public size for
  * encryption and verification, the private size for decryption and signing (the check of a
  * signature against the public key included), and a type 2 key's for GenerateKeys and
- * ValidateKeys. A type 2 key gets the size for the largest key it can hold: Init's factor sizes
- * until a key is set, the set factors' sizes after. */
+ * ValidateKeys. A public and a type 1 key must be set and get the size for the N set now: ask
+ * again after setting a longer one. A type 2 key gets the size for the largest key it can
+ * hold: Init's factor sizes until a key is set, the set factors' sizes after (the limits of
+ * every later Set and generation). */
 QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCtx* pKey);
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey);
 
@@ -68,12 +70,16 @@ QelStatusCode qelsRSA_Decrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPr
  *
  * GenerateKeys draws two primes of the factor sizes the type 2 key was laid out for (or last
  * set with), with nTrials Miller-Rabin rounds each (0 or less: a default by size), and fills
- * the type 2 key; N, eOut (a copy of e: odd, at least 3) and d (optional) receive what a public
- * and a type 1 key are set from. qelStsInsufficientEntropy (a warning) when no prime was found
- * within 5 times the factor's bit size of candidates; qelStsErr when the callback failed
- * while a candidate was drawn. A callback that fails while a Miller-Rabin witness is drawn only
- * rejects that candidate. On both failures the key is left unset.
- * primeCtx is not used (it may be null).
+ * the type 2 key; pModulus (N), pPublicExp (a copy of e, pSrcPublicExp: odd, at least 3) and
+ * pPrivateExp (d, optional) receive what a public and a type 1 key are set from. N exceeds e:
+ * an e longer than N, or not below the product of the largest numbers of the two factor sizes,
+ * gives qelStsSizeErr before anything is drawn (the copy of e already written); for an e as
+ * long as N, factors that give N not above it are drawn again like any other rejected
+ * candidate. qelStsInsufficientEntropy (a warning) when no factor was found within 5 times its
+ * bit size of candidates; qelStsErr when the callback failed while a candidate was drawn. A
+ * callback that fails while a Miller-Rabin witness is drawn only rejects that candidate. On
+ * both failures the key is left unset.
+ * pPrimeGen is not used (it may be null).
  *
  * ValidateKeys writes qelIsValid, qelIsInvalid, or qelIsComposite (a factor is not prime) for a
  * public key, a type 2 key and optionally a type 1 key of one RSA key. The buffer is the one

@@ -120,10 +120,12 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
 /* RSADP with the cipher of the key's type. */
 void gsRSAprv_cipher_any(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKeyCtx* key, uint32_t* buffer);
 
-/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey):
- * the private size covers every export that takes the private key's scratch, for every key the
- * context can hold (a type 2 key: factors up to its bitsP and bitsQ), the signatures' check
- * over N with the public key included (rsa_prim.cpp). */
+/* The scratch bytes a key's operations take (qelsRSA_GetBufferSizePublicKey, ...PrivateKey),
+ * from the key as it is when asked (rsa_prim.cpp). The public size covers the public key's
+ * operations for its N set now. The private size covers every export that takes the private
+ * key's scratch, the signatures' check over N with the public key included: for a type 1 key
+ * with the N set now (a longer N set later needs the size asked again), for a type 2 key with
+ * factors up to its bitsP and bitsQ, which bound every key the context takes from then on. */
 int cpRSA_PublicBufferBytes(const _cpRSAPublicKeyCtx* key);
 int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key);
 /* The scratch words (from the buffer rounded up to 4) of key generation for factors of bitsP

@@ -3,11 +3,14 @@
  *
  * Generation draws P and Q, each odd with exactly its bit size, tests them (e coprime with
  * p - 1, trial division, Miller-Rabin rounds with random witnesses) and computes
- * d = e^-1 mod (P-1)(Q-1), dP, dQ and qInv into the type 2 key. Candidates are secrets: a
- * candidate that passes goes through a sequence of operations set by its size (and by s, the
- * count of low zero bits of p - 1); a rejected one is thrown away. Everything secret the search
- * leaves in the scratch is wiped before returning, and a failed search leaves the key unset
- * with its factor areas and engines cleared.
+ * d = e^-1 mod (P-1)(Q-1), dP, dQ and qInv into the type 2 key. Candidates are secrets. For a
+ * candidate that passes, trial division, the Miller-Rabin rounds (on the constant-time private
+ * engine) and the comparisons with e take steps set by its size (and by s, the count of low
+ * zero bits of p - 1); the coprimality test with e (a gcd), the bit length of |P - Q| and the
+ * inverses and reductions that give d, dP, dQ and qInv are variable-time code (bnu.h), whose
+ * steps depend on the factors. A rejected candidate is thrown away. Everything secret the
+ * search leaves in the scratch is wiped before returning, and a failed search leaves the key
+ * unset with its factor areas and engines cleared.
  *
  * Validation answers, for a public key and its private keys, whether they form one RSA key. */
 #include <string.h>
@@ -15,7 +18,7 @@
 #include "modular/prng.h"
 #include "modular/prime.h"
 #include "bignum/bnu.h"
-#include "frame/constant_time.h"
+#include "frame/constant_time_words.h"
 
 
 /* The status of a failing random-bits callback: its own, unless positive (a warning would pass
@@ -186,21 +189,57 @@ static int searchFactor(Factor* f, const uint32_t* e, int nsE, int nRounds,
 
 namespace {
 
+/* What the candidates are held to beside primality. */
 typedef struct {
     const Factor* P;
+    const Factor* Q;
     uint32_t* product; /* nsP + nsQ words */
-} QRule;
+    /* e (nsE words) when it has as many bits as N: N must exceed it. Null when e is shorter,
+     * which every N of its full size exceeds. */
+    const uint32_t* e;
+    int nsE;
+} Rules;
 
 }  // namespace
 
-/* Q beside P: not P, far from P when both are of one large size, and N of exactly
- * bitsP + bitsQ bits. */
+/* All ones: the largest number of `bits` bits, in cpWordsOf(bits) words. */
+static void largestOfBits(uint32_t* w, int bits)
+{
+    const int n = cpWordsOf(bits);
+    memset(w, 0xFF, 4 * (size_t)n);
+    w[n - 1] = cpTopWordMask(bits);
+}
+
+/* N = P * Q from the two factors' areas into the rules' product. */
+static void productOf(const Rules* rules)
+{
+    cpMulAdc_BNU_school(rules->product, rules->P->cand, rules->P->n, rules->Q->cand, rules->Q->n);
+}
+
+/* Whether the product exceeds e, in constant time: a candidate that passes must not show
+ * through the comparison where its words differ from e's. */
+static bool productAboveE(const Rules* rules)
+{
+    return cpCtLessWordsZx(rules->e, rules->nsE, rules->product, rules->P->n + rules->Q->n) != 0;
+}
+
+/* P, for an e as long as N: some Q of its size gives N above e. While P is searched, Q's area
+ * holds the largest number of Q's size. */
+static bool acceptP(const Factor*, const void* ctx)
+{
+    const Rules* rules = (const Rules*)ctx;
+    productOf(rules);
+    return productAboveE(rules);
+}
+
+/* Q beside P: not P, far from P when both are of one large size, N of exactly bitsP + bitsQ
+ * bits, and N above an e as long as N. */
 static bool acceptQ(const Factor* Q, const void* ctx)
 {
-    const QRule* rule = (const QRule*)ctx;
-    const Factor* P = rule->P;
+    const Rules* rules = (const Rules*)ctx;
+    const Factor* P = rules->P;
     if (Q->bits == P->bits) {
-        uint32_t* diff = rule->product;
+        uint32_t* diff = rules->product;
         if (cpSub_BNU(diff, P->cand, Q->cand, P->n))
             cpSub_BNU(diff, Q->cand, P->cand, P->n);
         if (gsIsZeroWords(diff, P->n))
@@ -208,8 +247,8 @@ static bool acceptQ(const Factor* Q, const void* ctx)
         if (P->bits >= 512 && cpBitSize_BNU(diff, P->n) < P->bits - 100)
             return false;
     }
-    cpMulAdc_BNU_school(rule->product, P->cand, P->n, Q->cand, Q->n);
-    return cpBitSize_BNU(rule->product, P->n + Q->n) == P->bits + Q->bits;
+    productOf(rules);
+    return cpBitSize_BNU(rules->product, P->n + Q->n) == P->bits + Q->bits && (!rules->e || productAboveE(rules));
 }
 
 /* An output number from n words (its room checked before). */
@@ -237,7 +276,8 @@ static int finishWords(int nsP, int nsQ, int nsE)
     return nsP + nsQ + 3 * (nPQ + 1) + (nPQ + nsE) + (nPQ + nsE + 1) + nPQ;
 }
 
-/* The key from its factors (in their engines' modulus areas); d into dOut when given. */
+/* The key from its factors (the candidates that stood, in the scratch): dP, dQ and qInv into
+ * the key, its three engines set up for P, Q and N, N into pN and d into pD when given. */
 static void finishKey(_cpRSAPrivateKeyCtx* key, const Factor* P, const Factor* Q, const uint32_t* e, int nsE,
                       _cpBigNum* pN, _cpBigNum* pD, uint32_t* work)
 {
@@ -331,23 +371,42 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     const int nsP = cpWordsOf(key->bitsP), nsQ = cpWordsOf(key->bitsQ), nsN = cpWordsOf(key->bitsP + key->bitsQ);
     if (N->room < nsN || (D && D->room < nsN))
         return qelStsSizeErr;
-    /* an exponent longer than N fits no key (and would outgrow the scratch) */
+    /* an exponent longer than N fits no key (and one longer in words would outgrow the scratch) */
     if (E->size > nsN)
         return qelStsSizeErr;
+    const int eBits = cpBitSize_BNU(E->number, E->size);
+    if (eBits > key->bitsP + key->bitsQ)
+        return qelStsSizeErr;
 
-    /* scratch: the candidates, the product of the Q rule, then the work of the tests */
+    /* scratch: the candidates, the product of the rules, then the work of the tests */
     uint32_t* buffer = cpAlignPtr<uint32_t>(pBuffer, 4);
     Factor P = {key->bitsP, nsP, key->pMontP, buffer};
     Factor Q = {key->bitsQ, nsQ, key->pMontQ, P.cand + nsP};
     uint32_t* product = Q.cand + nsQ;
     uint32_t* work = product + nsP + nsQ;
-    const QRule rule = {&P, product};
+    const bool eAsLongAsN = eBits == key->bitsP + key->bitsQ;
+    const Rules rules = {&P, &Q, product, eAsLongAsN ? E->number : NULL, E->size};
+
+    /* An exponent as long as N: N must exceed it. None fits when the product of the largest
+     * numbers of the factors' sizes does not (refused before anything is drawn, the scratch
+     * zeroed again); otherwise P must leave room for some Q of its size (Q's area holds the
+     * largest while P is searched) and Q must give N above e, each a rejection like any other. */
+    if (eAsLongAsN) {
+        largestOfBits(P.cand, key->bitsP);
+        largestOfBits(Q.cand, key->bitsQ);
+        productOf(&rules);
+        if (!productAboveE(&rules)) {
+            memset(buffer, 0, 4 * (size_t)(2 * (nsP + nsQ)));
+            return qelStsSizeErr;
+        }
+    }
 
     key->bitsN = 0;
     /* a failing callback gives qelStsErr, whatever its own status */
-    int r = searchFactor(&P, E->number, E->size, nRounds, NULL, NULL, rndFunc, pRndParam, work);
+    int r = searchFactor(&P, E->number, E->size, nRounds, eAsLongAsN ? acceptP : NULL, &rules, rndFunc, pRndParam,
+                         work);
     if (r > 0)
-        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rule, rndFunc, pRndParam, work);
+        r = searchFactor(&Q, E->number, E->size, nRounds, acceptQ, &rules, rndFunc, pRndParam, work);
     if (r > 0) {
         finishKey(key, &P, &Q, E->number, E->size, N, D, work);
         sts = qelStsNoErr;
@@ -395,7 +454,8 @@ static bool productModIsOne(const uint32_t* a, int na, const uint32_t* b, int nb
 }
 
 /* The scratch words of checkFactor for a factor of `bits` bits: the rounds; f - 1 and the
- * coprimality test; f - 1, dF * e (n + nsE words) and the division's copy of it (one word more). */
+ * coprimality test; f - 1, dF * e (n + nsE words in n + nsE + 1) and the division's copy of it
+ * (n + nsE + 1). */
 static int checkFactorWords(int bits, int nsE)
 {
     const int n = cpWordsOf(bits);
@@ -470,7 +530,7 @@ static bool privateExponentFits(const gsModEngine* eP, const gsModEngine* eQ, co
     p = layState(&G, p, nsP > nsQ ? nsP : nsQ, NULL, 1);
     if (qelsGcd_BN(&A, &B, &G) != qelStsNoErr)
         return false;
-    uint32_t* lambda = p; /* nPQ + 1 */
+    uint32_t* lambda = p; /* the quotient: at most phiLen <= nPQ words */
     int lambdaLen = 0;
     phi[nPQ] = 0;
     cpDiv_BNU32(lambda, &lambdaLen, phi, phiLen, G.number, G.size);
@@ -562,7 +622,7 @@ int cpRSA_KeyToolsBufferWords(int bitsP, int bitsQ)
      * one invalid */
     const int nsN = cpWordsOf(bitsP + bitsQ), nsE = nsN;
 
-    /* generation: the candidates and the Q rule's product, then the search's or the key's work */
+    /* generation: the candidates and the rules' product, then the search's or the key's work */
     const int search = maxOf(candidateWords(bitsP, nsE), candidateWords(bitsQ, nsE));
     const int generation = 2 * nPQ + maxOf(search, finishWords(nsP, nsQ, nsE));
 

@@ -9,18 +9,37 @@
 
 /* ---- scratch sizes ----
  *
- * Every size below is in words from the buffer rounded up to 4. The exponentiation records'
- * bufferWords grows with the modulus size across the switch from the general-register to the
- * SSE2 engines and across every change of window width (tests/rsa checks each size), so the
+ * The sizes below are in words from the buffer rounded up to 4, except the two that end in
+ * Bytes: those give the byte counts callers are told, which absorb the up to 3 bytes lost to
+ * that rounding. The exponentiation records' bufferWords (their own alignment of tables and
+ * vectors included) grows with the modulus size across the switch from the general-register to
+ * the SSE2 engines and across every change of window width (tests/rsa checks each size), so the
  * words of a size also cover every smaller modulus: the smaller factor of a type 2 key, a key
- * set later into a type 2 context laid out for larger factors. */
+ * set later into a type 2 context laid out for larger factors.
+ *
+ * Every scheme lays its number (nsN + 2 words, rsa_scheme.h) first and gives the cipher the
+ * words after it. The encoded message and the mask a scheme keeps besides (2k bytes at most,
+ * from the number's words or from the words after them) lie in words the sizes count already:
+ * the public exponentiation's scratch has at least nsN words, and a private key's words after
+ * the number at least 2 * nsN. */
 
 static int expWords(int bits, bool isPrivate) { return gsRSA_ChooseMethod(bits, isPrivate)->bufferWords(bits); }
 
+/* Bytes of the public key's operations: 4 * nsN + 5 words are the scheme's number (nsN + 2)
+ * and 3 * nsN + 3 words that no call uses, which also take the rounding of the buffer's start;
+ * then the public exponentiation's scratch. */
 static int publicBufferBytes(int bitsN) { return 4 * (4 * cpWordsOf(bitsN) + 5 + expWords(bitsN, false)); }
 
-/* The private operation after the schemes' numbers: b is bitsN (type 1) or the larger factor
- * size (type 2), whose residues and recombination lie after the exponentiation's scratch. */
+/* The private operation with the scheme's number before it: b is bitsN (type 1) or the larger
+ * factor size (type 2), c the words of b bits (type 1) or of 2b bits (type 2). The
+ * exponentiation's scratch and 4c + 5 words, which hold
+ *  - type 1: the scheme's number (c + 2 words); 3c + 3 words no call uses;
+ *  - type 2: the scheme's number (nsN + 2 <= c + 2) and, after the exponentiation's scratch,
+ *    what gsRSAprv_cipher_crt keeps there: the reductions' scratch (c + 2), the reduced value
+ *    (ceil(b/32)) and the residues mod P and Q (nsP + nsQ), together at most 2c + 4 +
+ *    3 * ceil(b/32) <= 4c + 5 (h * Q is formed at the start of the exponentiation's scratch).
+ * A type 2 key is given 6c + 6 words when that is larger, which it never is: the private
+ * records' scratch has at least 2c + 1 words for every size. */
 static int cipherWords(int b, bool crt)
 {
     const int c = crt ? cpWordsOf(2 * b) : cpWordsOf(b);
@@ -36,10 +55,10 @@ static int cipherWords(int b, bool crt)
  * bits or more). */
 static int signCheckWords(int bitsN) { return 3 * (cpWordsOf(bitsN) + 2) + expWords(bitsN, false); }
 
-/* The larger of the words of every operation that takes the private key's scratch. A type 2
- * key counts with its largest N (bitsP + bitsQ bits), its generation and its validation; its
- * bitsP and bitsQ are Init's maxima until a key is set, then the set factors' sizes, the most
- * that the context takes from then on. */
+/* The larger of the words of every operation that takes the private key's scratch. A type 1
+ * key counts with the N set now. A type 2 key counts with its largest N (bitsP + bitsQ bits),
+ * its generation and its validation; its bitsP and bitsQ are Init's maxima until a key is set,
+ * then the set factors' sizes, the most that the context takes from then on. */
 static int privateBufferWords(const _cpRSAPrivateKeyCtx* key)
 {
     if (key->id == RSA_PRV1_ID) {
@@ -103,6 +122,8 @@ QelStatusCode qelsRSA_GetBufferSizePublicKey(int* pSize, const _cpRSAPublicKeyCt
     return qelStsNoErr;
 }
 
+/* The words and 64 bytes: 3 of them take the rounding of the buffer's start, the rest no call
+ * uses. */
 int cpRSA_PrivateBufferBytes(const _cpRSAPrivateKeyCtx* key) { return 4 * privateBufferWords(key) + 64; }
 
 QelStatusCode qelsRSA_GetBufferSizePrivateKey(int* pSize, const _cpRSAPrivateKeyCtx* pKey)

@@ -50,8 +50,10 @@ void cpRSAMaskXor(const cpRSAHash* h, const uint8_t* pSeed, int seedLen, uint8_t
 QEL_INLINE int cpRSA_Bytes(int bits) { return (bits + 7) >> 3; }
 QEL_INLINE int cpRSA_Words(int bits) { return (bits + 31) >> 5; }
 
-/* A number state (header on the caller's stack) over `room` + 1 words at p; returns the words
- * after it, rounded to keep the next number's words aligned. */
+/* A number state (header on the caller's stack) of `room` words at p, zero of size 1. Returns
+ * p + room + 2: as in every big number, the words run to room + 1 (a type 2 cipher writes
+ * nsP + nsQ words, one more than N's when the factors' words outnumber N's), and one word more
+ * is left unused. */
 uint32_t* cpRSA_LayNumber(_cpBigNum* bn, uint32_t* p, int room);
 /* The number of len big-endian bytes. Its room holds ceil(len/4) words. */
 void cpRSA_FromOctets(_cpBigNum* bn, const uint8_t* pSrc, int len);

@@ -172,8 +172,8 @@ void useKey(Key& key)
         guardedPrv(prv, "RSADP",
                    [&](uint8_t* b) { ASSERT_EQ(qelsRSA_Decrypt(C.ptr(), Y.ptr(), prv, b), qelStsNoErr); });
         EXPECT_EQ(rsatest::strip(Y.hex()), rsatest::strip(X.hex()));
-        /* the scratch from every start modulo 64 (3 bytes past a word boundary, the most that the
-         * rounding to 4 takes), to which the engines round it further */
+        /* the scratch 1 byte past each word boundary modulo 64 (the rounding to 4 then takes its
+         * most, 3 bytes), from where the engines round it further */
         for (int misalign = 1; !type1 && misalign < 64; misalign += 4) {
             qeltest::Placed b = Key::prvPlaced(prv, misalign);
             ASSERT_EQ(hPss ? qelsRSASign_PSS(msg.data(), 5, salt.data(), saltLen, out.data(), prv, key.Pub(), hPss,
@@ -233,6 +233,25 @@ int bitsOfWords(const uint32_t* w, int n)
 {
     n = cpTrimLen_BNU(w, n);
     return 32 * n - cpNLZ_BNU(w[n - 1]);
+}
+
+/* 2^(bits - 1) + offset as hex, for an offset below 256. */
+std::string powerOfTwoPlus(int bits, int offset)
+{
+    std::string h = std::string(1, "1248"[(bits - 1) % 4]) + std::string((size_t)(bits - 1) / 4, '0');
+    char low[3];
+    snprintf(low, sizeof low, "%02x", offset);
+    h.replace(h.size() - 2, 2, low);
+    return h;
+}
+
+/* 2^bits - 1 as hex. */
+std::string allOnes(int bits)
+{
+    std::string h((size_t)(bits + 3) / 4, 'f');
+    if (bits % 4)
+        h[0] = "0137"[bits % 4];
+    return h;
 }
 
 /* ---- generation ---- */
@@ -428,6 +447,55 @@ TEST(RsaKeyGeneration, ArgumentChecks)
     /* d is optional; e = 3 works */
     EXPECT_EQ(gen(e3.ptr(), N.ptr(), eOut.ptr(), nullptr), qelStsNoErr);
     EXPECT_EQ(rsatest::bitsOfHex(N.hex()), 256);
+}
+
+/* The key's N must exceed e. An e longer than N, or not below the product of the largest numbers
+ * of the factors' sizes, fits no key: refused before anything is drawn. For an e as long as N
+ * the factors are drawn until N exceeds it, within the attempts of the search. Every key made
+ * validates. */
+TEST(RsaKeyGeneration, ExponentBelowN)
+{
+    const int a = 96, b = 33, n = a + b;
+    BigNum largest(10), belowLargest(10), threeQuarters(10), ones(10), two(1, "2");
+    ASSERT_EQ(qelsMul_BN(BigNum(10, allOnes(a)).ptr(), BigNum(10, allOnes(b)).ptr(), largest.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsSub_BN(largest.ptr(), two.ptr(), belowLargest.ptr()), qelStsNoErr);
+    ASSERT_EQ(qelsAdd_BN(BigNum(10, powerOfTwoPlus(n, 1)).ptr(), BigNum(10, powerOfTwoPlus(n - 1, 0)).ptr(),
+                         threeQuarters.ptr()),
+              qelStsNoErr);
+    const struct {
+        int p, q;
+        std::string e;
+        QelStatusCode want;
+        const char* what;
+    } rows[] = {
+        {224, 33, allOnes(257), qelStsSizeErr, "2^257 - 1 for factors of 224 and 33 bits"},
+        {a, b, allOnes(n - 1), qelStsNoErr, "one bit shorter than N, the largest"},
+        {a, b, powerOfTwoPlus(n, 1), qelStsNoErr, "as long as N, the smallest"},
+        {a, b, rsatest::strip(threeQuarters.hex()), qelStsNoErr, "as long as N, three quarters up"},
+        {a, b, rsatest::strip(belowLargest.hex()), qelStsInsufficientEntropy,
+         "as long as N, below the largest product only"},
+        {a, b, rsatest::strip(largest.hex()), qelStsSizeErr, "the largest product"},
+        {a, b, allOnes(n), qelStsSizeErr, "as long as N, the largest"},
+        {a, b, powerOfTwoPlus(n + 1, 1), qelStsSizeErr, "one bit longer than N, as many words"},
+    };
+    Prng prng;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.p << " + " << r.q << " bits, e " << r.what);
+        Key key;
+        if (r.want == qelStsNoErr) {
+            std::string nHex;
+            ASSERT_EQ(generate(key, r.p, r.q, prng, &nHex, nullptr, r.e), qelStsNoErr);
+            EXPECT_EQ(rsatest::bitsOfHex(nHex), n);
+            EXPECT_EQ(validate(key, false, prng), qelIsValid);
+            EXPECT_EQ(validate(key, true, prng), qelIsValid);
+            continue;
+        }
+        /* refused without a draw; the exhausted search after its 5 * bitsP candidate draws, none
+         * leaving room for a Q */
+        Counting c{&prng};
+        EXPECT_EQ(generate(key, r.p, r.q, r.e, countingBits, &c), r.want);
+        EXPECT_EQ(c.calls, r.want == qelStsSizeErr ? 0 : 5 * r.p);
+    }
 }
 
 TEST(RsaKeyGeneration, FailuresLeaveTheKeyUnusable)
@@ -626,16 +694,6 @@ TEST_F(Validation, ShortModulusWordAndArguments)
               qelStsIncompleteContextErr);
     EXPECT_EQ(qelsRSA_ValidateKeys(&v, key.Pub(), key.Prv1(), nullptr, buf.p(), 0, nullptr, qelsPRNGen, prng.ctx()),
               qelStsContextMatchErr);
-}
-
-/* 2^(bits - 1) + offset as hex, for an offset below 256. */
-std::string powerOfTwoPlus(int bits, int offset)
-{
-    std::string h = std::string(1, "1248"[(bits - 1) % 4]) + std::string((size_t)(bits - 1) / 4, '0');
-    char low[3];
-    snprintf(low, sizeof low, "%02x", offset);
-    h.replace(h.size() - 2, 2, low);
-    return h;
 }
 
 /* Factors just past a word boundary whose product falls one bit short of their sizes together:
