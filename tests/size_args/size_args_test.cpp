@@ -135,8 +135,8 @@ const char* const kP256Gx = "6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a
 const char* const kP256Gy = "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5";
 const char* const kP256N = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
 
-/* A composite that trial division finds (3 * 5 * 7 * 11 * 13 * ... 2^200 + 1 is divisible by 3):
- * prime tests with any number of rounds answer at once. */
+/* 2^200 + 1, a multiple of 257, which trial division finds: prime tests with any number of
+ * rounds answer at once. */
 const char* const kComposite = "100000000000000000000000000000000000000000000000001";
 
 /* Bytes of a record, by its size query. */
@@ -153,11 +153,12 @@ int sizeOf(Query query)
 struct World {
     Memory mem;
 
-    /* data: 64 bytes in, 64 bytes out, a key of 32 bytes and tags of 64 */
+    /* data: 64 bytes in, 64 out, 64 of keys (two AES keys for SIV and XTS), a 16-byte IV and
+     * counter block, tags of up to 64 bytes */
     uint8_t *src, *dst, *key, *iv, *ctr, *tag;
     uint32_t *words, *wordsOut; /* 16 words in, 16 out */
-    int* out;   /* an int result (sizes, flags) */
-    _cpPRNG* rng;
+    int* out;     /* an int result (sizes, flags, verdicts) */
+    _cpPRNG* rng; /* the random source of the calls that draw */
 
     /* symmetric ciphers */
     QelsAESSpec* aes;
@@ -168,8 +169,8 @@ struct World {
     QelsAES_CCMState *ccmLens, *ccmText;
     QelsSMS4_CCMState *sms4CcmLens, *sms4CcmText;
     QelsARCFourState* rc4;
-    int* lengths;                 /* one string length (S2V, SIV) */
-    const uint8_t** strings;      /* one string */
+    int* lengths;            /* one string length (S2V, SIV) */
+    const uint8_t** strings; /* one string */
 
     /* hashes */
     void* fixed[7];
@@ -277,7 +278,7 @@ World::World()
     *strings = src;
 
     /* hashes: the fixed contexts (MD5, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3), the
-     * generic ones and HMAC, each with some data taken */
+     * generic ones and HMAC, and images to pack them into */
     fixed[0] = mem.sized(qelsMD5GetSize);
     EXPECT_EQ(qelsMD5Init((_cpMD5Ctx*)fixed[0]), qelStsNoErr);
     fixed[1] = mem.sized(qelsSHA1GetSize);
@@ -305,7 +306,7 @@ World::World()
     hmacImage = mem.sized(qelsHMAC_GetSize);
 
     /* numbers, Montgomery arithmetic modulo the RSA modulus, a prime context holding a
-     * composite, the generator whose parameters rows draw from */
+     * composite, the generator the rows of its own exports call */
     bnOut = mem.number(4);
     bnComposite = mem.number(8, kComposite);
     const Words n = W(kRsaN);
@@ -431,6 +432,63 @@ struct Row {
 /* The fixed hashes' exports by algorithm: MD5, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3. */
 const char* const kFixedNames[7] = {"MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512", "SM3"};
 
+/* The mode exports of a block cipher whose key context is a Spec. */
+template <class Spec>
+struct ModeFns {
+    using Ecb = QelStatusCode (*)(const uint8_t*, uint8_t*, int, const Spec*);
+    using Cbc = QelStatusCode (*)(const uint8_t*, uint8_t*, int, const Spec*, const uint8_t*);
+    using Cfb = QelStatusCode (*)(const uint8_t*, uint8_t*, int, int, const Spec*, const uint8_t*);
+    using Ofb = QelStatusCode (*)(const uint8_t*, uint8_t*, int, int, const Spec*, uint8_t*);
+    using Ctr = QelStatusCode (*)(const uint8_t*, uint8_t*, int, const Spec*, uint8_t*, int);
+    Ecb encryptECB, decryptECB;
+    Cbc encryptCBC, decryptCBC;
+    Cfb encryptCFB, decryptCFB;
+    Ofb encryptOFB, decryptOFB;
+    Ctr encryptCTR, decryptCTR;
+    Cbc stealing[6]; /* CS1, CS2, CS3, each encryption then decryption */
+};
+
+/* The exports of the modes' rows: whole blocks or segments (ECB, CBC, CFB and OFB with a
+ * segment of 16), the segment sizes, CTR's length and counter size, ciphertext stealing. */
+struct Modes {
+    std::vector<Export> whole, cfbSegment, ofbSegment, ctr, ctrBits, stealing;
+};
+
+template <class Spec>
+void addModes(Modes& m, const std::string& c, Spec* ctx, const ModeFns<Spec>& f, World& w)
+{
+    const uint8_t* src = w.src;
+    uint8_t *dst = w.dst, *iv = w.iv, *counter = w.ctr;
+    const std::string q = "qels" + c;
+    for (auto fn : {f.encryptECB, f.decryptECB})
+        m.whole.push_back({q + (fn == f.encryptECB ? "EncryptECB" : "DecryptECB"),
+                           [=](int v) { return fn(src, dst, v, ctx); }});
+    for (auto fn : {f.encryptCBC, f.decryptCBC})
+        m.whole.push_back({q + (fn == f.encryptCBC ? "EncryptCBC" : "DecryptCBC"),
+                           [=](int v) { return fn(src, dst, v, ctx, iv); }});
+    for (auto fn : {f.encryptCFB, f.decryptCFB}) {
+        const std::string name = q + (fn == f.encryptCFB ? "EncryptCFB" : "DecryptCFB");
+        m.whole.push_back({name, [=](int v) { return fn(src, dst, v, 16, ctx, iv); }});
+        m.cfbSegment.push_back({name, [=](int v) { return fn(src, dst, 16, v, ctx, iv); }});
+    }
+    for (auto fn : {f.encryptOFB, f.decryptOFB}) {
+        const std::string name = q + (fn == f.encryptOFB ? "EncryptOFB" : "DecryptOFB");
+        m.whole.push_back({name, [=](int v) { return fn(src, dst, v, 16, ctx, iv); }});
+        m.ofbSegment.push_back({name, [=](int v) { return fn(src, dst, 16, v, ctx, iv); }});
+    }
+    for (auto fn : {f.encryptCTR, f.decryptCTR}) {
+        const std::string name = q + (fn == f.encryptCTR ? "EncryptCTR" : "DecryptCTR");
+        m.ctr.push_back({name, [=](int v) { return fn(src, dst, v, ctx, counter, 128); }});
+        m.ctrBits.push_back({name, [=](int v) { return fn(src, dst, 64, ctx, counter, v); }});
+    }
+    const char* const stealing[6] = {"EncryptCBC_CS1", "DecryptCBC_CS1", "EncryptCBC_CS2",
+                                     "DecryptCBC_CS2", "EncryptCBC_CS3", "DecryptCBC_CS3"};
+    for (int i = 0; i < 6; i++) {
+        auto fn = f.stealing[i];
+        m.stealing.push_back({q + stealing[i], [=](int v) { return fn(src, dst, v, ctx, iv); }});
+    }
+}
+
 std::vector<Row> table(World& w)
 {
     std::vector<Row> rows;
@@ -467,8 +525,9 @@ std::vector<Row> table(World& w)
     add("nBits", {{"qelsTRNGenRDSEED", [&w](int v) { return qelsTRNGenRDSEED(w.wordsOut, v, nullptr); }}},
         {32, qelStsNotSupportedModeErr},
         {lenErr, lenErr, lenErr, qelStsNotSupportedModeErr, qelStsNotSupportedModeErr});
+    /* the string's first byte is not zero: a length beyond the room is refused before more is read */
     add("strLen", {{"qelsSetOctString_BN", [&w](int v) { return qelsSetOctString_BN(w.src, v, w.bnOut); }}}, 16,
-        data(ok, lenErr));
+        {ok, lenErr, lenErr, qelStsSizeErr, qelStsSizeErr});
     add("strLen", {{"qelsGetOctString_BN", [&w](int v) { return qelsGetOctString_BN(w.dst, v, w.bnComposite); }}},
         64, data(lenErr, lenErr));
 
@@ -582,58 +641,29 @@ std::vector<Row> table(World& w)
     add("ctxSize", {{"qelsSMS4Init", [&w](int v) { return qelsSMS4Init(w.key, 16, w.sms4, v); }}}, sms4Bytes,
         room(qelStsMemAllocErr));
     {
-        /* len of the block modes: a positive multiple of the block */
-        std::vector<Export> whole;
-        std::vector<Export> cfb, ofb, cfbSeg, ofbSeg, ctrLen, ctrBits, cts1, cts3;
-#define QEL_MODE_ROWS(C, SPEC, CTX)                                                                                 \
-    whole.push_back({"qels" #C "EncryptECB", [=](int v) { return qels##C##EncryptECB(src, dst, v, (SPEC*)CTX); }});  \
-    whole.push_back({"qels" #C "DecryptECB", [=](int v) { return qels##C##DecryptECB(src, dst, v, (SPEC*)CTX); }});  \
-    whole.push_back(                                                                                              \
-        {"qels" #C "EncryptCBC", [=](int v) { return qels##C##EncryptCBC(src, dst, v, (SPEC*)CTX, iv); }});         \
-    whole.push_back(                                                                                              \
-        {"qels" #C "DecryptCBC", [=](int v) { return qels##C##DecryptCBC(src, dst, v, (SPEC*)CTX, iv); }});         \
-    cfb.push_back({"qels" #C "EncryptCFB", [=](int v) { return qels##C##EncryptCFB(src, dst, v, 16, (SPEC*)CTX, iv); }}); \
-    cfb.push_back({"qels" #C "DecryptCFB", [=](int v) { return qels##C##DecryptCFB(src, dst, v, 16, (SPEC*)CTX, iv); }}); \
-    ofb.push_back({"qels" #C "EncryptOFB", [=](int v) { return qels##C##EncryptOFB(src, dst, v, 16, (SPEC*)CTX, iv); }}); \
-    ofb.push_back({"qels" #C "DecryptOFB", [=](int v) { return qels##C##DecryptOFB(src, dst, v, 16, (SPEC*)CTX, iv); }}); \
-    cfbSeg.push_back(                                                                                             \
-        {"qels" #C "EncryptCFB", [=](int v) { return qels##C##EncryptCFB(src, dst, 16, v, (SPEC*)CTX, iv); }});    \
-    cfbSeg.push_back(                                                                                             \
-        {"qels" #C "DecryptCFB", [=](int v) { return qels##C##DecryptCFB(src, dst, 16, v, (SPEC*)CTX, iv); }});    \
-    ofbSeg.push_back(                                                                                             \
-        {"qels" #C "EncryptOFB", [=](int v) { return qels##C##EncryptOFB(src, dst, 16, v, (SPEC*)CTX, iv); }});    \
-    ofbSeg.push_back(                                                                                             \
-        {"qels" #C "DecryptOFB", [=](int v) { return qels##C##DecryptOFB(src, dst, 16, v, (SPEC*)CTX, iv); }});    \
-    ctrLen.push_back(                                                                                             \
-        {"qels" #C "EncryptCTR", [=](int v) { return qels##C##EncryptCTR(src, dst, v, (SPEC*)CTX, ctr, 128); }});  \
-    ctrLen.push_back(                                                                                             \
-        {"qels" #C "DecryptCTR", [=](int v) { return qels##C##DecryptCTR(src, dst, v, (SPEC*)CTX, ctr, 128); }});  \
-    ctrBits.push_back(                                                                                            \
-        {"qels" #C "EncryptCTR", [=](int v) { return qels##C##EncryptCTR(src, dst, 64, (SPEC*)CTX, ctr, v); }});   \
-    ctrBits.push_back(                                                                                            \
-        {"qels" #C "DecryptCTR", [=](int v) { return qels##C##DecryptCTR(src, dst, 64, (SPEC*)CTX, ctr, v); }});   \
-    cts1.push_back({"qels" #C "EncryptCBC_CS1", [=](int v) { return qels##C##EncryptCBC_CS1(src, dst, v, (SPEC*)CTX, iv); }}); \
-    cts1.push_back({"qels" #C "DecryptCBC_CS1", [=](int v) { return qels##C##DecryptCBC_CS1(src, dst, v, (SPEC*)CTX, iv); }}); \
-    cts1.push_back({"qels" #C "EncryptCBC_CS2", [=](int v) { return qels##C##EncryptCBC_CS2(src, dst, v, (SPEC*)CTX, iv); }}); \
-    cts1.push_back({"qels" #C "DecryptCBC_CS2", [=](int v) { return qels##C##DecryptCBC_CS2(src, dst, v, (SPEC*)CTX, iv); }}); \
-    cts3.push_back({"qels" #C "EncryptCBC_CS3", [=](int v) { return qels##C##EncryptCBC_CS3(src, dst, v, (SPEC*)CTX, iv); }}); \
-    cts3.push_back({"qels" #C "DecryptCBC_CS3", [=](int v) { return qels##C##DecryptCBC_CS3(src, dst, v, (SPEC*)CTX, iv); }})
-        QelsAESSpec* aes = w.aes;
-        QelsSMS4Spec* sms4 = w.sms4;
-        QEL_MODE_ROWS(AES, QelsAESSpec, aes);
-        QEL_MODE_ROWS(SMS4, QelsSMS4Spec, sms4);
-#undef QEL_MODE_ROWS
+        /* AES and SMS4 share every mode's rules */
+        Modes modes;
+        addModes(modes, "AES", w.aes,
+                 {qelsAESEncryptECB, qelsAESDecryptECB, qelsAESEncryptCBC, qelsAESDecryptCBC, qelsAESEncryptCFB,
+                  qelsAESDecryptCFB, qelsAESEncryptOFB, qelsAESDecryptOFB, qelsAESEncryptCTR, qelsAESDecryptCTR,
+                  {qelsAESEncryptCBC_CS1, qelsAESDecryptCBC_CS1, qelsAESEncryptCBC_CS2, qelsAESDecryptCBC_CS2,
+                   qelsAESEncryptCBC_CS3, qelsAESDecryptCBC_CS3}},
+                 w);
+        addModes(modes, "SMS4", w.sms4,
+                 {qelsSMS4EncryptECB, qelsSMS4DecryptECB, qelsSMS4EncryptCBC, qelsSMS4DecryptCBC, qelsSMS4EncryptCFB,
+                  qelsSMS4DecryptCFB, qelsSMS4EncryptOFB, qelsSMS4DecryptOFB, qelsSMS4EncryptCTR, qelsSMS4DecryptCTR,
+                  {qelsSMS4EncryptCBC_CS1, qelsSMS4DecryptCBC_CS1, qelsSMS4EncryptCBC_CS2, qelsSMS4DecryptCBC_CS2,
+                   qelsSMS4EncryptCBC_CS3, qelsSMS4DecryptCBC_CS3}},
+                 w);
         const QelStatusCode under = qelStsUnderRunErr;
-        /* INT_MAX is no multiple of the block or the segment */
-        add("len", whole, 64, {lenErr, lenErr, lenErr, under, kLong});
-        add("len", cfb, 64, {lenErr, lenErr, lenErr, under, kLong});
-        add("len", ofb, 64, {lenErr, lenErr, lenErr, under, kLong});
-        add("cfbBlkSize", cfbSeg, 8, bounded(qelStsCFBSizeErr));
-        add("ofbBlkSize", ofbSeg, 8, bounded(qelStsOFBSizeErr));
-        add("len", ctrLen, 40, data(lenErr, lenErr));
-        add("ctrNumBitSize", ctrBits, 32, bounded(qelStsCTRSizeErr));
-        add("len", cts1, 40, data(lenErr, lenErr));
-        add("len", cts3, 40, data(lenErr, lenErr));
+        /* INT_MAX is no multiple of the block or of the segment of 16 */
+        add("len", modes.whole, 64, {lenErr, lenErr, lenErr, under, kLong});
+        add("cfbBlkSize", modes.cfbSegment, 8, bounded(qelStsCFBSizeErr));
+        add("ofbBlkSize", modes.ofbSegment, 8, bounded(qelStsOFBSizeErr));
+        add("len", modes.ctr, 40, data(lenErr, lenErr));
+        add("ctrNumBitSize", modes.ctrBits, 32, bounded(qelStsCTRSizeErr));
+        /* ciphertext stealing: from one block (CS1, CS2) or more than one (CS3) up */
+        add("len", modes.stealing, 40, data(lenErr, lenErr));
     }
     {
         QelsDESSpec* d = w.des;
@@ -944,7 +974,9 @@ std::vector<Row> table(World& w)
          * the prime found that often */
         add("nTrials",
             {{"qelsRSA_GenerateKeys",
-              [=](int v) { return qelsRSA_GenerateKeys(e, genN, genE, genD, gen, genBuf, v, nullptr, qelsPRNGen, rng); }},
+              [=](int v) {
+                  return qelsRSA_GenerateKeys(e, genN, genE, genD, gen, genBuf, v, nullptr, qelsPRNGen, rng);
+              }},
              {"qelsRSA_ValidateKeys", [=](int v) {
                   return qelsRSA_ValidateKeys((QelCheckVerdict*)out, pub, prv2, prv1, buf, v, nullptr, qelsPRNGen, rng);
               }}},
@@ -964,7 +996,9 @@ std::vector<Row> table(World& w)
             {{"qelsRSAEncrypt_OAEP",
               [=](int v) { return qelsRSAEncrypt_OAEP(src, 8, src, v, key, dst, pub, qelHashAlgorithm_SHA1, buf); }},
              {"qelsRSAEncrypt_OAEP_rmf",
-              [=](int v) { return qelsRSAEncrypt_OAEP_rmf(src, 8, src, v, key, dst, pub, qelsHashMethod_SHA1(), buf); }},
+              [=](int v) {
+                  return qelsRSAEncrypt_OAEP_rmf(src, 8, src, v, key, dst, pub, qelsHashMethod_SHA1(), buf);
+              }},
              {"qelsRSADecrypt_OAEP",
               [=](int v) { return qelsRSADecrypt_OAEP(cipher, src, v, dst, out, prv2, qelHashAlgorithm_SHA1, buf); }},
              {"qelsRSADecrypt_OAEP_rmf", [=](int v) {
@@ -1022,7 +1056,10 @@ std::vector<Row> table(World& w)
         add("nTrials",
             {{"qelsDLPValidateDSA",
               [=](int v) { return qelsDLPValidateDSA(v, (QelDLPResult*)out, dl, qelsPRNGen, rng); }},
-             {"qelsDLPValidateDH", [=](int v) { return qelsDLPValidateDH(v, (QelDLPResult*)out, dl, qelsPRNGen, rng); }}},
+             {"qelsDLPValidateDH",
+              [=](int v) {
+                  return qelsDLPValidateDH(v, (QelDLPResult*)out, dl, qelsPRNGen, rng);
+              }}},
             1, {bad, bad, bad, kLong, kLong});
     }
 
@@ -1043,7 +1080,10 @@ std::vector<Row> table(World& w)
             bounded(bad));
         add("degree",
             {{"qelsGFpxGetSize", [=](int v) { return qelsGFpxGetSize(gf, v, out); }},
-             {"qelsGFpxInitBinomial", [=](int v) { return qelsGFpxInitBinomial(gf, v, a, qelsGFpxMethod_binom(), gfx); }},
+             {"qelsGFpxInitBinomial",
+              [=](int v) {
+                  return qelsGFpxInitBinomial(gf, v, a, qelsGFpxMethod_binom(), gfx);
+              }},
              {"qelsGFpxInit", [=](int v) {
                   const _cpGFpElement* const list[] = {a};
                   return qelsGFpxInit(gf, v, list, 1, qelsGFpxMethod_com(), gfx);
