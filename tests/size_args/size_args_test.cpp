@@ -7,11 +7,9 @@
  * watch every call too). One row per argument, several exports where they share the argument's
  * rules; a last check holds the table to the argument lists of the public headers. */
 #include <gtest/gtest.h>
-#include <glob.h>
 #include <array>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +20,7 @@
 #include "dlp/dlp_fixture.h"
 #include "support/big_numbers.h"
 #include "support/placed.h"
+#include "support/public_headers.h"
 #include "qelcp.h"
 
 namespace
@@ -127,14 +126,6 @@ const char* const kRsaDp = "d33fa677b830295c205d442319cb218b9f8a1e8ec37988bdc132
 const char* const kRsaDq = "2b97eec2ba7d2986b58e3363117f3d19fcef5c66152d6a5dcb67f2ba60c8ff71";
 const char* const kRsaQinv = "9eefb74daaf91669235a6c90a9513db119286475168fbd8e4bc430d6aecb0527";
 
-/* P-256. */
-const char* const kP256 = "ffffffff00000001000000000000000000000000ffffffffffffffffffffffff";
-const char* const kP256A = "ffffffff00000001000000000000000000000000fffffffffffffffffffffffc";
-const char* const kP256B = "5ac635d8aa3a93e7b3ebbd55769886bc651d06b0cc53b0f63bce3c3e27d2604b";
-const char* const kP256Gx = "6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296";
-const char* const kP256Gy = "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5";
-const char* const kP256N = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
-
 /* 2^200 + 1, a multiple of 257, which trial division finds: prime tests with any number of
  * rounds answer at once. */
 const char* const kComposite = "100000000000000000000000000000000000000000000000001";
@@ -147,6 +138,12 @@ int sizeOf(Query query)
     EXPECT_EQ(query(&size), qelStsNoErr);
     return size;
 }
+
+/* X(index, algorithm, context type) of each fixed hash: MD5, SHA-1, SHA-224, SHA-256, SHA-384,
+ * SHA-512 and SM3. */
+#define QEL_FOR_FIXED_HASHES(X)                                                                             \
+    X(0, MD5, _cpMD5Ctx) X(1, SHA1, _cpSHA1Ctx) X(2, SHA224, _cpSHA256Ctx) X(3, SHA256, _cpSHA256Ctx) \
+    X(4, SHA384, _cpSHA512Ctx) X(5, SHA512, _cpSHA512Ctx) X(6, SM3, _cpSM3Ctx)
 
 /* The contexts, keys and buffers the rows call the exports with, all in placed buffers and made
  * through the exports. */
@@ -279,20 +276,11 @@ World::World()
 
     /* hashes: the fixed contexts (MD5, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3), the
      * generic ones and HMAC, and images to pack them into */
-    fixed[0] = mem.sized(qelsMD5GetSize);
-    EXPECT_EQ(qelsMD5Init((_cpMD5Ctx*)fixed[0]), qelStsNoErr);
-    fixed[1] = mem.sized(qelsSHA1GetSize);
-    EXPECT_EQ(qelsSHA1Init((_cpSHA1Ctx*)fixed[1]), qelStsNoErr);
-    fixed[2] = mem.sized(qelsSHA224GetSize);
-    EXPECT_EQ(qelsSHA224Init((_cpSHA256Ctx*)fixed[2]), qelStsNoErr);
-    fixed[3] = mem.sized(qelsSHA256GetSize);
-    EXPECT_EQ(qelsSHA256Init((_cpSHA256Ctx*)fixed[3]), qelStsNoErr);
-    fixed[4] = mem.sized(qelsSHA384GetSize);
-    EXPECT_EQ(qelsSHA384Init((_cpSHA512Ctx*)fixed[4]), qelStsNoErr);
-    fixed[5] = mem.sized(qelsSHA512GetSize);
-    EXPECT_EQ(qelsSHA512Init((_cpSHA512Ctx*)fixed[5]), qelStsNoErr);
-    fixed[6] = mem.sized(qelsSM3GetSize);
-    EXPECT_EQ(qelsSM3Init((_cpSM3Ctx*)fixed[6]), qelStsNoErr);
+#define QEL_FIXED_INIT(I, ALG, CTX)      \
+    fixed[I] = mem.sized(qels##ALG##GetSize); \
+    EXPECT_EQ(qels##ALG##Init((CTX*)fixed[I]), qelStsNoErr);
+    QEL_FOR_FIXED_HASHES(QEL_FIXED_INIT)
+#undef QEL_FIXED_INIT
     hash = (_cpHashCtx*)mem.sized(qelsHashGetSize);
     EXPECT_EQ(qelsHashInit(hash, qelHashAlgorithm_SHA256), qelStsNoErr);
     EXPECT_EQ(qelsHashUpdate(src, 3, hash), qelStsNoErr);
@@ -391,12 +379,9 @@ World::World()
     eccp = (_cpGFpEC*)mem.sized(qelsECCPGetSizeStd256r1);
     EXPECT_EQ(qelsECCPInitStd256r1(eccp), qelStsNoErr);
     EXPECT_EQ(qelsECCPSetStd256r1(eccp), qelStsNoErr);
-    eccpPrime = mem.number(8, kP256);
-    eccpA = mem.number(8, kP256A);
-    eccpB = mem.number(8, kP256B);
-    eccpGx = mem.number(8, kP256Gx);
-    eccpGy = mem.number(8, kP256Gy);
-    eccpOrder = mem.number(8, kP256N);
+    for (_cpBigNum** bn : {&eccpPrime, &eccpA, &eccpB, &eccpGx, &eccpGy, &eccpOrder})
+        *bn = mem.number(8);
+    EXPECT_EQ(qelsECCPGet(eccpPrime, eccpA, eccpB, eccpGx, eccpGy, eccpOrder, out, eccp), qelStsNoErr);
 }
 
 /* ---- the table ---- */
@@ -429,7 +414,7 @@ struct Row {
     bool writesFirst = false;
 };
 
-/* The fixed hashes' exports by algorithm: MD5, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3. */
+/* The fixed hashes' names in their exports. */
 const char* const kFixedNames[7] = {"MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512", "SM3"};
 
 /* The mode exports of a block cipher whose key context is a Spec. */
@@ -534,24 +519,13 @@ std::vector<Row> table(World& w)
     /* ---- hashes ---- */
     {
         std::vector<Export> update, tags, digest;
-        for (int i = 0; i < 7; i++) {
-            const std::string a = kFixedNames[i];
-            void* ctx = w.fixed[i];
-            switch (i) {
-#define QEL_FIXED_ROWS(ALG, CTX)                                                                                \
-    update.push_back({"qels" #ALG "Update", [src, ctx](int v) { return qels##ALG##Update(src, v, (CTX*)ctx); }}); \
-    tags.push_back({"qels" #ALG "GetTag", [tag, ctx](int v) { return qels##ALG##GetTag(tag, v, (CTX*)ctx); }});    \
-    digest.push_back({"qels" #ALG "MessageDigest", [src, tag](int v) { return qels##ALG##MessageDigest(src, v, tag); }})
-            case 0: QEL_FIXED_ROWS(MD5, _cpMD5Ctx); break;
-            case 1: QEL_FIXED_ROWS(SHA1, _cpSHA1Ctx); break;
-            case 2: QEL_FIXED_ROWS(SHA224, _cpSHA256Ctx); break;
-            case 3: QEL_FIXED_ROWS(SHA256, _cpSHA256Ctx); break;
-            case 4: QEL_FIXED_ROWS(SHA384, _cpSHA512Ctx); break;
-            case 5: QEL_FIXED_ROWS(SHA512, _cpSHA512Ctx); break;
-            case 6: QEL_FIXED_ROWS(SM3, _cpSM3Ctx); break;
+        void* const* fixed = w.fixed;
+#define QEL_FIXED_ROWS(I, ALG, CTX)                                                                                  \
+    update.push_back({"qels" #ALG "Update", [=](int v) { return qels##ALG##Update(src, v, (CTX*)fixed[I]); }});     \
+    tags.push_back({"qels" #ALG "GetTag", [=](int v) { return qels##ALG##GetTag(tag, v, (CTX*)fixed[I]); }});       \
+    digest.push_back({"qels" #ALG "MessageDigest", [=](int v) { return qels##ALG##MessageDigest(src, v, tag); }});
+        QEL_FOR_FIXED_HASHES(QEL_FIXED_ROWS)
 #undef QEL_FIXED_ROWS
-            }
-        }
         update.push_back({"qelsHashUpdate", [&w](int v) { return qelsHashUpdate(w.src, v, w.hash); }});
         update.push_back({"qelsHashUpdate_rmf", [&w](int v) { return qelsHashUpdate_rmf(w.src, v, w.hashRmf); }});
         update.push_back({"qelsHMAC_Update", [&w](int v) { return qelsHMAC_Update(w.src, v, w.hmac); }});
@@ -643,18 +617,14 @@ std::vector<Row> table(World& w)
     {
         /* AES and SMS4 share every mode's rules */
         Modes modes;
-        addModes(modes, "AES", w.aes,
-                 {qelsAESEncryptECB, qelsAESDecryptECB, qelsAESEncryptCBC, qelsAESDecryptCBC, qelsAESEncryptCFB,
-                  qelsAESDecryptCFB, qelsAESEncryptOFB, qelsAESDecryptOFB, qelsAESEncryptCTR, qelsAESDecryptCTR,
-                  {qelsAESEncryptCBC_CS1, qelsAESDecryptCBC_CS1, qelsAESEncryptCBC_CS2, qelsAESDecryptCBC_CS2,
-                   qelsAESEncryptCBC_CS3, qelsAESDecryptCBC_CS3}},
-                 w);
-        addModes(modes, "SMS4", w.sms4,
-                 {qelsSMS4EncryptECB, qelsSMS4DecryptECB, qelsSMS4EncryptCBC, qelsSMS4DecryptCBC, qelsSMS4EncryptCFB,
-                  qelsSMS4DecryptCFB, qelsSMS4EncryptOFB, qelsSMS4DecryptOFB, qelsSMS4EncryptCTR, qelsSMS4DecryptCTR,
-                  {qelsSMS4EncryptCBC_CS1, qelsSMS4DecryptCBC_CS1, qelsSMS4EncryptCBC_CS2, qelsSMS4DecryptCBC_CS2,
-                   qelsSMS4EncryptCBC_CS3, qelsSMS4DecryptCBC_CS3}},
-                 w);
+#define QEL_MODE_FNS(C)                                                                                        \
+    {qels##C##EncryptECB, qels##C##DecryptECB, qels##C##EncryptCBC, qels##C##DecryptCBC, qels##C##EncryptCFB,    \
+     qels##C##DecryptCFB, qels##C##EncryptOFB, qels##C##DecryptOFB, qels##C##EncryptCTR, qels##C##DecryptCTR,    \
+     {qels##C##EncryptCBC_CS1, qels##C##DecryptCBC_CS1, qels##C##EncryptCBC_CS2, qels##C##DecryptCBC_CS2,        \
+      qels##C##EncryptCBC_CS3, qels##C##DecryptCBC_CS3}}
+        addModes<QelsAESSpec>(modes, "AES", w.aes, QEL_MODE_FNS(AES), w);
+        addModes<QelsSMS4Spec>(modes, "SMS4", w.sms4, QEL_MODE_FNS(SMS4), w);
+#undef QEL_MODE_FNS
         const QelStatusCode under = qelStsUnderRunErr;
         /* INT_MAX is no multiple of the block or of the segment of 16 */
         add("len", modes.whole, 64, {lenErr, lenErr, lenErr, under, kLong});
@@ -1216,18 +1186,7 @@ TEST(SizeArguments, WordsOfEveryBitCount)
  * int lengths, the fixed hashes' declarations expanded. */
 std::set<std::pair<std::string, std::string>> declaredIntArguments()
 {
-    std::string text;
-    glob_t found;
-    EXPECT_EQ(glob(QEL_PUBLIC_HEADERS "/*.h", 0, nullptr, &found), 0);
-    for (size_t i = 0; i < found.gl_pathc; i++) {
-        std::ifstream in(found.gl_pathv[i]);
-        std::stringstream t;
-        t << in.rdbuf();
-        text += t.str();
-    }
-    globfree(&found);
-    for (size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at))
-        text.erase(at, text.find("*/", at) + 2 - at);
+    std::string text = qeltest::publicHeaders(QEL_PUBLIC_HEADERS);
     /* the fixed hashes: the macro's body once per algorithm */
     const std::string macro = "#define QEL_FIXED_HASH_API(ALG, CTX)";
     size_t at = text.find(macro);
