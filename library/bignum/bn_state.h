@@ -35,8 +35,8 @@ QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return s->size == 1 && s->numbe
 /* Bit length of the magnitude; 0 for zero. */
 QEL_INLINE int BN_BITS(const _cpBigNum* s) { return 32 * s->size - cpNLZ_BNU(s->number[s->size - 1]); }
 
-/* Words of a number of `bits` bits. */
-QEL_INLINE int cpWordsOf(int bits) { return (bits + 31) / 32; }
+/* Words of a number of `bits` bits, for every int (bits + 31 would overflow near INT_MAX). */
+QEL_INLINE int cpWordsOf(int bits) { return (int)(((int64_t)bits + 31) / 32); }
 /* The bits of the top word of a `bits`-bit number (bits >= 1): the mask that clears the others. */
 QEL_INLINE uint32_t cpTopWordMask(int bits) { return 0xFFFFFFFFu >> ((32 - bits % 32) % 32); }
 

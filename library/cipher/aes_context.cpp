@@ -26,9 +26,8 @@ QelStatusCode qelsAESInit(const uint8_t* pKey, int keyLen, QelsAESSpec* pCtx, in
     if (!cpAesKeyLengthOk(keyLen))
         return qelStsLengthErr;
     cpAesCtx* ctx = cpAesCtxAt(pCtx);
-    /* Compared as an offset so that a negative size cannot wrap the end address around. */
-    intptr_t offset = (intptr_t)((uintptr_t)ctx - (uintptr_t)pCtx);
-    if ((intptr_t)ctxSize < offset + (intptr_t)sizeof(cpAesCtx))
+    /* the record from its aligned start, counted from the caller's pointer */
+    if (!cpCallerBytesHold(ctxSize, (size_t)((uintptr_t)ctx - (uintptr_t)pCtx) + sizeof(cpAesCtx)))
         return qelStsMemAllocErr;
 
     memset(ctx, 0, sizeof(cpAesCtx));

@@ -200,8 +200,7 @@ QelStatusCode qelsAES_XTSInit(const uint8_t* pKey, int keyBits, int dataUnitBits
     if (!pCtx)
         return qelStsNullPtrErr;
     cpAesXtsCtx* ctx = cpAlignPtr<cpAesXtsCtx>(pCtx, 16);
-    const intptr_t offset = (intptr_t)((uintptr_t)ctx - (uintptr_t)pCtx);
-    if ((intptr_t)ctxSize < offset + (intptr_t)sizeof(cpAesXtsCtx))
+    if (!cpCallerBytesHold(ctxSize, (size_t)((uintptr_t)ctx - (uintptr_t)pCtx) + sizeof(cpAesXtsCtx)))
         return qelStsMemAllocErr;
 
     const int keyLen = keyBits / 16;

@@ -199,7 +199,7 @@ QelStatusCode start(const CcmFamily& f, const uint8_t* pNonce, int nonceLen, con
         int take = adLen < CCM_BLOCK - used ? adLen : CCM_BLOCK - used;
         memcpy(block + used, pAD, (size_t)take);
         macBlock(c, mac, block);
-        for (; take + CCM_BLOCK <= adLen; take += CCM_BLOCK)
+        for (; adLen - take >= CCM_BLOCK; take += CCM_BLOCK) /* take + 16 may pass INT_MAX */
             macBlock(c, mac, pAD + take);
         if (take < adLen) {
             memset(block, 0, CCM_BLOCK);

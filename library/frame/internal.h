@@ -31,6 +31,13 @@ QEL_INLINE const T* cpAlignPtr(const void* p, uintptr_t align)
     return (const T*)(((uintptr_t)p + (align - 1)) & ~(align - 1));
 }
 
+/* A byte count the caller gives for its buffer holds `need` bytes: it is not negative (a
+ * negative int cast to size_t would pass any comparison) and at least `need`. */
+QEL_INLINE bool cpCallerBytesHold(int callerBytes, size_t need)
+{
+    return callerBytes >= 0 && (size_t)callerBytes >= need;
+}
+
 extern "C" {
 
 /* The thread count that parallel paths read when they start. */

@@ -17,7 +17,7 @@ enum { PRNG_CONTEXT_BYTES = (int)sizeof(_cpPRNG) };
 
 static_assert(sizeof(_cpPRNG) == 176, "the generator's record is 176 bytes");
 
-static int seedWords(const _cpPRNG* g) { return (g->seedBits + 31) / 32; }
+static int seedWords(const _cpPRNG* g) { return cpWordsOf(g->seedBits); }
 
 /* The mask of the top seed word: the seed's bits at and above seedBits are zero. */
 static uint32_t topSeedMask(const _cpPRNG* g)
@@ -77,7 +77,7 @@ static void prngStep(_cpPRNG* g, uint32_t x[PRNG_BLOCK_WORDS])
  * masked), advancing the seed. No checks. Returns nBits. */
 static int cpPRNGen(uint32_t* pRand, int nBits, _cpPRNG* pCtx)
 {
-    int n = (nBits + 31) / 32;
+    int n = cpWordsOf(nBits);
     uint32_t x[PRNG_BLOCK_WORDS];
     while (n > 0) {
         prngStep(pCtx, x);
@@ -221,7 +221,7 @@ QelStatusCode qelsPRNGen_BN(_cpBigNum* pRand, int nBits, _cpPRNG* pCtx)
         return qelStsContextMatchErr;
     if (nBits <= 0 || nBits > 32 * r->room)
         return qelStsLengthErr;
-    const int n = (nBits + 31) / 32;
+    const int n = cpWordsOf(nBits);
     cpPRNGen(r->number, nBits, g);
     r->number[n - 1] &= cpTopWordMask(nBits);
     r->size = cpTrimLen_BNU(r->number, n);

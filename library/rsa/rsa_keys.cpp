@@ -35,7 +35,9 @@ static QelStatusCode checkFactors(int maxP, int maxQ)
 {
     if (maxP < 1 || maxQ < 1 || maxP < maxQ)
         return qelStsBadArgErr;
-    if (maxP + maxQ < RSA_MIN_BITS || maxP + maxQ > RSA_MAX_BITS)
+    /* the sum of two positive ints may not fit one */
+    const int64_t sum = (int64_t)maxP + maxQ;
+    if (sum < RSA_MIN_BITS || sum > RSA_MAX_BITS)
         return qelStsNotSupportedModeErr;
     return qelStsNoErr;
 }
@@ -153,7 +155,7 @@ QelStatusCode qelsRSA_InitPublicKey(int maxBitsN, int maxBitsE, _cpRSAPublicKeyC
     if (sts != qelStsNoErr)
         return sts;
     const RsaKeyLayout at = publicLayout(maxBitsN, maxBitsE);
-    if ((size_t)ctxSize < at.bytes)
+    if (!cpCallerBytesHold(ctxSize, at.bytes))
         return qelStsMemAllocErr;
     _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
     memset(key, 0, sizeof *key);
@@ -172,7 +174,7 @@ QelStatusCode qelsRSA_InitPrivateKeyType1(int maxBitsN, int maxBitsD, _cpRSAPriv
     if (sts != qelStsNoErr)
         return sts;
     const RsaKeyLayout at = type1Layout(maxBitsN);
-    if ((size_t)ctxSize < at.bytes)
+    if (!cpCallerBytesHold(ctxSize, at.bytes))
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);
@@ -191,7 +193,7 @@ QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCt
     if (sts != qelStsNoErr)
         return sts;
     const RsaKeyLayout at = type2Layout(maxP, maxQ);
-    if ((size_t)ctxSize < at.bytes)
+    if (!cpCallerBytesHold(ctxSize, at.bytes))
         return qelStsMemAllocErr;
     _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
     memset(key, 0, sizeof *key);

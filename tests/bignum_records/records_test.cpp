@@ -7,7 +7,6 @@
  * the export's order of checks writes before it tests that number, be left as a wrong id
  * leaves them), and the sanitizers watch every refused call. */
 #include <gtest/gtest.h>
-#include <glob.h>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -15,11 +14,11 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "dlp/dlp_fixture.h"
 #include "support/big_numbers.h"
+#include "support/public_headers.h"
 #include "support/seeded_prng.h"
 #include "qelcp.h"
 
@@ -491,18 +490,7 @@ struct Image {
  * big number of raw memory, qelsBigNumInit, aside). */
 std::set<std::string> exportsTakingBigNumbers()
 {
-    std::string headers;
-    glob_t found;
-    EXPECT_EQ(glob(QEL_PUBLIC_HEADERS "/*.h", 0, nullptr, &found), 0);
-    for (size_t i = 0; i < found.gl_pathc; i++) {
-        std::ifstream in(found.gl_pathv[i]);
-        std::stringstream text;
-        text << in.rdbuf();
-        headers += text.str();
-    }
-    globfree(&found);
-    for (size_t at = headers.find("/*"); at != std::string::npos; at = headers.find("/*", at))
-        headers.erase(at, headers.find("*/", at) + 2 - at);
+    const std::string headers = qeltest::publicHeaders(QEL_PUBLIC_HEADERS);
     std::set<std::string> names;
     std::ifstream list(QEL_EXPORTS_LIST);
     EXPECT_TRUE(list.good());
