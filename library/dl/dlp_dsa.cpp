@@ -69,7 +69,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
         return sts;
     const _cpBigNum* D = BN_STATE(pMsgDigest);
-    if (BN_NEGATIVE(D) || BN_IS_ZERO(D))
+    if (BN_NEGATIVE(D) || (dlpLen(D) == 1 && D->number[0] == 0))
         return qelStsMessageErr;
     if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr)
         return sts;
@@ -87,7 +87,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     /* 0 < x < R, read over R's words in fixed time */
     const uint32_t* R = eR->pModulus;
     uint32_t* xw = T1->buffer;
-    const bool xFits = x->size <= n;
+    const bool xFits = dlpLen(x) <= n;
     if (xFits)
         widen(xw, x, n);
     if (!xFits || BN_NEGATIVE(x) || !cpCtDeclassify32(~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n))) {
@@ -166,7 +166,7 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     /* 0 < r < R and 0 < s < R (public values) */
     const _cpBigNum* const sig[2] = {sigR, sigS};
     for (const _cpBigNum* v : sig) {
-        const int len = cpTrimLen_BNU(v->number, v->size);
+        const int len = dlpLen(v);
         if (BN_NEGATIVE(v) || (len == 1 && v->number[0] == 0) || cpCmp_BNU(v->number, len, R, rLen) >= 0) {
             *pResult = qelDLInvalidSignature;
             return qelStsNoErr;
