@@ -293,24 +293,27 @@ static bool imageConsistent(const uint8_t* src, const _cpDLP& img, const DlpLayo
     return isZero(x) && isZero(y);
 }
 
-QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
+/* Whether the image at src (4-aligned) is one cpUnpackDLPCtx accepts; its header and layout. */
+static bool checkImage(const uint8_t* src, _cpDLP* img, DlpLayout* at)
 {
-    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
-    _cpDLP img;
-    memcpy(&img, src, sizeof img);
+    memcpy(img, src, sizeof *img);
     /* The image comes from caller bytes: its sizes must be ones Init accepts, every offset the
-     * one those sizes give and every part agree with the rest, before anything is written. */
-    if (!headerValid(img))
-        return qelStsContextMatchErr;
-    const DlpLayout at = layoutOf(img.bitSizeP, img.bitSizeR);
-    if ((uintptr_t)img.pEngP0 != at.engP0 || (uintptr_t)img.pEngP1 != at.engP1 ||
-        (uintptr_t)img.pEngR != at.engR || (uintptr_t)img.pGenc != at.genc || (uintptr_t)img.pKeyX != at.keyX ||
-        (uintptr_t)img.pKeyY != at.keyY || (uintptr_t)img.pPrimeGen != at.prime ||
-        (uintptr_t)img.pBnList != at.list || (uintptr_t)img.pWinTable0 != (img.useWindow ? at.win0 : 0) ||
-        (uintptr_t)img.pWinTable1 != (img.useWindow ? at.win1 : 0) || !imageConsistent(src, img, at))
-        return qelStsContextMatchErr;
+     * one those sizes give and every part agree with the rest. */
+    if (!headerValid(*img))
+        return false;
+    *at = layoutOf(img->bitSizeP, img->bitSizeR);
+    return (uintptr_t)img->pEngP0 == at->engP0 && (uintptr_t)img->pEngP1 == at->engP1 &&
+           (uintptr_t)img->pEngR == at->engR && (uintptr_t)img->pGenc == at->genc &&
+           (uintptr_t)img->pKeyX == at->keyX && (uintptr_t)img->pKeyY == at->keyY &&
+           (uintptr_t)img->pPrimeGen == at->prime && (uintptr_t)img->pBnList == at->list &&
+           (uintptr_t)img->pWinTable0 == (img->useWindow ? at->win0 : 0) &&
+           (uintptr_t)img->pWinTable1 == (img->useWindow ? at->win1 : 0) && imageConsistent(src, *img, *at);
+}
 
-    /* Each part is rebuilt from its own bytes of the image, which may lie in place. */
+/* Rebuilds a context at ctx from an image checkImage accepted. Each part is rebuilt from its own
+ * bytes of the image, which may lie in place. */
+static void rebuild(const uint8_t* src, _cpDLP img, const DlpLayout& at, _cpDLP* ctx)
+{
     uint8_t* base = (uint8_t*)ctx;
     const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
     const gsModMethod* dl = gsModArithDLP();
@@ -326,6 +329,16 @@ QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
     placeParts(ctx, at);
     cpBigNumListInit(img.bitSizeP + 1, DLP_LIST, ctx->pBnList);
     ctx->id = DLP_ID;
+}
+
+QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
+{
+    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
+    _cpDLP img;
+    DlpLayout at;
+    if (!checkImage(src, &img, &at))
+        return qelStsContextMatchErr;
+    rebuild(src, img, at, ctx);
     return qelStsNoErr;
 }
 
@@ -333,13 +346,16 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
 {
     if (!pBuffer || !pCtx)
         return qelStsNullPtrErr;
+    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
     _cpDLP img;
-    memcpy(&img, cpAlignPtr<uint8_t>(pBuffer, 4), sizeof img);
-    if (!headerValid(img))
+    DlpLayout at;
+    if (!checkImage(src, &img, &at))
         return qelStsContextMatchErr;
-    if (overlapApart(pBuffer, pCtx, layoutOf(img.bitSizeP, img.bitSizeR).bytes))
+    /* Part by part, a context is rebuilt over the bytes it is read from only in place. */
+    if (overlapApart(pBuffer, pCtx, at.bytes))
         return qelStsBadArgErr;
-    return cpUnpackDLPCtx(pBuffer, DLP_STATE(pCtx));
+    rebuild(src, img, at, DLP_STATE(pCtx));
+    return qelStsNoErr;
 }
 
 /* ---- shared helpers ---- */

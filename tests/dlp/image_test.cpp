@@ -236,7 +236,7 @@ TEST(DlpImage, StoredKeysAreNormalised)
         ASSERT_EQ(setParams(a.ptr(), e.p, e.q, e.g), qelStsNoErr);
         BigNum k(8, e.k), K(40);
         c.spoil(k);
-        const std::string kValue = bntest::H(k.st()->number, dlpLen(k.st()));
+        const std::string kValue = bntest::H(k.st()->number, cpTrimLen_BNU(k.st()->number, k.st()->size));
         BigNum kNormal(8, kValue);
         ASSERT_EQ(qelsDLPPublicKey(kNormal.ptr(), K.ptr(), a.ptr()), qelStsNoErr);
         ASSERT_EQ(qelsDLPSetKeyPair(k.ptr(), K.ptr(), a.ptr()), qelStsNoErr);

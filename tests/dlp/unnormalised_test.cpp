@@ -56,49 +56,57 @@ const Case kCases[] = {
          const Fips186Example e;
          Dlp d(512, 160);
          auto P = num(e.p, wide, 20), R = num(e.q, wide, 7), G = num(e.g, wide, 20);
-         return st(qelsDLPSet(P->ptr(), R->ptr(), G->ptr(), d.ptr())) + stateOf(d);
+         const QelStatusCode sts = qelsDLPSet(P->ptr(), R->ptr(), G->ptr(), d.ptr());
+         return st(sts) + stateOf(d);
      }},
     {"SetDP", qelStsNoErr,
      [](bool wide) {
          const Fips186Example e;
          Dlp d(512, 160);
-         auto P = num(e.p, wide, 17), R = num(e.q, wide, 6), G = num(e.g, wide, 40);
-         return st(qelsDLPSetDP(P->ptr(), qelDLPPrimeP, d.ptr())) + st(qelsDLPSetDP(R->ptr(), qelDLPPrimeR, d.ptr())) +
-                st(qelsDLPSetDP(G->ptr(), qelDLPBaseG, d.ptr())) + stateOf(d);
+         auto P = num(e.p, wide, 19), R = num(e.q, wide, 7), G = num(e.g, wide, 40);
+         std::string out = st(qelsDLPSetDP(P->ptr(), qelDLPPrimeP, d.ptr()));
+         out += st(qelsDLPSetDP(R->ptr(), qelDLPPrimeR, d.ptr()));
+         out += st(qelsDLPSetDP(G->ptr(), qelDLPBaseG, d.ptr()));
+         return out + stateOf(d);
      }},
     {"SetKeyPair", qelStsNoErr,
      [](bool wide) {
          Example c;
          auto X = num(c.e.k, wide, 7), Y = num(c.e.y, wide, 20);
-         return st(qelsDLPSetKeyPair(X->ptr(), Y->ptr(), c.d.ptr())) + stateOf(c.d);
+         const QelStatusCode sts = qelsDLPSetKeyPair(X->ptr(), Y->ptr(), c.d.ptr());
+         return st(sts) + stateOf(c.d);
      }},
     {"PublicKey", qelStsNoErr,
      [](bool wide) {
          Example c;
          auto X = num(c.e.x, wide, 6);
          BigNum Y(40);
-         return st(qelsDLPPublicKey(X->ptr(), Y.ptr(), c.d.ptr())) + hexOf(Y) + stateOf(c.d);
+         const QelStatusCode sts = qelsDLPPublicKey(X->ptr(), Y.ptr(), c.d.ptr());
+         return st(sts) + hexOf(Y) + stateOf(c.d);
      }},
     {"SharedSecretDH", qelStsNoErr,
      [](bool wide) {
          Example c;
          auto X = num(c.e.x, wide, 8), Y = num(c.e.y, wide, 17);
          BigNum Z(40);
-         return st(qelsDLPSharedSecretDH(X->ptr(), Y->ptr(), Z.ptr(), c.d.ptr())) + hexOf(Z) + stateOf(c.d);
+         const QelStatusCode sts = qelsDLPSharedSecretDH(X->ptr(), Y->ptr(), Z.ptr(), c.d.ptr());
+         return st(sts) + hexOf(Z) + stateOf(c.d);
      }},
     {"SignDSA", qelStsNoErr,
      [](bool wide) {
          Example c;
          auto D = num(c.e.digest, wide, 9), x = num(c.e.x, wide, 6);
          BigNum r(8), s(8);
-         return st(qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr())) + hexOf(r) + "/" + hexOf(s);
+         const QelStatusCode sts = qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr());
+         return st(sts) + hexOf(r) + "/" + hexOf(s);
      }},
     {"SignDSA of a zero digest", qelStsMessageErr,
      [](bool wide) {
          Example c;
          auto D = num("0", wide, 3), x = num(c.e.x, false, 5);
          BigNum r(8), s(8);
-         return st(qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr())) + hexOf(r) + "/" + hexOf(s);
+         const QelStatusCode sts = qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr());
+         return st(sts) + hexOf(r) + "/" + hexOf(s);
      }},
     {"VerifyDSA", qelStsNoErr,
      [](bool wide) {
@@ -107,14 +115,16 @@ const Case kCases[] = {
          EXPECT_EQ(qelsDLPSetKeyPair(nullptr, Y.ptr(), c.d.ptr()), qelStsNoErr);
          auto D = num(c.e.digest, wide, 9), r = num(c.e.r, wide, 6), s = num(c.e.s, wide, 40);
          QelDLPResult v = (QelDLPResult)-1;
-         return st(qelsDLPVerifyDSA(D->ptr(), r->ptr(), s->ptr(), &v, c.d.ptr())) + std::to_string((int)v);
+         const QelStatusCode sts = qelsDLPVerifyDSA(D->ptr(), r->ptr(), s->ptr(), &v, c.d.ptr());
+         return st(sts) + std::to_string((int)v);
      }},
     {"ValidateKeyPair", qelStsNoErr,
      [](bool wide) {
          Example c;
          auto X = num(c.e.x, wide, 7), Y = num(c.e.y, wide, 18);
          QelDLPResult v = (QelDLPResult)-1;
-         return st(qelsDLPValidateKeyPair(X->ptr(), Y->ptr(), &v, c.d.ptr())) + std::to_string((int)v);
+         const QelStatusCode sts = qelsDLPValidateKeyPair(X->ptr(), Y->ptr(), &v, c.d.ptr());
+         return st(sts) + std::to_string((int)v);
      }},
     {"GenerateDSA from a seed", qelStsNoErr,
      [](bool wide) {
