@@ -188,7 +188,8 @@ QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
     const _cpDLP* ctx = DLP_STATE(pCtx);
     if (ctx->id != DLP_ID)
         return qelStsContextMatchErr;
-    /* Part by part, an image overwrites the bytes it was read from only in place. */
+    /* Each part is packed over its own bytes or apart from them: any other overlap would
+     * overwrite parts not yet read. */
     if (overlapApart(pCtx, pBuffer, layoutOf(ctx->bitSizeP, ctx->bitSizeR).bytes))
         return qelStsBadArgErr;
     cpPackDLPCtx(ctx, pBuffer);
@@ -243,7 +244,7 @@ static bool checkNumber(const uint8_t* src, int room, cpBigNumImage* v)
 
 static bool isZero(const cpBigNumImage& v) { return v.size == 1 && cpLoad32(v.number) == 0; }
 
-/* Whether a positive a (aLen words, normalised) < m (mLen words, its top word not zero). */
+/* Whether a is positive and below m (mLen words, its top word not zero). */
 static bool positiveBelow(const cpBigNumImage& a, const uint32_t* m, int mLen)
 {
     return a.sign == qelBigNumPositive && cpCmp_BNU((const uint32_t*)a.number, a.size, m, mLen) < 0;
@@ -351,7 +352,8 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
     DlpLayout at;
     if (!checkImage(src, &img, &at))
         return qelStsContextMatchErr;
-    /* Part by part, a context is rebuilt over the bytes it is read from only in place. */
+    /* Each part is rebuilt over its own bytes or apart from them: any other overlap would
+     * overwrite parts not yet read. */
     if (overlapApart(pBuffer, pCtx, at.bytes))
         return qelStsBadArgErr;
     rebuild(src, img, at, DLP_STATE(pCtx));

@@ -78,9 +78,11 @@ QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubK
         cpCtWipe(K->number, 4 * (size_t)(K->room + 1));
         memcpy(K->number, X->number, 4 * (size_t)xLen);
         K->size = xLen;
-        /* stored as the library stores numbers: a zero positive, any sign but the negative one
-         * (which every call reads as positive) positive; by mask, as the value is secret */
-        const uint32_t negative = cpCtMaskEqInt((int)X->sign, (int)qelBigNumNegative) & ~cpCtIsZeroWords(K->number, xLen);
+        /* Stored as the library stores numbers: a zero, and a sign field of any value but the
+         * negative one (every call reads such a field as positive), positive. By mask: the
+         * value is secret. */
+        const uint32_t zero = cpCtIsZeroWords(K->number, xLen);
+        const uint32_t negative = cpCtMaskEqInt((int)X->sign, (int)qelBigNumNegative) & ~zero;
         K->sign = (QelsBigNumSGN)cpCtSelect32(negative, (uint32_t)qelBigNumNegative, (uint32_t)qelBigNumPositive);
     }
     if (Y) {

@@ -4,7 +4,6 @@
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
 #include "frame/constant_time_words.h"
-#include "frame/bytes.h"
 
 int gsModEngineLayoutSize(int modBits, int peLen, int poolLen, int extra)
 {
@@ -90,7 +89,7 @@ QelStatusCode gsModEngineSetModulus(gsModEngine* e, const uint32_t* pModulus)
         return qelStsLengthErr;
     memcpy(e->pModulus, pModulus, 4 * (size_t)n);
     e->montFactor = gsMontFactor(pModulus[0]);
-    montConstants(e->pMontR, e->pModulus, n); /* R^2 follows R, and the extra numbers or the pool R^2 */
+    montConstants(e->pMontR, e->pModulus, n); /* the layout puts R^2 after R, then the extra numbers or the pool */
     return qelStsNoErr;
 }
 
@@ -245,11 +244,11 @@ QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int layoutBits, int max
     memcpy(&img, pSrc, sizeof img);
     const uint32_t* m = (const uint32_t*)(pSrc + sizeof img);
     /* An engine never set (montFactor 0) is the layout for layoutBits bits; a set one is laid
-     * out for its modulus's bit size, at most maxModBits and what a big number holds (the
-     * constants are recomputed below over that many words). */
+     * out for its modulus's bit size, at most maxModBits and what a big number holds (its
+     * constants are recomputed below, on the stack). */
     const bool set = img.montFactor != 0;
     const int bits = set ? img.modBitLen : layoutBits;
-    if (bits < 1 || bits > 32 * BN_MAXLEN || (set && bits > maxModBits))
+    if (bits < 1 || (set && (bits > maxModBits || bits > 32 * BN_MAXLEN)))
         return qelStsContextMatchErr;
     gsModEngine expected = imageHeaderOf(bits, poolLen, method);
     expected.montFactor = img.montFactor;

@@ -159,7 +159,7 @@ int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst);
  * - never set: the layout for layoutBits bits, its numbers zero (rebuilt as that layout), or
  * - set with an odd modulus of at most maxModBits bits (and at most a big number's 512 words):
  *   the bit size the modulus's own, montFactor, R mod m and R^2 mod m those of the modulus
- *   (R^2 is recomputed, a few long divisions' work).
+ *   (recomputed: two long divisions).
  * Any other image gives qelStsContextMatchErr and nothing is written. */
 QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int layoutBits, int maxModBits, int poolLen,
                                    const gsModMethod* method);
