@@ -17,17 +17,17 @@ static int modulusMinusOne(uint32_t* r, const gsModEngine* e)
     return cpTrimLen_BNU(r, e->modLen);
 }
 
-/* All ones when 1 < x < hi for a secret x of at most n words (n words of hi): the words of x
- * zero-extended into work (n words), compared in fixed time. A negative x is out of range. */
+/* All ones when 1 < x < hi for a secret x (n words of hi): the words of x zero-extended into
+ * work (n words), compared in fixed time, and any words its size counts above them zero. A
+ * negative x is out of range. */
 static uint32_t secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_t* work)
 {
-    const int len = dlpLen(x);
-    if (len > n)
-        return 0; /* longer than hi means larger */
+    const int len = x->size < n ? x->size : n;
     memcpy(work, x->number, 4 * (size_t)len);
     memset(work + len, 0, 4 * (size_t)(n - len));
     const uint32_t belowTwo = cpCtIsZeroWords(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
-    const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
+    const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & dlpZeroFrom(x, n) &
+                        ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
     cpCtWipe(work, 4 * (size_t)n);
     return ok;
 }
@@ -64,7 +64,9 @@ QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubK
     /* Both keys are checked before either is stored. */
     if (X && !BN_VALID(X))
         return qelStsContextMatchErr;
-    const int xLen = X ? dlpLen(X) : 0;
+    /* X's length without the zero words its size may count above its value: the size its
+     * normalised record shows, public as that is (found in fixed time). */
+    const int xLen = X ? (int)cpCtDeclassify32((uint32_t)cpCtTrimLen(X->number, X->size)) : 0;
     if (X && xLen > ctx->pKeyX->room)
         return qelStsRangeErr;
     if (Y && !BN_VALID(Y))

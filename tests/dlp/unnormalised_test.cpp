@@ -42,6 +42,16 @@ public:
     Dlp d{512, 160};
 };
 
+/* DSA signing of the digest (its size widened to `words`) with x (widened to 6). */
+std::string sign(bool wide, const std::string& digest, int words)
+{
+    Example c;
+    auto D = num(digest, wide, words), x = num(c.e.x, wide, 6);
+    BigNum r(8), s(8);
+    const QelStatusCode sts = qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr());
+    return st(sts) + hexOf(r) + "/" + hexOf(s);
+}
+
 /* Each case runs a call with normalised numbers (false) or with widened ones (true) and says
  * what came out. P and G have 16 words, R, X, k and the digest 5 (the context's R 5 too). */
 struct Case {
@@ -92,22 +102,8 @@ const Case kCases[] = {
          const QelStatusCode sts = qelsDLPSharedSecretDH(X->ptr(), Y->ptr(), Z.ptr(), c.d.ptr());
          return st(sts) + hexOf(Z) + stateOf(c.d);
      }},
-    {"SignDSA", qelStsNoErr,
-     [](bool wide) {
-         Example c;
-         auto D = num(c.e.digest, wide, 9), x = num(c.e.x, wide, 6);
-         BigNum r(8), s(8);
-         const QelStatusCode sts = qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr());
-         return st(sts) + hexOf(r) + "/" + hexOf(s);
-     }},
-    {"SignDSA of a zero digest", qelStsMessageErr,
-     [](bool wide) {
-         Example c;
-         auto D = num("0", wide, 3), x = num(c.e.x, false, 5);
-         BigNum r(8), s(8);
-         const QelStatusCode sts = qelsDLPSignDSA(D->ptr(), x->ptr(), r.ptr(), s.ptr(), c.d.ptr());
-         return st(sts) + hexOf(r) + "/" + hexOf(s);
-     }},
+    {"SignDSA", qelStsNoErr, [](bool wide) { return sign(wide, Fips186Example().digest, 9); }},
+    {"SignDSA of a zero digest", qelStsMessageErr, [](bool wide) { return sign(wide, "0", 3); }},
     {"VerifyDSA", qelStsNoErr,
      [](bool wide) {
          Example c;
