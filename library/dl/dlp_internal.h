@@ -1,13 +1,14 @@
 /* The DL context's record and the helpers its operations share.
  *
- * Layout from the caller's pointer rounded up to 4 (B): the header, the engines over P (two) and
- * over R, the big numbers G (Montgomery form of engine P0), X (plain) and Y (Montgomery form),
- * the prime context, each part starting after the full size of the one before (the size its own
- * GetSize reports, alignment slack included) rounded up to 4; a reserved area of 16 nsP + 63
- * bytes from the prime context's end, its address that end rounded up to 64; the list of 8
- * scratch big numbers of bitSizeP + 1 bits and the two window tables, each with 63 bytes of
- * slack: the constant-time exponentiation rounds table 0's address up to 64 inside it, the
- * plain one of DSA verification reads both tables at their addresses as they are. */
+ * Layout from the caller's pointer rounded up to 4 (B), each part starting after the full size
+ * of the one before (the size its own GetSize reports, alignment slack included) rounded up to
+ * 4: the header, the engines over P (two) and over R, the big numbers G (Montgomery form of
+ * engine P0), X (plain) and Y (Montgomery form), the prime context, a reserved area of
+ * 16 nsP + 63 bytes (counted from the prime context's end, its address that end rounded up to
+ * 64), the list of 8 scratch big numbers of bitSizeP + 1 bits and the two window tables, each
+ * with 63 bytes of slack: the constant-time exponentiation rounds table 0's address up to 64
+ * inside it, the plain one of DSA verification reads both tables at their addresses as they
+ * are. */
 #ifndef QEL_DL_INTERNAL_H
 #define QEL_DL_INTERNAL_H
 
@@ -108,9 +109,9 @@ void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNum
  * secret (a private key, k, a shared secret) leaves holding values derived from it. */
 void dlpWipeScratch(const _cpDLP* ctx);
 
-/* X and Y of the stored pair become 0 (positive, every word of their room zero), and so does G:
- * each goes whenever its flag goes or its parameters change, so that a context holds no value
- * that no flag claims. */
+/* X and Y of the stored pair become 0 (positive, every word of the room zero); G the same with
+ * dlpClearG. The pair goes whenever parameters are set or generated, G whenever its flag goes:
+ * a context holds no value that its flags do not claim. */
 void dlpClearKeyPair(_cpDLP* ctx);
 void dlpClearG(_cpDLP* ctx);
 /* G = the Montgomery form gm (modLen words of engine P0; may be G's own words): the words above
