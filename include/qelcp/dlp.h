@@ -64,17 +64,23 @@ typedef enum {
 QelStatusCode qelsDLPGetSize(int bitSizeP, int bitSizeR, int* pSize);
 QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx);
 /* A position-independent image of the context. Neither call is told a length: Pack's pBuffer
- * must hold qelsDLPGetSize bytes for the context's bit sizes and either not overlap the context
- * or be the context's own pointer (that memory then holds the image, which is no context until
- * it is unpacked again); Unpack reads a whole image and its pCtx must hold qelsDLPGetSize bytes
- * for the image's bit sizes (it may be the image's own memory). Unpack rebuilds a working
- * context, at any address; an image that is not one this library wrote, or whose parts
- * disagree with each other, gives qelStsContextMatchErr and nothing is written. */
+ * must hold qelsDLPGetSize bytes for the context's bit sizes, Unpack reads a whole image and its
+ * pCtx must hold qelsDLPGetSize bytes for the image's bit sizes. The two buffers either do not
+ * overlap or are the same pointer (up to the rounding to a multiple of 4): the context then
+ * becomes its image, or the image a context again; buffers that overlap otherwise give
+ * qelStsBadArgErr and nothing is written. An image starts with the word 0x49444C50 ("PLDI" in
+ * memory), not the context's id: every call but Unpack refuses it with qelStsContextMatchErr,
+ * memory packed in place included. Unpack rebuilds a working context, at any address, from an
+ * image that this library's calls could have made (its Montgomery constants are checked against
+ * its moduli, every number and size against the context's rules); any other image gives
+ * qelStsContextMatchErr and nothing is written. An unpacked context behaves as the one it was
+ * packed from. */
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer);
 QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx);
 
 /* P odd of at most bitSizeP bits' words, R odd of at most bitSizeR bits, G of at most P's
- * words. Setting parameters clears the stored key pair; setting P clears G too. */
+ * words (a number's zero words above its value do not count). Setting parameters clears the
+ * stored key pair; setting P clears G too. */
 QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx);
 QelStatusCode qelsDLPGet(_cpBigNum* pP, _cpBigNum* pR, _cpBigNum* pG, const _cpDLP* pCtx);
 QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCtx);
@@ -103,7 +109,10 @@ QelStatusCode qelsDLPValidateDH(int nTrials, QelDLPResult* pResult, _cpDLP* pCtx
 
 /* Keys: 1 < X < R - 1, Y = G^X mod P. GenKeyPair draws X through rndFunc (up to 1000 draws,
  * then qelStsInsufficientEntropy; a failing callback's status is returned). SetKeyPair stores
- * either key or both (null skips one). */
+ * either key or both (null skips one), normalised: the private key takes at most bitSizeR bits'
+ * words once the zero words its size may count above its value are dropped (else
+ * qelStsRangeErr), and is stored without them, a zero as positive and a sign field other than
+ * qelBigNumNegative as positive. */
 QelStatusCode qelsDLPGenKeyPair(_cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx, QelRandomBitsFunc rndFunc,
                                 void* pRndParam);
 QelStatusCode qelsDLPPublicKey(const _cpBigNum* pPrvKey, _cpBigNum* pPubKey, _cpDLP* pCtx);

@@ -141,21 +141,6 @@ QelStatusCode qelsDLPInit(int bitSizeP, int bitSizeR, _cpDLP* pCtx)
 
 /* ---- packed images ---- */
 
-static void packEngine(const gsModEngine* e, uint8_t* dst)
-{
-    /* An engine that never had a modulus is its bare header (montFactor 0), its addresses left
-     * out so that the image does not depend on where the context lies. */
-    if (e->montFactor == 0) {
-        gsModEngine hdr = *e;
-        hdr.pParent = NULL;
-        hdr.method = NULL;
-        hdr.pModulus = hdr.pMontR = hdr.pMontR2 = hdr.pPool = NULL;
-        hdr.pHalfModulus = hdr.pQnr = NULL;
-        memcpy(dst, &hdr, sizeof hdr);
-    } else
-        gsPackModEngineCtx(e, dst);
-}
-
 void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
 {
     uint8_t* dst = cpAlignPtr<uint8_t>(pBuffer, 4);
@@ -164,6 +149,7 @@ void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
     const _cpDLP parts = *ctx;
     const DlpLayout at = layoutOf(parts.bitSizeP, parts.bitSizeR);
     _cpDLP img = parts;
+    img.id = DLP_IMAGE_ID;
     img.pEngP0 = (gsModEngine*)(uintptr_t)at.engP0;
     img.pEngP1 = (gsModEngine*)(uintptr_t)at.engP1;
     img.pEngR = (gsModEngine*)(uintptr_t)at.engR;
@@ -176,13 +162,23 @@ void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer)
     img.pWinTable0 = (uint32_t*)(uintptr_t)(parts.useWindow ? at.win0 : 0);
     img.pWinTable1 = (uint32_t*)(uintptr_t)(parts.useWindow ? at.win1 : 0);
     memcpy(dst, &img, sizeof img);
-    packEngine(parts.pEngP0, dst + at.engP0);
-    packEngine(parts.pEngP1, dst + at.engP1);
-    packEngine(parts.pEngR, dst + at.engR);
+    gsPackModEngineCtx(parts.pEngP0, dst + at.engP0);
+    gsPackModEngineCtx(parts.pEngP1, dst + at.engP1);
+    gsPackModEngineCtx(parts.pEngR, dst + at.engR);
     cpPackBigNumCtx(parts.pGenc, dst + at.genc);
     cpPackBigNumCtx(parts.pKeyX, dst + at.keyX);
     cpPackBigNumCtx(parts.pKeyY, dst + at.keyY);
     cpPackPrimeCtx(parts.pPrimeGen, dst + at.prime);
+}
+
+/* Whether two caller buffers of `bytes` bytes share memory other than as one record: the same
+ * pointer, up to the rounding to 4 that both get. */
+static bool overlapApart(const void* a, const void* b, size_t bytes)
+{
+    if (cpAlignPtr<uint8_t>(a, 4) == cpAlignPtr<uint8_t>(b, 4))
+        return false;
+    const uintptr_t x = (uintptr_t)a, y = (uintptr_t)b;
+    return (x < y ? y - x : x - y) < bytes;
 }
 
 QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
@@ -192,8 +188,20 @@ QelStatusCode qelsDLPPack(const _cpDLP* pCtx, uint8_t* pBuffer)
     const _cpDLP* ctx = DLP_STATE(pCtx);
     if (ctx->id != DLP_ID)
         return qelStsContextMatchErr;
+    /* Each part is packed over its own bytes or apart from them: any other overlap would
+     * overwrite parts not yet read. */
+    if (overlapApart(pCtx, pBuffer, layoutOf(ctx->bitSizeP, ctx->bitSizeR).bytes))
+        return qelStsBadArgErr;
     cpPackDLPCtx(ctx, pBuffer);
     return qelStsNoErr;
+}
+
+/* An image's header as Pack writes it: the image id, sizes Init accepts, the window flag they
+ * give. */
+static bool headerValid(const _cpDLP& img)
+{
+    return img.id == DLP_IMAGE_ID && sizesValid(img.bitSizeP, img.bitSizeR) &&
+           img.useWindow == (cpMontExp_WinSize(img.bitSizeR) > 1);
 }
 
 namespace {
@@ -202,40 +210,45 @@ namespace {
 typedef struct {
     bool set;
     int modLen;
-    const uint8_t* modulus;
+    const uint32_t* modulus;
 } EngineImage;
 
 }  // namespace
 
-/* The engine image at src: one with a modulus of at most maxBits bits and the DL methods, or
- * the bare header packEngine writes for the engine Init lays out for `bits` bits. */
+/* The engine image at src: laid out for `bits` bits with the DL methods, bare or set with a
+ * modulus of at most maxBits bits and its own constants (gsCheckModEngineImage). */
 static bool checkEngine(const uint8_t* src, int bits, int maxBits, EngineImage* v)
 {
+    if (gsCheckModEngineImage(src, bits, maxBits, DLP_POOL, gsModArithDLP()) != qelStsNoErr)
+        return false;
     gsModEngine hdr;
     memcpy(&hdr, src, sizeof hdr);
     v->set = hdr.montFactor != 0;
     v->modLen = hdr.modLen;
-    v->modulus = src + sizeof hdr;
-    if (v->set)
-        return gsCheckModEngineImage(src, maxBits, DLP_POOL, gsModArithDLP()) == qelStsNoErr;
-    gsModEngine bare;
-    memset(&bare, 0, sizeof bare);
-    bare.extDegree = 1;
-    bare.modBitLen = bits;
-    bare.modLen = bare.peLen = cpWordsOf(bits);
-    bare.poolLen = DLP_POOL;
-    return memcmp(&hdr, &bare, sizeof hdr) == 0;
+    v->modulus = (const uint32_t*)(src + sizeof hdr);
+    return true;
 }
 
-/* Whether a (aLen words) < m (mLen words), both inside the image, at 4-byte boundaries. */
-static bool imageLess(const uint8_t* a, int aLen, const uint8_t* m, int mLen)
+/* A big number's image as this context's code leaves its numbers: the shape cpCheckBigNumImage
+ * accepts, zero positive, zero words above the size and the scratch words zero (Pack writes
+ * them so; they follow the room + 1 words of the number). */
+static bool checkNumber(const uint8_t* src, int room, cpBigNumImage* v)
 {
-    const uint32_t* x = (const uint32_t*)a;
-    const uint32_t* y = (const uint32_t*)m;
-    return cpCmp_BNU(x, cpTrimLen_BNU(x, aLen), y, cpTrimLen_BNU(y, mLen)) < 0;
+    if (cpCheckBigNumImage(src, room, v) != qelStsNoErr)
+        return false;
+    const uint32_t* w = (const uint32_t*)v->number;
+    const bool zero = v->size == 1 && w[0] == 0;
+    return (!zero || v->sign == qelBigNumPositive) && gsIsZeroWords(w + v->size, room - v->size) &&
+           gsIsZeroWords(w + room + 1, room);
 }
 
 static bool isZero(const cpBigNumImage& v) { return v.size == 1 && cpLoad32(v.number) == 0; }
+
+/* Whether a is positive and below m (mLen words, its top word not zero). */
+static bool positiveBelow(const cpBigNumImage& a, const uint32_t* m, int mLen)
+{
+    return a.sign == qelBigNumPositive && cpCmp_BNU((const uint32_t*)a.number, a.size, m, mLen) < 0;
+}
 
 /* Whether an image's parts agree with its header and with each other, as every context this
  * library makes has them (pScratch aside, an image is its layout's for its sizes). */
@@ -247,9 +260,12 @@ static bool imageConsistent(const uint8_t* src, const _cpDLP& img, const DlpLayo
     const uintptr_t scratch = (uintptr_t)img.pScratch;
     if (scratch < at.scratch || scratch > at.scratch + 63 || scratch % 4 != 0)
         return false;
+    /* The prime context serves the tests of generation and validation, which set its engine
+     * and temporaries but never its number. */
     _cpPrime primeHdr;
     memcpy(&primeHdr, src + at.prime, sizeof primeHdr);
-    if (primeHdr.maxBits != img.bitSizeP || cpCheckPrimeImage(src + at.prime) != qelStsNoErr)
+    if (primeHdr.maxBits != img.bitSizeP || cpCheckPrimeImage(src + at.prime) != qelStsNoErr ||
+        !gsIsZeroWords((const uint32_t*)(src + at.prime + (uintptr_t)primeHdr.pPrime), nsP))
         return false;
 
     /* P is limited in words (R in bits); both P engines hold the same P. */
@@ -257,7 +273,7 @@ static bool imageConsistent(const uint8_t* src, const _cpDLP& img, const DlpLayo
     if (!checkEngine(src + at.engP0, img.bitSizeP, 32 * nsP, &p) ||
         !checkEngine(src + at.engP1, img.bitSizeP, 32 * nsP, &p1) ||
         !checkEngine(src + at.engR, img.bitSizeR, img.bitSizeR, &r) ||
-        memcmp(src + at.engP0, src + at.engP1, sizeof(gsModEngine) + (p.set ? 12 * (size_t)p.modLen : 0)) != 0)
+        memcmp(src + at.engP0, src + at.engP1, sizeof(gsModEngine) + 12 * (size_t)p.modLen) != 0)
         return false;
     /* A flag claims a parameter whose engine has it; G is encoded with P. */
     const uint32_t f = img.flags;
@@ -266,54 +282,45 @@ static bool imageConsistent(const uint8_t* src, const _cpDLP& img, const DlpLayo
         return false;
 
     cpBigNumImage g, x, y;
-    if (cpCheckBigNumImage(src + at.genc, nsP, &g) != qelStsNoErr ||
-        cpCheckBigNumImage(src + at.keyX, nsR, &x) != qelStsNoErr ||
-        cpCheckBigNumImage(src + at.keyY, nsP, &y) != qelStsNoErr)
+    if (!checkNumber(src + at.genc, nsP, &g) || !checkNumber(src + at.keyX, nsR, &x) ||
+        !checkNumber(src + at.keyY, nsP, &y))
         return false;
-    /* G and Y are Montgomery forms of P0, positive and below P; the key pair is stored only in
-     * a complete context (setting or generating parameters clears it). */
-    if ((f & qelDLPBaseG) && (g.sign != qelBigNumPositive || !imageLess(g.number, g.size, p.modulus, p.modLen)))
+    /* G and Y are Montgomery forms of P0, below P; G goes with its flag. The key pair is
+     * stored only in a complete context (setting or generating parameters clears it). */
+    if ((f & qelDLPBaseG) ? !positiveBelow(g, p.modulus, p.modLen) : !isZero(g))
         return false;
     if (f == DLP_COMPLETE)
-        return y.sign == qelBigNumPositive && imageLess(y.number, y.size, p.modulus, p.modLen);
-    return x.sign == qelBigNumPositive && isZero(x) && y.sign == qelBigNumPositive && isZero(y);
+        return positiveBelow(y, p.modulus, p.modLen);
+    return isZero(x) && isZero(y);
 }
 
-/* Rebuilds an engine whose image checkEngine accepted. */
-static void unpackEngine(const uint8_t* src, gsModEngine* e, int bits, int maxBits)
+/* Whether the image at src (4-aligned) is one cpUnpackDLPCtx accepts; its header and layout. */
+static bool checkImage(const uint8_t* src, _cpDLP* img, DlpLayout* at)
 {
-    gsModEngine hdr;
-    memcpy(&hdr, src, sizeof hdr);
-    if (hdr.montFactor != 0)
-        gsUnpackModEngineCtx(src, e, maxBits, DLP_POOL);
-    else
-        layEngine(e, bits);
-}
-
-QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
-{
-    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
-    _cpDLP img;
-    memcpy(&img, src, sizeof img);
+    memcpy(img, src, sizeof *img);
     /* The image comes from caller bytes: its sizes must be ones Init accepts, every offset the
-     * one those sizes give and every part agree with the rest, before anything is written. */
-    if (img.id != DLP_ID || !sizesValid(img.bitSizeP, img.bitSizeR) ||
-        img.useWindow != (cpMontExp_WinSize(img.bitSizeR) > 1))
-        return qelStsContextMatchErr;
-    const DlpLayout at = layoutOf(img.bitSizeP, img.bitSizeR);
-    if ((uintptr_t)img.pEngP0 != at.engP0 || (uintptr_t)img.pEngP1 != at.engP1 ||
-        (uintptr_t)img.pEngR != at.engR || (uintptr_t)img.pGenc != at.genc || (uintptr_t)img.pKeyX != at.keyX ||
-        (uintptr_t)img.pKeyY != at.keyY || (uintptr_t)img.pPrimeGen != at.prime ||
-        (uintptr_t)img.pBnList != at.list || (uintptr_t)img.pWinTable0 != (img.useWindow ? at.win0 : 0) ||
-        (uintptr_t)img.pWinTable1 != (img.useWindow ? at.win1 : 0) || !imageConsistent(src, img, at))
-        return qelStsContextMatchErr;
+     * one those sizes give and every part agree with the rest. */
+    if (!headerValid(*img))
+        return false;
+    *at = layoutOf(img->bitSizeP, img->bitSizeR);
+    return (uintptr_t)img->pEngP0 == at->engP0 && (uintptr_t)img->pEngP1 == at->engP1 &&
+           (uintptr_t)img->pEngR == at->engR && (uintptr_t)img->pGenc == at->genc &&
+           (uintptr_t)img->pKeyX == at->keyX && (uintptr_t)img->pKeyY == at->keyY &&
+           (uintptr_t)img->pPrimeGen == at->prime && (uintptr_t)img->pBnList == at->list &&
+           (uintptr_t)img->pWinTable0 == (img->useWindow ? at->win0 : 0) &&
+           (uintptr_t)img->pWinTable1 == (img->useWindow ? at->win1 : 0) && imageConsistent(src, *img, *at);
+}
 
-    /* Each part is rebuilt from its own bytes of the image, which may lie in place. */
+/* Rebuilds a context at ctx from an image checkImage accepted. Each part is rebuilt from its own
+ * bytes of the image, which may lie in place. */
+static void rebuild(const uint8_t* src, _cpDLP img, const DlpLayout& at, _cpDLP* ctx)
+{
     uint8_t* base = (uint8_t*)ctx;
     const int nsP = cpWordsOf(img.bitSizeP), nsR = cpWordsOf(img.bitSizeR);
-    unpackEngine(src + at.engP0, (gsModEngine*)(base + at.engP0), img.bitSizeP, 32 * nsP);
-    unpackEngine(src + at.engP1, (gsModEngine*)(base + at.engP1), img.bitSizeP, 32 * nsP);
-    unpackEngine(src + at.engR, (gsModEngine*)(base + at.engR), img.bitSizeR, img.bitSizeR);
+    const gsModMethod* dl = gsModArithDLP();
+    gsUnpackModEngineCtx(src + at.engP0, (gsModEngine*)(base + at.engP0), img.bitSizeP, 32 * nsP, DLP_POOL, dl);
+    gsUnpackModEngineCtx(src + at.engP1, (gsModEngine*)(base + at.engP1), img.bitSizeP, 32 * nsP, DLP_POOL, dl);
+    gsUnpackModEngineCtx(src + at.engR, (gsModEngine*)(base + at.engR), img.bitSizeR, img.bitSizeR, DLP_POOL, dl);
     cpUnpackBigNumCtx(src + at.genc, (_cpBigNum*)(base + at.genc), nsP);
     cpUnpackBigNumCtx(src + at.keyX, (_cpBigNum*)(base + at.keyX), nsR);
     cpUnpackBigNumCtx(src + at.keyY, (_cpBigNum*)(base + at.keyY), nsP);
@@ -323,6 +330,16 @@ QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
     placeParts(ctx, at);
     cpBigNumListInit(img.bitSizeP + 1, DLP_LIST, ctx->pBnList);
     ctx->id = DLP_ID;
+}
+
+QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx)
+{
+    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
+    _cpDLP img;
+    DlpLayout at;
+    if (!checkImage(src, &img, &at))
+        return qelStsContextMatchErr;
+    rebuild(src, img, at, ctx);
     return qelStsNoErr;
 }
 
@@ -330,7 +347,17 @@ QelStatusCode qelsDLPUnpack(const uint8_t* pBuffer, _cpDLP* pCtx)
 {
     if (!pBuffer || !pCtx)
         return qelStsNullPtrErr;
-    return cpUnpackDLPCtx(pBuffer, DLP_STATE(pCtx));
+    const uint8_t* src = cpAlignPtr<uint8_t>(pBuffer, 4);
+    _cpDLP img;
+    DlpLayout at;
+    if (!checkImage(src, &img, &at))
+        return qelStsContextMatchErr;
+    /* Each part is rebuilt over its own bytes or apart from them: any other overlap would
+     * overwrite parts not yet read. */
+    if (overlapApart(pBuffer, pCtx, at.bytes))
+        return qelStsBadArgErr;
+    rebuild(src, img, at, DLP_STATE(pCtx));
+    return qelStsNoErr;
 }
 
 /* ---- shared helpers ---- */
@@ -380,14 +407,30 @@ void dlpWipeScratch(const _cpDLP* ctx)
         cpCtWipe(e->pPool, 4 * (size_t)e->poolLen * (size_t)e->peLen);
 }
 
+/* bn = 0: positive, size 1, every word of its room and the extra one zero. */
+static void clearNumber(_cpBigNum* bn)
+{
+    cpCtWipe(bn->number, 4 * (size_t)(bn->room + 1));
+    bn->size = 1;
+    bn->sign = qelBigNumPositive;
+}
+
 void dlpClearKeyPair(_cpDLP* ctx)
 {
-    _cpBigNum* keys[2] = {ctx->pKeyX, ctx->pKeyY};
-    for (_cpBigNum* k : keys) {
-        cpCtWipe(k->number, 4 * (size_t)(k->room + 1));
-        k->size = 1;
-        k->sign = qelBigNumPositive;
-    }
+    clearNumber(ctx->pKeyX);
+    clearNumber(ctx->pKeyY);
+}
+
+void dlpClearG(_cpDLP* ctx) { clearNumber(ctx->pGenc); }
+
+void dlpSetG(_cpDLP* ctx, const uint32_t* gm)
+{
+    _cpBigNum* G = ctx->pGenc;
+    const int n = ctx->pEngP0->modLen;
+    memmove(G->number, gm, 4 * (size_t)n);
+    memset(G->number + n, 0, 4 * (size_t)(G->room + 1 - n));
+    G->size = cpTrimLen_BNU(G->number, n);
+    G->sign = qelBigNumPositive;
 }
 
 QelStatusCode dlpSetEnginesP(_cpDLP* ctx, const uint32_t* p, int bits)
@@ -404,27 +447,22 @@ QelStatusCode dlpSetEngineR(_cpDLP* ctx, const uint32_t* r, int bits)
 }
 
 /* Stores G (gLen words, at most P's modLen) in Montgomery form. */
-static void dlpStoreG(_cpDLP* ctx, const uint32_t* g, int gLen)
+static void storeG(_cpDLP* ctx, const uint32_t* g, int gLen)
 {
-    _cpBigNum* G = ctx->pGenc;
-    dlpEncodeP(G->number, g, gLen, ctx);
-    G->size = cpTrimLen_BNU(G->number, ctx->pEngP0->modLen);
-    G->sign = qelBigNumPositive;
+    dlpEncodeP(ctx->pGenc->number, g, gLen, ctx);
+    dlpSetG(ctx, ctx->pGenc->number);
 }
 
 /* ---- domain parameters ---- */
 
-/* A big number's length in words without its zero top words (at least 1). */
-static int lenOf(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
-
 static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)
 {
-    return lenOf(P) > DLP_NSP(ctx) ? qelStsRangeErr : qelStsNoErr;
+    return dlpLen(P) > DLP_NSP(ctx) ? qelStsRangeErr : qelStsNoErr;
 }
 /* R is read by windowed exponentiations whose tables are sized for bitSizeR bits. */
 static QelStatusCode checkSetR(const _cpDLP* ctx, const _cpBigNum* R)
 {
-    return BN_BITS(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
+    return dlpBits(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
 }
 
 QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx)
@@ -441,21 +479,22 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
     const _cpBigNum* G = BN_STATE(pG);
     if (!BN_VALID(P) || !BN_VALID(R) || !BN_VALID(G))
         return qelStsContextMatchErr;
-    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || lenOf(G) > DLP_NSP(ctx))
+    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || dlpLen(G) > DLP_NSP(ctx))
         return qelStsRangeErr;
 
     ctx->flags = 0;
     dlpClearKeyPair(ctx);
-    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, BN_BITS(P));
+    dlpClearG(ctx);
+    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, dlpBits(P));
     if (sts != qelStsNoErr)
         return sts;
-    sts = dlpSetEngineR(ctx, R->number, BN_BITS(R));
+    sts = dlpSetEngineR(ctx, R->number, dlpBits(R));
     if (sts != qelStsNoErr)
         return sts;
     /* G is encoded over P's words */
-    if (lenOf(G) > ctx->pEngP0->modLen)
+    if (dlpLen(G) > ctx->pEngP0->modLen)
         return qelStsRangeErr;
-    dlpStoreG(ctx, G->number, lenOf(G));
+    storeG(ctx, G->number, dlpLen(G));
     ctx->flags = DLP_COMPLETE;
     return qelStsNoErr;
 }
@@ -516,7 +555,7 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
     /* A value that would not fit the parts laid out by Init is not stored. */
     if ((tag == qelDLPPrimeP && checkSetP(ctx, D) != qelStsNoErr) ||
         (tag == qelDLPPrimeR && checkSetR(ctx, D) != qelStsNoErr) ||
-        (tag == qelDLPBaseG && (ctx->flags & qelDLPPrimeP) && lenOf(D) > ctx->pEngP0->modLen))
+        (tag == qelDLPBaseG && (ctx->flags & qelDLPPrimeP) && dlpLen(D) > ctx->pEngP0->modLen))
         return qelStsRangeErr;
 
     dlpClearKeyPair(ctx);
@@ -524,23 +563,23 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
     case qelDLPPrimeP:
         /* G was encoded for the old P: it goes with it and must be set again. */
         ctx->flags &= ~(uint32_t)(qelDLPPrimeP | qelDLPBaseG);
-        ctx->pGenc->number[0] = 0;
-        ctx->pGenc->size = 1;
-        sts = dlpSetEnginesP(ctx, D->number, BN_BITS(D));
+        dlpClearG(ctx);
+        sts = dlpSetEnginesP(ctx, D->number, dlpBits(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeP;
         return sts;
     case qelDLPPrimeR:
         ctx->flags &= ~(uint32_t)qelDLPPrimeR;
-        sts = dlpSetEngineR(ctx, D->number, BN_BITS(D));
+        sts = dlpSetEngineR(ctx, D->number, dlpBits(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeR;
         return sts;
     case qelDLPBaseG:
         ctx->flags &= ~(uint32_t)qelDLPBaseG;
+        dlpClearG(ctx);
         if (!(ctx->flags & qelDLPPrimeP))
             return qelStsIncompleteContextErr;
-        dlpStoreG(ctx, D->number, lenOf(D));
+        storeG(ctx, D->number, dlpLen(D));
         ctx->flags |= qelDLPBaseG;
         return qelStsNoErr;
     default:

@@ -15,7 +15,7 @@
 #include "modular/mod_order.h"
 #include "frame/constant_time_words.h"
 
-/* dst (n words) = the value of bn zero-extended, for a value of at most n words. */
+/* dst (n words) = the low n words of bn's value, zero-extended: its value when it fits. */
 static void widen(uint32_t* dst, const _cpBigNum* bn, int n)
 {
     const int len = bn->size < n ? bn->size : n;
@@ -69,7 +69,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
         return sts;
     const _cpBigNum* D = BN_STATE(pMsgDigest);
-    if (BN_NEGATIVE(D) || BN_IS_ZERO(D))
+    if (BN_NEGATIVE(D) || (dlpLen(D) == 1 && D->number[0] == 0))
         return qelStsMessageErr;
     if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr)
         return sts;
@@ -84,13 +84,13 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     _cpBigNum* T4 = cpBigNumListGet(&list);
     _cpBigNum* T5 = cpBigNumListGet(&list);
 
-    /* 0 < x < R, read over R's words in fixed time */
+    /* 0 < x < R, read over R's words in fixed time (and any words its size counts above them,
+     * which must be zero) */
     const uint32_t* R = eR->pModulus;
     uint32_t* xw = T1->buffer;
-    const bool xFits = x->size <= n;
-    if (xFits)
-        widen(xw, x, n);
-    if (!xFits || BN_NEGATIVE(x) || !cpCtDeclassify32(~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n))) {
+    widen(xw, x, n);
+    if (BN_NEGATIVE(x) ||
+        !cpCtDeclassify32(~cpCtIsZeroWords(xw, n) & cpCtLessWords(xw, R, n) & dlpZeroFrom(x, n))) {
         dlpWipeScratch(ctx);
         return qelStsIvalidPrivateKey;
     }
@@ -107,16 +107,15 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
         /* the per-signature k: 0 < k < R, in fixed time */
         const _cpBigNum* k = ctx->pKeyX;
         uint32_t* kw = T2->buffer;
-        const bool kFits = k->size <= n;
-        if (kFits)
-            widen(kw, k, n);
+        widen(kw, k, n);
 
         /* r from the stored G^k */
         uint32_t* r = T3->buffer;
         uint32_t* h = T4->buffer;
         widen(T3->number, ctx->pKeyY, ctx->pEngP0->modLen);
         reduceModR(r, T3->number, ctx, T4->number);
-        if (!kFits || BN_NEGATIVE(k) || !cpCtDeclassify32(~cpCtIsZeroWords(kw, n) & cpCtLessWords(kw, R, n)) ||
+        if (BN_NEGATIVE(k) ||
+            !cpCtDeclassify32(~cpCtIsZeroWords(kw, n) & cpCtLessWords(kw, R, n) & dlpZeroFrom(k, n)) ||
             gsIsZeroWords(r, n)) {
             sts = qelStsEphemeralKeyErr;
             goto wipe;
@@ -166,7 +165,7 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     /* 0 < r < R and 0 < s < R (public values) */
     const _cpBigNum* const sig[2] = {sigR, sigS};
     for (const _cpBigNum* v : sig) {
-        const int len = cpTrimLen_BNU(v->number, v->size);
+        const int len = dlpLen(v);
         if (BN_NEGATIVE(v) || (len == 1 && v->number[0] == 0) || cpCmp_BNU(v->number, len, R, rLen) >= 0) {
             *pResult = qelDLInvalidSignature;
             return qelStsNoErr;

@@ -104,18 +104,16 @@ static int setEngines(_cpDLP* ctx, const uint32_t* p, int pBits, const uint32_t*
     return nE;
 }
 
-/* G = h^e mod P into the context (Montgomery form); whether G != 1. h has at most modLen words
- * below P. */
-static bool tryGenerator(_cpDLP* ctx, const uint32_t* h, int hLen, const uint32_t* e, int nE, uint32_t* work)
+/* gm (modLen words) = h^e mod P in Montgomery form; whether it is not 1. h has at most modLen
+ * words below P; work holds modLen words. */
+static bool tryGenerator(_cpDLP* ctx, const uint32_t* h, int hLen, const uint32_t* e, int nE, uint32_t* gm,
+                         uint32_t* work)
 {
     gsModEngine* eP = ctx->pEngP0;
     const int n = eP->modLen;
     dlpEncodeP(work, h, hLen, ctx);
-    _cpBigNum* G = ctx->pGenc;
-    cpMontExpBin_BNU(G->number, work, n, e, nE, eP);
-    G->size = cpTrimLen_BNU(G->number, n);
-    G->sign = qelBigNumPositive;
-    return cpOrderSameLen_BNU(G->number, eP->pMontR, n) != 0;
+    cpMontExpBin_BNU(gm, work, n, e, nE, eP);
+    return cpOrderSameLen_BNU(gm, eP->pMontR, n) != 0;
 }
 
 /* Copies the seed out (positive, normalised). */
@@ -137,11 +135,13 @@ static QelStatusCode checkStart(bool sizesOk, int nTrials, QelRandomBitsFunc rnd
     return qelStsNoErr;
 }
 
-/* Generation starts from an empty context: no parameters, no key pair. */
+/* Generation starts from an empty context: no parameters, no key pair. G is stored only once
+ * found, so a search that stops short leaves it 0. */
 static void resetContext(_cpDLP* ctx)
 {
     ctx->flags = 0;
     dlpClearKeyPair(ctx);
+    dlpClearG(ctx);
 }
 
 QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* pCtx, _cpBigNum* pSeedOut,
@@ -164,7 +164,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     if (seedIn) {
         if (!BN_VALID(seedIn))
             return qelStsContextMatchErr;
-        g = BN_BITS(seedIn) > 160 ? BN_BITS(seedIn) : 160;
+        g = dlpBits(seedIn) > 160 ? dlpBits(seedIn) : 160;
         if (g > L)
             return qelStsRangeErr;
     }
@@ -179,6 +179,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     _cpBigNum* W = cpBigNumListGet(&list);
     _cpBigNum* P = cpBigNumListGet(&list);
     _cpBigNum* T = cpBigNumListGet(&list);
+    _cpBigNum* Gc = cpBigNumListGet(&list);
     uint32_t* s = S->number;
     uint8_t* octets = (uint8_t*)S->buffer;
     const int gw = cpWordsOf(g), gOctets = (g + 7) / 8;
@@ -187,7 +188,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
 
     memset(s, 0, 4 * (size_t)(S->room + 1));
     if (seedIn) {
-        memcpy(s, seedIn->number, 4 * (size_t)cpTrimLen_BNU(seedIn->number, seedIn->size));
+        memcpy(s, seedIn->number, 4 * (size_t)dlpLen(seedIn));
     } else if ((sts = rndFunc(s, g, pRndParam)) != qelStsNoErr) {
         return dlpCallbackFailure(sts);
     }
@@ -245,9 +246,10 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     for (uint32_t h = 2;; h++) {
         if (h == 2 + DSA_GENERATORS)
             return qelStsInsufficientEntropy;
-        if (tryGenerator(ctx, &h, 1, e, nE, T->number))
+        if (tryGenerator(ctx, &h, 1, e, nE, Gc->number, T->number))
             break;
     }
+    dlpSetG(ctx, Gc->number);
     ctx->flags = DLP_COMPLETE;
     return qelStsNoErr;
 }
@@ -272,6 +274,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
     _cpBigNum* Rq = cpBigNumListGet(&list);
     _cpBigNum* W = cpBigNumListGet(&list);
     _cpBigNum* P = cpBigNumListGet(&list);
+    _cpBigNum* Gc = cpBigNumListGet(&list);
     const int room = S->room;
 
     const _cpBigNum* seedIn = pSeedIn ? BN_STATE(pSeedIn) : NULL;
@@ -280,8 +283,8 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
     if (seedIn) {
         if (!BN_VALID(seedIn))
             return qelStsContextMatchErr;
-        seedBits = BN_BITS(seedIn);
-        if (seedBits < bitsR || seedIn->size > room)
+        seedBits = dlpBits(seedIn);
+        if (seedBits < bitsR || dlpLen(seedIn) > room)
             return qelStsRangeErr;
     }
     if (seedOut && !BN_VALID(seedOut))
@@ -302,7 +305,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
 
     memset(s, 0, 4 * (size_t)(room + 1));
     if (seedIn)
-        memcpy(s, seedIn->number, 4 * (size_t)seedIn->size);
+        memcpy(s, seedIn->number, 4 * (size_t)dlpLen(seedIn));
     bool draw = !seedIn;
     for (int seeds = 1;; seeds++) {
         if (draw) {
@@ -378,9 +381,10 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
         const int hLen = cpDiv_BNU32(NULL, NULL, h, nP, p, nP);
         if (hLen == 1 && h[0] == 0)
             continue;
-        if (tryGenerator(ctx, h, hLen, e, nE, t))
+        if (tryGenerator(ctx, h, hLen, e, nE, Gc->number, t))
             break;
     }
+    dlpSetG(ctx, Gc->number);
     ctx->flags = DLP_COMPLETE;
     return qelStsNoErr;
 }

@@ -1,12 +1,14 @@
 /* The DL context's record and the helpers its operations share.
  *
- * Layout from the caller's pointer rounded up to 4 (B), each part starting where the used bytes
- * of the one before end, rounded up to 4: the header, the engines over P (two) and over R, the
- * big numbers G (Montgomery form of engine P0), X (plain) and Y (Montgomery form), the prime
- * context, a reserved area aligned to 64, the list of 8 scratch big numbers of bitSizeP + 1 bits
- * and the two window tables, each with 63 bytes of slack: the constant-time exponentiation
- * rounds table 0's address up to 64 inside it, the plain one of DSA verification reads both
- * tables at their addresses as they are. */
+ * Layout from the caller's pointer rounded up to 4 (B), each part starting after the full size
+ * of the one before (the size its own GetSize reports, alignment slack included) rounded up to
+ * 4: the header, the engines over P (two) and over R, the big numbers G (Montgomery form of
+ * engine P0), X (plain) and Y (Montgomery form), the prime context, a reserved area of
+ * 16 nsP + 63 bytes (counted from the prime context's end, its address that end rounded up to
+ * 64), the list of 8 scratch big numbers of bitSizeP + 1 bits and the two window tables, each
+ * with 63 bytes of slack: the constant-time exponentiation rounds table 0's address up to 64
+ * inside it, the plain one of DSA verification reads both tables at their addresses as they
+ * are. */
 #ifndef QEL_DL_INTERNAL_H
 #define QEL_DL_INTERNAL_H
 
@@ -14,7 +16,8 @@
 #include "modular/prime.h"
 #include "bignum/bn_state.h"
 
-#define DLP_ID 0x20444C50u /* bytes in memory: "PLD " */
+#define DLP_ID 0x20444C50u       /* bytes in memory: "PLD " */
+#define DLP_IMAGE_ID 0x49444C50u /* the first word of a packed image, "PLDI": no context's id */
 #define DLP_POOL 4          /* engine elements: the constant-time binary exponentiation takes 4 */
 #define DLP_LIST 8          /* scratch big numbers */
 #define DLP_COMPLETE 7      /* flags: P, R and G set */
@@ -58,6 +61,20 @@ QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* pCtx)
     return ctx->flags == DLP_COMPLETE ? qelStsNoErr : qelStsIncompleteContextErr;
 }
 
+/* A caller's public number's length in words and in bits without the zero words its size may
+ * count above its value (a record written by hand: the library's own are normalised). */
+QEL_INLINE int dlpLen(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
+QEL_INLINE int dlpBits(const _cpBigNum* bn) { return cpBitSize_BNU(bn->number, bn->size); }
+/* All ones when every word a secret x's size counts from word n on is zero, so that x fits n
+ * words whatever zero words its size counts: read in fixed time. */
+QEL_INLINE uint32_t dlpZeroFrom(const _cpBigNum* x, int n)
+{
+    uint32_t above = 0;
+    for (int i = n; i < x->size; i++)
+        above |= x->number[i];
+    return cpCtMaskZero32(above);
+}
+
 /* A big number argument: null, then its id. */
 QEL_INLINE QelStatusCode dlpCheckBN(const _cpBigNum* p)
 {
@@ -92,23 +109,36 @@ void dlpPowSecret(uint32_t* y, const _cpBigNum* base, const _cpBigNum* x, BigNum
  * secret (a private key, k, a shared secret) leaves holding values derived from it. */
 void dlpWipeScratch(const _cpDLP* ctx);
 
-/* X and Y of the stored pair become 0. */
+/* X and Y of the stored pair become 0 (positive, every word of the room zero); G the same with
+ * dlpClearG. The pair goes whenever parameters are set or generated, G whenever its flag goes:
+ * a context holds no value that its flags do not claim. */
 void dlpClearKeyPair(_cpDLP* ctx);
+void dlpClearG(_cpDLP* ctx);
+/* G = the Montgomery form gm (modLen words of engine P0; may be G's own words): the words above
+ * them zero, the size trimmed, positive. */
+void dlpSetG(_cpDLP* ctx, const uint32_t* gm);
 
 /* The packed image of a context (ctx at its record, pBuffer rounded up to 4 here, and then
- * either ctx itself or apart from it): the header with the parts' byte offsets from the
- * record's start in place of their addresses (the window tables' 0 without them), the images of
- * the engines, numbers and prime context at their offsets. The reserved area, the list and the
+ * either ctx itself or apart from it): the header with the id DLP_IMAGE_ID, so that packed
+ * memory is no context to any call but Unpack, and the parts' byte offsets from the record's
+ * start in place of their addresses (the window tables' 0 without them); the images of the
+ * engines, numbers and prime context at their offsets. The reserved area, the list and the
  * tables are not copied. */
 void cpPackDLPCtx(const _cpDLP* ctx, uint8_t* pBuffer);
 /* Rebuilds a working context at ctx (the record's address, already rounded) from an image
- * (pBuffer rounded up to 4 here; it may be ctx itself). The image comes from caller bytes: an
- * id, sizes or offsets that Init would not have made, a part image its own unpacker refuses,
- * or parts that disagree with each other (an engine that is neither set with the DL methods
- * within the context's sizes nor the bare one Init lays out, two P engines that differ, a flag
- * whose engine has no modulus or G's without P's, a flagged G or a complete context's Y that is
- * not positive below P, a key pair in a context that is not complete) give
- * qelStsContextMatchErr with nothing written. */
+ * (pBuffer rounded up to 4 here; it may be ctx itself, or apart from it). The image comes from
+ * caller bytes and is accepted exactly when this library's calls could have made it:
+ * - the header: the image id, sizes Init accepts, the window flag and offsets they give, a
+ *   reserved area's offset that some start address gives;
+ * - each engine: the bare layout Init makes or set with an odd P of at most nsP words (R of at
+ *   most bitSizeR bits) and its own Montgomery constants, recomputed (gsCheckModEngineImage);
+ *   the two P engines alike;
+ * - the prime context as its unpacker accepts it, for bitSizeP bits, with its number 0;
+ * - the flags: a subset of P, R and G, G only with P, P and R only over set engines;
+ * - G, X and Y normalised (size trimmed, zero positive, zeros above the size and in the scratch
+ *   words); G below P with its flag and 0 without; a key pair only in a complete context, Y
+ *   then below P.
+ * Anything else gives qelStsContextMatchErr with nothing written. */
 QelStatusCode cpUnpackDLPCtx(const uint8_t* pBuffer, _cpDLP* ctx);
 
 /* The checks of the domain parameters of a complete context (pCtx, rounded up to 4 here) that

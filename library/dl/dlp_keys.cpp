@@ -17,16 +17,17 @@ static int modulusMinusOne(uint32_t* r, const gsModEngine* e)
     return cpTrimLen_BNU(r, e->modLen);
 }
 
-/* All ones when 1 < x < hi for a secret x of at most n words (n words of hi): the words of x
- * zero-extended into work (n words), compared in fixed time. A negative x is out of range. */
+/* All ones when 1 < x < hi for a secret x (n words of hi): the words of x zero-extended into
+ * work (n words), compared in fixed time, and any words its size counts above them zero. A
+ * negative x is out of range. */
 static uint32_t secretInRange(const _cpBigNum* x, const uint32_t* hi, int n, uint32_t* work)
 {
-    if (x->size > n)
-        return 0; /* normalised: longer than hi means larger */
-    memcpy(work, x->number, 4 * (size_t)x->size);
-    memset(work + x->size, 0, 4 * (size_t)(n - x->size));
+    const int len = x->size < n ? x->size : n;
+    memcpy(work, x->number, 4 * (size_t)len);
+    memset(work + len, 0, 4 * (size_t)(n - len));
     const uint32_t belowTwo = cpCtIsZeroWords(work + 1, n - 1) & cpCtMaskLt32(work[0], 2);
-    const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
+    const uint32_t ok = ~belowTwo & cpCtLessWords(work, hi, n) & dlpZeroFrom(x, n) &
+                        ~cpCtMaskEqInt((int)x->sign, (int)qelBigNumNegative);
     cpCtWipe(work, 4 * (size_t)n);
     return ok;
 }
@@ -47,7 +48,7 @@ static bool publicInRange(const _cpBigNum* y, const _cpDLP* ctx, uint32_t* work)
     const gsModEngine* e = ctx->pEngP0;
     if (BN_NEGATIVE(y))
         return false;
-    const int len = cpTrimLen_BNU(y->number, y->size);
+    const int len = dlpLen(y);
     const int hiLen = modulusMinusOne(work, e);
     return cpCmp_BNU(y->number, len, cpBN_OneRef()->number, 1) > 0 && cpCmp_BNU(y->number, len, work, hiLen) < 0;
 }
@@ -63,20 +64,28 @@ QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubK
     /* Both keys are checked before either is stored. */
     if (X && !BN_VALID(X))
         return qelStsContextMatchErr;
-    if (X && X->size > ctx->pKeyX->room)
+    /* X's length without the zero words its size may count above its value: the size its
+     * normalised record shows, public as that is (found in fixed time). */
+    const int xLen = X ? (int)cpCtDeclassify32((uint32_t)cpCtTrimLen(X->number, X->size)) : 0;
+    if (X && xLen > ctx->pKeyX->room)
         return qelStsRangeErr;
     if (Y && !BN_VALID(Y))
         return qelStsContextMatchErr;
-    const int yLen = Y ? cpTrimLen_BNU(Y->number, Y->size) : 0;
+    const int yLen = Y ? dlpLen(Y) : 0;
     if (Y && yLen > ctx->pEngP0->modLen)
         return qelStsRangeErr;
 
     if (X) {
         _cpBigNum* K = ctx->pKeyX;
         cpCtWipe(K->number, 4 * (size_t)(K->room + 1));
-        memcpy(K->number, X->number, 4 * (size_t)X->size);
-        K->size = X->size;
-        K->sign = X->sign;
+        memcpy(K->number, X->number, 4 * (size_t)xLen);
+        K->size = xLen;
+        /* Stored as the library stores numbers: a zero, and a sign field of any value but the
+         * negative one (every call reads such a field as positive), positive. By mask: the
+         * value is secret. */
+        const uint32_t zero = cpCtIsZeroWords(K->number, xLen);
+        const uint32_t negative = cpCtMaskEqInt((int)X->sign, (int)qelBigNumNegative) & ~zero;
+        K->sign = (QelsBigNumSGN)cpCtSelect32(negative, (uint32_t)qelBigNumNegative, (uint32_t)qelBigNumPositive);
     }
     if (Y) {
         _cpBigNum* K = ctx->pKeyY;
@@ -125,7 +134,7 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
         return qelStsNoErr;
     /* G^x and Y over P's words (Y < P - 1), compared by mask */
     const int n = ctx->pEngP0->modLen;
-    const int yLen = cpTrimLen_BNU(Y->number, Y->size);
+    const int yLen = dlpLen(Y);
     dlpPowSecret(T->buffer, ctx->pGenc, X, &list, ctx);
     ctx->pEngP0->method->decode(T->number, T->buffer, ctx->pEngP0);
     memcpy(T->buffer, Y->number, 4 * (size_t)yLen);
@@ -231,7 +240,7 @@ QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* p
     if (!publicInRange(Y, ctx, B->number))
         return qelStsShareKeyErr;
     const int n = ctx->pEngP0->modLen;
-    dlpEncodeP(B->number, Y->number, cpTrimLen_BNU(Y->number, Y->size), ctx);
+    dlpEncodeP(B->number, Y->number, dlpLen(Y), ctx);
     B->size = cpTrimLen_BNU(B->number, n);
     B->sign = qelBigNumPositive;
     dlpPowSecret(B->buffer, B, X, &list, ctx);

@@ -19,6 +19,9 @@
  *                                  (qelStsIvalidPrivateKey)
  *   caller qelsDLPSignDSA          x, then the stored k, lie in 1 .. R - 1, or are refused
  *                                  (qelStsIvalidPrivateKey, qelStsEphemeralKeyErr)
+ *   caller qelsDLPSetKeyPair       the length of k without the zero words its size counts above
+ *                                  its value: the size of its normalised record, which the
+ *                                  stored key shows; too long a k is refused (qelStsRangeErr)
  *
  * A new call needs a line here, and the review of why its verdict may be public.
  *

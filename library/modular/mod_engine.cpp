@@ -4,7 +4,6 @@
 #include "modular/mod_engine.h"
 #include "bignum/bn_state.h"
 #include "frame/constant_time_words.h"
-#include "frame/bytes.h"
 
 int gsModEngineLayoutSize(int modBits, int peLen, int poolLen, int extra)
 {
@@ -55,14 +54,30 @@ static size_t wordsAfterR2(const gsModEngine* e)
     return (size_t)(e->pPool - (e->pMontR2 + e->modLen)) + (size_t)e->poolLen * e->peLen;
 }
 
-/* Reduces the n-word number at x modulo the engine's m in place and zero-extends the remainder
- * to modLen words. The division writes the word above x's significant length; the callers give
- * it room inside the engine. */
-static void reduceInPlace(gsModEngine* e, uint32_t* x, int n)
+/* Reduces the nX-word number at x modulo the n-word m in place and zero-extends the remainder to
+ * n words. The division writes the word above x's significant length: the callers give it room. */
+static void reduceInPlace(uint32_t* x, int nX, const uint32_t* m, int n)
 {
-    int len = cpDiv_BNU32(NULL, NULL, x, n, e->pModulus, e->modLen);
-    for (int i = len; i < e->modLen; i++)
+    int len = cpDiv_BNU32(NULL, NULL, x, nX, m, n);
+    for (int i = len; i < n; i++)
         x[i] = 0;
+}
+
+/* R mod m into the n words at r and R^2 mod m into the n words after them, for an odd n-word m.
+ * The divisions work over 3n + 1 words from r: R's dividend ends in R^2's first word, R^2's
+ * upper half and the division's extra word lie after R^2. */
+static void montConstants(uint32_t* r, const uint32_t* m, int n)
+{
+    /* R = 2^(32n) over the n+1 words from r, reduced. */
+    uint32_t* r2 = r + n;
+    memset(r, 0, 4 * (size_t)n);
+    r2[0] = 1;
+    reduceInPlace(r, n + 1, m, n);
+
+    /* R^2 = R * 2^(32n) over the 2n words from r2, reduced. */
+    memset(r2, 0, 4 * (size_t)n);
+    memcpy(r2 + n, r, 4 * (size_t)n);
+    reduceInPlace(r2, 2 * n, m, n);
 }
 
 QelStatusCode gsModEngineSetModulus(gsModEngine* e, const uint32_t* pModulus)
@@ -74,18 +89,7 @@ QelStatusCode gsModEngineSetModulus(gsModEngine* e, const uint32_t* pModulus)
         return qelStsLengthErr;
     memcpy(e->pModulus, pModulus, 4 * (size_t)n);
     e->montFactor = gsMontFactor(pModulus[0]);
-
-    /* R = 2^(32n) over the n+1 words from pMontR (the extra word is R^2's first), reduced. */
-    memset(e->pMontR, 0, 4 * (size_t)n);
-    e->pMontR2[0] = 1;
-    reduceInPlace(e, e->pMontR, n + 1);
-
-    /* R^2 = R * 2^(32n) over the 2n words from pMontR2, reduced; the upper half and the
-     * division's extra word lie in the words after R^2. */
-    uint32_t* upper = e->pMontR2 + n;
-    memset(e->pMontR2, 0, 4 * (size_t)n);
-    memcpy(upper, e->pMontR, 4 * (size_t)n);
-    reduceInPlace(e, e->pMontR2, 2 * n);
+    montConstants(e->pMontR, e->pModulus, n); /* the layout puts R^2 after R, then the extra numbers or the pool */
     return qelStsNoErr;
 }
 
@@ -184,6 +188,26 @@ static uint32_t numberOf(const gsModMethod* m)
     return 0;
 }
 
+/* The header of an image as gsPackModEngineCtx writes it for an engine laid out by
+ * gsModEngineLayout for `bits` bits, poolLen elements of modLen words, no extra number and
+ * `method`, its constants not yet set. */
+static gsModEngine imageHeaderOf(int bits, int poolLen, const gsModMethod* method)
+{
+    const int n = cpWordsOf(bits);
+    const size_t hdr = sizeof(gsModEngine);
+    gsModEngine img;
+    memset(&img, 0, sizeof img);
+    img.extDegree = 1;
+    img.modBitLen = bits;
+    img.modLen = img.peLen = n;
+    img.method = (const gsModMethod*)(uintptr_t)numberOf(method);
+    img.pModulus = (uint32_t*)(uintptr_t)hdr;
+    img.pMontR = (uint32_t*)(uintptr_t)(hdr + 4 * (size_t)n);
+    img.pMontR2 = (uint32_t*)(uintptr_t)(hdr + 8 * (size_t)n);
+    img.poolLen = poolLen;
+    return img;
+}
+
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst)
 {
     const int n = e->modLen;
@@ -201,53 +225,58 @@ int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst)
     img.pQnr = NULL;
     img.pPool = NULL;
     memcpy(pDst, &img, sizeof img);
-    for (int i = 0; i < 3; i++)
-        memmove(pDst + sizeof img + 4 * (size_t)n * i, numbers[i], 4 * (size_t)n);
+    /* An engine never given a modulus holds no numbers: whatever its memory held before the
+     * layout stays out of the image. */
+    for (int i = 0; i < 3; i++) {
+        uint8_t* to = pDst + sizeof img + 4 * (size_t)n * i;
+        if (e->montFactor != 0)
+            memmove(to, numbers[i], 4 * (size_t)n);
+        else
+            memset(to, 0, 4 * (size_t)n);
+    }
     return (int)sizeof img + 12 * n;
 }
 
-/* The method of an image that gsUnpackModEngineCtx accepts for maxModBits and poolLen, null for
- * any other image. */
-static const gsModMethod* imageMethod(const uint8_t* pSrc, int maxModBits, int poolLen)
+QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int layoutBits, int maxModBits, int poolLen,
+                                    const gsModMethod* method)
 {
     gsModEngine img;
     memcpy(&img, pSrc, sizeof img);
-    const int bits = img.modBitLen, n = img.modLen;
-    const size_t hdr = sizeof img;
-    /* Every length must be what the image's own bit size gives and fit what the caller
-     * reserved; every offset must be the one the layout gives. */
-    if (bits < 1 || bits > maxModBits || bits > 32 * BN_MAXLEN || n != cpWordsOf(bits) ||
-        img.peLen != n || img.extDegree != 1 || img.poolLen != poolLen || img.poolUsed != 0 ||
-        (uintptr_t)img.pModulus != hdr || (uintptr_t)img.pMontR != hdr + 4 * (size_t)n ||
-        (uintptr_t)img.pMontR2 != hdr + 8 * (size_t)n || img.pParent || img.pHalfModulus ||
-        img.pQnr || img.pPool)
-        return NULL;
-    const uint32_t m0 = cpLoad32(pSrc + hdr);
-    if (!(m0 & 1) || img.montFactor != gsMontFactor(m0))
-        return NULL;
-    return methodOf((uint32_t)(uintptr_t)img.method);
+    const uint32_t* m = (const uint32_t*)(pSrc + sizeof img);
+    /* An engine never set (montFactor 0) is the layout for layoutBits bits; a set one is laid
+     * out for its modulus's bit size, at most maxModBits and what a big number holds (its
+     * constants are recomputed below, on the stack). */
+    const bool set = img.montFactor != 0;
+    const int bits = set ? img.modBitLen : layoutBits;
+    if (bits < 1 || (set && (bits > maxModBits || bits > 32 * BN_MAXLEN)))
+        return qelStsContextMatchErr;
+    gsModEngine expected = imageHeaderOf(bits, poolLen, method);
+    expected.montFactor = img.montFactor;
+    if (memcmp(&img, &expected, sizeof img) != 0)
+        return qelStsContextMatchErr;
+    const int n = img.modLen;
+    if (!set)
+        return gsIsZeroWords(m, 3 * n) ? qelStsNoErr : qelStsContextMatchErr;
+
+    /* The modulus: odd, of exactly the bit size the header gives; its constants its own. */
+    if (!(m[0] & 1) || cpBitSize_BNU(m, n) != bits || img.montFactor != gsMontFactor(m[0]))
+        return qelStsContextMatchErr;
+    uint32_t constants[3 * BN_MAXLEN + 1];
+    montConstants(constants, m, n);
+    return memcmp(constants, m + n, 8 * (size_t)n) == 0 ? qelStsNoErr : qelStsContextMatchErr;
 }
 
-QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int maxModBits, int poolLen, const gsModMethod* method)
+QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int layoutBits, int maxModBits, int poolLen,
+                                   const gsModMethod* method)
 {
-    const gsModMethod* named = imageMethod(pSrc, maxModBits, poolLen);
-    return named && named == method ? qelStsNoErr : qelStsContextMatchErr;
-}
-
-QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen)
-{
-    const gsModMethod* method = imageMethod(pSrc, maxModBits, poolLen);
-    if (!method)
+    if (gsCheckModEngineImage(pSrc, layoutBits, maxModBits, poolLen, method) != qelStsNoErr)
         return qelStsContextMatchErr;
     gsModEngine img;
     memcpy(&img, pSrc, sizeof img);
-    const int n = img.modLen;
-    img.method = method;
-    img.pModulus = (uint32_t*)((uint8_t*)e + sizeof img);
-    img.pMontR = img.pModulus + n;
-    img.pMontR2 = img.pMontR + n;
-    img.pPool = img.pMontR2 + n;
-    memmove(img.pModulus, pSrc + sizeof img, 12 * (size_t)n); /* the image may lie in place */
-    memcpy(e, &img, sizeof img);
+    /* the image may lie in place: its numbers are moved before the header is written */
+    uint32_t* numbers = (uint32_t*)((uint8_t*)e + sizeof img);
+    memmove(numbers, pSrc + sizeof img, 12 * (size_t)img.modLen);
+    gsModEngineLayout(e, img.modBitLen, img.modLen, poolLen, 0, method);
+    e->montFactor = img.montFactor;
     return qelStsNoErr;
 }

@@ -147,19 +147,27 @@ QelStatusCode gsModEngineInit_sscm(gsModEngine* e, const uint32_t* pModulus, int
 /* -m0^-1 mod 2^32 for an odd m0. */
 uint32_t gsMontFactor(uint32_t m0);
 
-/* Packed image: the header with its number pointers as byte offsets from the engine's start and
- * its method as a table number, then m, R and R^2. Position independent; the pool is not part
- * of it. pDst may be e itself (the engine becomes its image). Returns the image's byte size. */
+/* Packed image: the header with its number pointers as byte offsets from the engine's start, its
+ * method as a table number and no other address, then m, R and R^2 (zeros for an engine never
+ * given a modulus, montFactor 0: what its memory held before the layout stays out). Position
+ * independent; the pool is not part of it. pDst may be e itself (the engine becomes its image).
+ * Returns the image's byte size. */
 int gsPackModEngineCtx(const gsModEngine* e, uint8_t* pDst);
-/* Rebuilds a working engine at e from an image. The image's own sizes are checked against
- * each other and against what the caller reserved (at most maxModBits bits, exactly poolLen
- * elements); offsets are rebuilt from the sizes. An inconsistent image gives
- * qelStsContextMatchErr and nothing is written. */
-QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int maxModBits, int poolLen);
-/* The checks of gsUnpackModEngineCtx alone, writing nothing, and the image names `method`:
- * qelStsNoErr, else qelStsContextMatchErr. For a caller that checks every part of a larger
- * image before it writes any. */
-QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int maxModBits, int poolLen, const gsModMethod* method);
+/* Rebuilds a working engine at e from an image, which comes from caller bytes. Accepted are the
+ * images gsPackModEngineCtx writes for an engine that gsModEngineInit laid out with poolLen
+ * elements and `method`, and then either
+ * - never set: the layout for layoutBits bits, its numbers zero (rebuilt as that layout), or
+ * - set with an odd modulus of at most maxModBits bits (and at most a big number's 512 words):
+ *   the bit size the modulus's own, montFactor, R mod m and R^2 mod m those of the modulus
+ *   (recomputed: two long divisions).
+ * Any other image gives qelStsContextMatchErr and nothing is written. */
+QelStatusCode gsUnpackModEngineCtx(const uint8_t* pSrc, gsModEngine* e, int layoutBits, int maxModBits, int poolLen,
+                                   const gsModMethod* method);
+/* The checks of gsUnpackModEngineCtx alone, writing nothing: qelStsNoErr, else
+ * qelStsContextMatchErr. For a caller that checks every part of a larger image before it writes
+ * any. */
+QelStatusCode gsCheckModEngineImage(const uint8_t* pSrc, int layoutBits, int maxModBits, int poolLen,
+                                    const gsModMethod* method);
 
 /* The four method tables. The prime-field table is also reachable as an object, for records that
  * are constant-initialised with its address. */

@@ -448,11 +448,19 @@ static QelStatusCode checkImage(const uint8_t* src, PrimeLayout* at)
     if ((uintptr_t)img.pPrime != at->prime || (uintptr_t)img.pT1 != at->t1 || (uintptr_t)img.pT2 != at->t2 ||
         (uintptr_t)img.pT3 != at->t3 || (uintptr_t)img.pEngine != at->engine)
         return qelStsContextMatchErr;
-    /* An engine that never had a modulus (no number tested yet) is laid out anew. */
+    /* The temporaries travel as the zeros Pack writes. The engine is the bare one Init lays out
+     * (no number tested yet) or one a test set: a number above 2 that passed the trial division,
+     * of up to the temporaries' L words, which the DL context's tests of its moduli can fill
+     * beyond maxBits. */
+    const int L = PRIME_LEN(&img);
+    const uint8_t* engine = src + at->engine;
+    if (gsCheckModEngineImage(engine, img.maxBits, 32 * L, PRIME_POOL, gsModArithMont()) != qelStsNoErr ||
+        !gsIsZeroWords((const uint32_t*)(src + at->t1), 3 * L))
+        return qelStsContextMatchErr;
     gsModEngine engineHdr;
-    memcpy(&engineHdr, src + at->engine, sizeof engineHdr);
-    if (engineHdr.montFactor != 0 &&
-        gsCheckModEngineImage(src + at->engine, img.maxBits, PRIME_POOL, gsModArithMont()) != qelStsNoErr)
+    memcpy(&engineHdr, engine, sizeof engineHdr);
+    const uint32_t* tested = (const uint32_t*)(engine + sizeof engineHdr);
+    if (engineHdr.montFactor != 0 && (engineHdr.modBitLen < 2 || !cpMimimalPrimeTest(tested, engineHdr.modLen)))
         return qelStsContextMatchErr;
     return qelStsNoErr;
 }
@@ -471,13 +479,8 @@ QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx)
         return qelStsContextMatchErr;
     _cpPrime img;
     memcpy(&img, src, sizeof img);
-    gsModEngine engineHdr;
-    memcpy(&engineHdr, src + at.engine, sizeof engineHdr);
-    gsModEngine* e = (gsModEngine*)((uint8_t*)pCtx + at.engine);
-    if (engineHdr.montFactor == 0)
-        gsModEngineLayout(e, img.maxBits, cpWordsOf(img.maxBits), PRIME_POOL, 0, gsModArithMont());
-    else
-        gsUnpackModEngineCtx(src + at.engine, e, img.maxBits, PRIME_POOL);
+    gsUnpackModEngineCtx(src + at.engine, (gsModEngine*)((uint8_t*)pCtx + at.engine), img.maxBits,
+                         32 * PRIME_LEN(&img), PRIME_POOL, gsModArithMont());
     memmove((uint8_t*)pCtx + at.prime, src + at.prime, 4 * (size_t)PRIME_LEN(&img));
     memcpy(pCtx, &img, sizeof img);
     placeParts(pCtx, at);

@@ -62,12 +62,16 @@ int cpMillerRabinSquarings(uint32_t* x, int s, const uint32_t* minusOne, gsModEn
 
 /* Image of a context: the header with its pointers as byte offsets from the record's start,
  * the number at its own offset, the temporaries' room as zeros, the engine's image at its
- * offset. pDst is rounded up to 4 and may then be the record itself. Returns the bytes written
- * from there. */
+ * offset (gsPackModEngineCtx). pDst is rounded up to 4 and may then be the record itself.
+ * Returns the bytes written from there. */
 int cpPackPrimeCtx(const _cpPrime* pCtx, uint8_t* pDst);
-/* Rebuilds a context at pCtx (used as given) from an image (pSrc rounded up to 4). An image
- * that is not a prime context's, or whose sizes and offsets disagree, or whose engine is not
- * one the context sets up, gives qelStsContextMatchErr, and nothing is written. */
+/* Rebuilds a context at pCtx (used as given) from an image (pSrc rounded up to 4). Refused with
+ * qelStsContextMatchErr, nothing written: an id or offsets that are not those of a context of
+ * the image's maxBits, temporaries that are not zero, or an engine image that
+ * gsUnpackModEngineCtx refuses with the Montgomery methods and 4 elements, either the bare
+ * layout for maxBits bits or set with a modulus of up to maxBits rounded up to whole words (a
+ * test's number), or whose modulus a test would not have set (not above 2, or failing the
+ * trial division). The number is taken as it is. */
 QelStatusCode cpUnpackPrimeCtx(const uint8_t* pSrc, _cpPrime* pCtx);
 /* The checks of cpUnpackPrimeCtx alone, writing nothing: qelStsNoErr, else
  * qelStsContextMatchErr. */

@@ -118,17 +118,9 @@ TEST(DlpContext, ImageOffsets)
     }
 }
 
-/* RFC 5114, 1024-bit group with a 160-bit subgroup. */
-const char* kP = "B10B8F96A080E01DDE92DE5EAE5D54EC52C99FBCFB06A3C69A6A9DCA52D23B616073E28675A23D189838EF1E2EE652C0"
-                 "13ECB4AEA906112324975C3CD49B83BFACCBDD7D90C4BD7098488E9C219A73724EFFD6FAE5644738FAA31A4FF55BCCC0"
-                 "A151AF5F0DC8B4BD45BF37DF365C1A65E68CFDA76D4DA708DF1FB2BC2E4A4371";
-const char* kQ = "F518AA8781A8DF278ABA4E7D64B7CB9D49462353";
-const char* kG = "A4D1CBD5C3FD34126765A442EFB99905F8104DD258AC507FD6406CFF14266D31266FEA1E5C41564B777E690F5504F213"
-                 "160217B4B01B886A5E91547F9E2749F4D7FBD7D3B9A92EE1909D0D2263F80A76A6A24C087A091F531DBF0A0169B6A28A"
-                 "D662A4D18E73AFA32D779D5918D08BC8858F4DCEF97C2A24855E6EEB22B3B2E5";
-
 /* The record stays inside the byte count at every start address: table 0 rounded up to 64 by
- * the constant-time exponentiation of a public key, table 1 by DSA verification. */
+ * the constant-time exponentiation of a public key, and both tables read at their addresses as
+ * they are by DSA verification. */
 TEST(DlpContext, EveryStartAddressStaysInside)
 {
     BigNum digest(8, "abcdef"), x(8, "77"), k(8, "35"), K(40), r(8), s(8), Y(40);
@@ -334,43 +326,6 @@ TEST(DlpContext, PackUnpack)
 
 /* ---- forged and in-place images ---- */
 
-/* An image in its own buffer, 3 bytes past an aligned address, and access to its parts. */
-class Image {
-public:
-    explicit Image(int size) : mem_((size_t)size + 8, 0) {}
-    uint8_t* ptr() { return mem_.data() + 3; }
-    uint8_t* at() { return cpAlignPtr<uint8_t>(ptr(), 4); }
-    _cpDLP hdr()
-    {
-        _cpDLP h;
-        std::memcpy(&h, at(), sizeof h);
-        return h;
-    }
-    void setHdr(const _cpDLP& h) { std::memcpy(at(), &h, sizeof h); }
-    void setFlags(uint32_t f)
-    {
-        _cpDLP h = hdr();
-        h.flags = f;
-        setHdr(h);
-    }
-    /* A part's image, from its offset in the header. */
-    uint8_t* part(const void* offset) { return at() + (uintptr_t)offset; }
-    /* A big number's image: id, sign, size, room, offsets of number and buffer. */
-    uint32_t bnField(const void* offset, int i) { return cpLoad32(part(offset) + 4 * i); }
-    void setBnField(const void* offset, int i, uint32_t v) { cpStore32(part(offset) + 4 * i, v); }
-    uint8_t* bnWords(const void* offset) { return part(offset) + bnField(offset, 4); }
-    /* An engine's image: its header, then m. */
-    gsModEngine engine(const void* offset)
-    {
-        gsModEngine e;
-        std::memcpy(&e, part(offset), sizeof e);
-        return e;
-    }
-    void setEngine(const void* offset, const gsModEngine& e) { std::memcpy(part(offset), &e, sizeof e); }
-    uint8_t* modulus(const void* offset) { return part(offset) + sizeof(gsModEngine); }
-    std::vector<uint8_t> mem_;
-};
-
 /* The images the forgeries start from, for 1024/160 with FIPS 186-2's 512-bit P: a context never
  * set, one with its parameters, one with a stored key pair as well. */
 struct ForgeryBases {
@@ -490,7 +445,7 @@ TEST(DlpContext, ForgedImagesAreRefused)
 }
 
 /* The library's own images unpack in every state a context goes through, a failed Set's
- * included (P changed, the old G left without its flag), and pack again to the same bytes. The
+ * included (P changed, G cleared with its flag), and pack again to the same bytes. The
  * sizes are not whole words, which the bare engines' image carries. */
 TEST(DlpContext, ImagesOfEveryStateRoundTrip)
 {

@@ -4,10 +4,12 @@
 #define QEL_TEST_DLP_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "support/big_numbers.h"
 #include "dl/dlp_internal.h"
+#include "frame/bytes.h"
 #include "support/placed.h"
 #include "support/seeded_prng.h"
 
@@ -61,6 +63,53 @@ inline std::string lower(std::string s)
     return i == std::string::npos ? "0" : s.substr(i);
 }
 
+/* An image in its own buffer, 3 bytes past an aligned address, and access to its parts. */
+class Image {
+public:
+    explicit Image(int size) : mem_((size_t)size + 8, 0) {}
+    uint8_t* ptr() { return mem_.data() + 3; }
+    uint8_t* at() { return cpAlignPtr<uint8_t>(ptr(), 4); }
+    _cpDLP hdr()
+    {
+        _cpDLP h;
+        std::memcpy(&h, at(), sizeof h);
+        return h;
+    }
+    void setHdr(const _cpDLP& h) { std::memcpy(at(), &h, sizeof h); }
+    void setFlags(uint32_t f)
+    {
+        _cpDLP h = hdr();
+        h.flags = f;
+        setHdr(h);
+    }
+    /* A part's image, from its offset in the header. */
+    uint8_t* part(const void* offset) { return at() + (uintptr_t)offset; }
+    /* A big number's image: id, sign, size, room, offsets of number and buffer. */
+    uint32_t bnField(const void* offset, int i) { return cpLoad32(part(offset) + 4 * i); }
+    void setBnField(const void* offset, int i, uint32_t v) { cpStore32(part(offset) + 4 * i, v); }
+    uint8_t* bnWords(const void* offset) { return part(offset) + bnField(offset, 4); }
+    /* An engine's image: its header, then m. */
+    gsModEngine engine(const void* offset)
+    {
+        gsModEngine e;
+        std::memcpy(&e, part(offset), sizeof e);
+        return e;
+    }
+    void setEngine(const void* offset, const gsModEngine& e) { std::memcpy(part(offset), &e, sizeof e); }
+    uint8_t* modulus(const void* offset) { return part(offset) + sizeof(gsModEngine); }
+    std::vector<uint8_t> mem_;
+};
+
+/* A random odd number of exactly `bits` bits from rng, as hex. */
+inline std::string oddNumber(Rng& rng, int bits)
+{
+    bntest::Words w((size_t)cpWordsOf(bits), 0);
+    EXPECT_EQ(qelsPRNGen(w.data(), bits, rng.ctx()), qelStsNoErr);
+    w[0] |= 1;
+    w.back() = (w.back() & cpTopWordMask(bits)) | 1u << ((bits - 1) % 32);
+    return bntest::H(w);
+}
+
 /* FIPS 186-2, Appendix 5: L = 512. */
 struct Fips186Example {
     const char* seed = "d5014e4b60ef2ba8b6211b4062ba3224e0427dd3";
@@ -79,6 +128,17 @@ struct Fips186Example {
     const char* s = "41e2345f1f56df2458f426d155b4ba2db6dcd8c8";
 };
 
+/* RFC 5114, 1024-bit group with a 160-bit subgroup. */
+const char* const kP =
+    "B10B8F96A080E01DDE92DE5EAE5D54EC52C99FBCFB06A3C69A6A9DCA52D23B616073E28675A23D189838EF1E2EE652C0"
+    "13ECB4AEA906112324975C3CD49B83BFACCBDD7D90C4BD7098488E9C219A73724EFFD6FAE5644738FAA31A4FF55BCCC0"
+    "A151AF5F0DC8B4BD45BF37DF365C1A65E68CFDA76D4DA708DF1FB2BC2E4A4371";
+const char* const kQ = "F518AA8781A8DF278ABA4E7D64B7CB9D49462353";
+const char* const kG =
+    "A4D1CBD5C3FD34126765A442EFB99905F8104DD258AC507FD6406CFF14266D31266FEA1E5C41564B777E690F5504F213"
+    "160217B4B01B886A5E91547F9E2749F4D7FBD7D3B9A92EE1909D0D2263F80A76A6A24C087A091F531DBF0A0169B6A28A"
+    "D662A4D18E73AFA32D779D5918D08BC8858F4DCEF97C2A24855E6EEB22B3B2E5";
+
 /* Sets P, R, G from hex. */
 inline QelStatusCode setParams(_cpDLP* ctx, const std::string& p, const std::string& q, const std::string& g)
 {
@@ -92,6 +152,14 @@ inline std::string publicKey(_cpDLP* ctx, const std::string& x)
     BigNum X(80, x), Y(80);
     EXPECT_EQ(qelsDLPPublicKey(X.ptr(), Y.ptr(), ctx), qelStsNoErr);
     return hexOf(Y);
+}
+
+/* Stores (k, G^k) as the per-signature pair. */
+inline void storeEphemeral(_cpDLP* ctx, const std::string& k)
+{
+    BigNum K(40, k), Kpub(40);
+    ASSERT_EQ(qelsDLPPublicKey(K.ptr(), Kpub.ptr(), ctx), qelStsNoErr);
+    ASSERT_EQ(qelsDLPSetKeyPair(K.ptr(), Kpub.ptr(), ctx), qelStsNoErr);
 }
 
 }  // namespace dlptest

@@ -18,14 +18,6 @@ std::string sha1Hex(const qeltest::Bytes& msg)
     return qeltest::toHex(d, 20);
 }
 
-/* Stores (k, G^k) as the per-signature pair. */
-void storeEphemeral(_cpDLP* ctx, const std::string& k)
-{
-    BigNum K(40, k), Kpub(40);
-    ASSERT_EQ(qelsDLPPublicKey(K.ptr(), Kpub.ptr(), ctx), qelStsNoErr);
-    ASSERT_EQ(qelsDLPSetKeyPair(K.ptr(), Kpub.ptr(), ctx), qelStsNoErr);
-}
-
 struct Signature {
     QelStatusCode sts;
     std::string r, s;

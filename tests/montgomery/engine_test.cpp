@@ -1,4 +1,5 @@
 /* Modular engine: size, set-up and its check order, the Montgomery constants, packed images. */
+#include <algorithm>
 #include <cstring>
 #include "mont_fixture.h"
 #include "support/engine.h"
@@ -205,7 +206,7 @@ TEST(Engine, PackUnpackAtAnotherAddress)
     EXPECT_EQ(gsPackModEngineCtx(src.get(), image.data()), (int)image.size());
 
     Engine dst(bits, 4);
-    ASSERT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), bits, 4), qelStsNoErr);
+    ASSERT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), bits, bits, 4, gsModArithDLP()), qelStsNoErr);
     gsModEngine* e = dst.get();
     uint32_t* base = (uint32_t*)((uint8_t*)e + sizeof(gsModEngine));
     EXPECT_EQ(+e->pModulus, base);
@@ -236,6 +237,8 @@ TEST(Engine, UnpackRefusesInconsistentImages)
     } cases[] = {
         {"bit size above the caller's", [](gsModEngine* h) { h->modBitLen += 32; h->modLen++; h->peLen++; }},
         {"word count not from the bits", [](gsModEngine* h) { h->modLen--; }},
+        {"bit size below the modulus's", [](gsModEngine* h) { h->modBitLen--; }},
+        {"field-code word count", [](gsModEngine* h) { h->modLen32 = h->modLen; }},
         {"element length", [](gsModEngine* h) { h->peLen++; }},
         {"pool length", [](gsModEngine* h) { h->poolLen = 100; }},
         {"pool in use", [](gsModEngine* h) { h->poolUsed = 1; }},
@@ -256,16 +259,42 @@ TEST(Engine, UnpackRefusesInconsistentImages)
         memcpy(&h, img.data(), sizeof h);
         c.spoil(&h);
         memcpy(img.data(), &h, sizeof h);
-        EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, 4), qelStsContextMatchErr) << c.what;
+        EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, bits, 4, gsModArithMont()), qelStsContextMatchErr)
+            << c.what;
         EXPECT_EQ(memcmp(before.data(), dst.get(), before.size()), 0) << c.what;
     }
-    /* an even modulus word */
-    std::vector<uint8_t> img = good;
-    img[sizeof(gsModEngine)] ^= 1;
-    EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, 4), qelStsContextMatchErr);
-    /* the caller's capacity decides too */
-    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits - 1, 4), qelStsContextMatchErr);
-    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits, 2), qelStsContextMatchErr);
+    /* numbers that are not the header's: an even modulus, R and R^2 one bit off */
+    const size_t number = sizeof(gsModEngine);
+    for (size_t at : {number, number + 4 * (size_t)n, number + 8 * (size_t)n + 4}) {
+        std::vector<uint8_t> img = good;
+        img[at] ^= 1;
+        EXPECT_EQ(gsUnpackModEngineCtx(img.data(), dst.get(), bits, bits, 4, gsModArithMont()), qelStsContextMatchErr)
+            << "byte " << at;
+    }
+    /* the caller's capacity and methods decide too */
+    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits, bits - 1, 4, gsModArithMont()), qelStsContextMatchErr);
+    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits, bits, 2, gsModArithMont()), qelStsContextMatchErr);
+    EXPECT_EQ(gsUnpackModEngineCtx(good.data(), dst.get(), bits, bits, 4, gsModArithDLP()), qelStsContextMatchErr);
+    EXPECT_EQ(memcmp(before.data(), dst.get(), before.size()), 0);
+}
+
+/* An engine never given a modulus packs as its layout with zero numbers, whatever its memory
+ * held, and only the layout for the owner's bit size unpacks. */
+TEST(Engine, BareEngineImages)
+{
+    Engine src(100, 4); /* laid out over memory filled with a pattern */
+    ASSERT_EQ(gsModEngineInit(src.get(), NULL, 100, 4, gsModArithMont()), qelStsNoErr);
+    std::vector<uint8_t> image(sizeof(gsModEngine) + 12 * 4, 0x77);
+    EXPECT_EQ(gsPackModEngineCtx(src.get(), image.data()), (int)image.size());
+    EXPECT_TRUE(std::all_of(image.begin() + sizeof(gsModEngine), image.end(), [](uint8_t b) { return b == 0; }));
+    Engine dst(100, 4);
+    ASSERT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), 100, 128, 4, gsModArithMont()), qelStsNoErr);
+    EXPECT_EQ(dst->modBitLen, 100);
+    EXPECT_EQ(dst->montFactor, 0u);
+    EXPECT_EQ(H(dst->pModulus, 12), std::string(96, '0'));
+    EXPECT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), 99, 128, 4, gsModArithMont()), qelStsContextMatchErr);
+    image.back() = 1;
+    EXPECT_EQ(gsUnpackModEngineCtx(image.data(), dst.get(), 100, 128, 4, gsModArithMont()), qelStsContextMatchErr);
 }
 
 }  // namespace
