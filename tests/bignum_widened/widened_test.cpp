@@ -25,8 +25,6 @@ using bnrecords::Numbers;
 using bnrecords::Record;
 using bnrecords::Row;
 using bnrecords::World;
-using bntest::W;
-using bntest::Words;
 
 /* A big number in memory of exactly its size query's bytes (support/placed.h), one byte past a
  * 64-byte boundary. */
@@ -38,12 +36,7 @@ public:
     void reset()
     {
         EXPECT_EQ(qelsBigNumInit(n_.room, ptr()), qelStsNoErr);
-        const bool neg = !n_.value.empty() && n_.value[0] == '-';
-        Words w = W(neg ? n_.value.substr(1) : n_.value);
-        if (w.empty())
-            w.push_back(0);
-        EXPECT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), ptr()),
-                  qelStsNoErr);
+        EXPECT_EQ(bntest::setHex(ptr(), n_.value), qelStsNoErr);
     }
     /* The size counting zero words up to `size`. */
     void widen(int size)
