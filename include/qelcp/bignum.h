@@ -9,6 +9,12 @@
  * fails (one whose fields the caller's own code overwrote) is refused with qelStsContextMatchErr
  * before anything of it is read or written.
  *
+ * The exports write every count of words in use without zero words above the value. A count
+ * that includes some (set by the caller's own code, within the capacity) gives the same number,
+ * and every export takes it as that number; only the curve exports that read a private key or
+ * scalar in constant time over the order's words read such an argument over its count as given,
+ * and refuse a count past the order's words as they refuse a longer key.
+ *
  * Operands (the const arguments) are only read, never written, so a state may be shared by
  * threads as an operand and may lie in read-only memory.
  *

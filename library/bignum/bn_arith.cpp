@@ -28,7 +28,7 @@ static QelStatusCode addSigned(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigN
     if (!BN_VALID(a) || !BN_VALID(b) || !BN_VALID(r))
         return qelStsContextMatchErr;
 
-    int nA = a->size, nB = b->size, room = r->room;
+    int nA = BN_LEN(a), nB = BN_LEN(b), room = r->room;
     if ((nA > nB ? nA : nB) > room)
         return qelStsOutOfRangeErr;
 

@@ -39,12 +39,11 @@ QelStatusCode qelsDiv_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pQ
         return qelStsBadArgErr;
     if (BN_IS_ZERO(b))
         return qelStsDivByZeroErr;
-    if (b->size > r->room)
+    int nA = BN_LEN(a), nB = BN_LEN(b);
+    if (nB > r->room)
         return qelStsOutOfRangeErr;
-    if (a->size - b->size > q->room)
+    if (nA - nB > q->room)
         return qelStsOutOfRangeErr;
-    int nA = cpTrimLen_BNU(a->number, a->size);
-    int nB = cpTrimLen_BNU(b->number, b->size);
     /* The quotient has nA-nB+1 words exactly when the top nB words of A are at least B. */
     if (nA - nB + 1 > q->room && nA >= nB && cpOrderSameLen_BNU(a->number + nA - nB, b->number, nB) >= 0)
         return qelStsOutOfRangeErr;
@@ -76,10 +75,11 @@ QelStatusCode qelsMod_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pR
         return qelStsContextMatchErr;
     if (BN_NEGATIVE(m) || BN_IS_ZERO(m))
         return qelStsBadModulusErr;
-    if (m->size > r->room)
+    int nM = BN_LEN(m);
+    if (nM > r->room)
         return qelStsOutOfRangeErr;
 
-    int nA = cpTrimLen_BNU(a->number, a->size);
+    int nA = BN_LEN(a);
     if (nA == 1 && a->number[0] == 0) {
         r->number[0] = 0;
         r->size = 1;
@@ -88,7 +88,6 @@ QelStatusCode qelsMod_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum* pR
     }
 
     bool negA = BN_NEGATIVE(a);
-    int nM = cpTrimLen_BNU(m->number, m->size);
     uint32_t local[BN_MAXLEN + 1];
     uint32_t* x = dividendCopy(r, a->number, nA, local);
     int len = cpDiv_BNU32(nullptr, nullptr, x, nA, m->number, nM);

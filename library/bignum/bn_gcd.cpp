@@ -60,7 +60,8 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
     /* G's arrays hold temporaries while A and B are still read. */
     if (g == a || g == b)
         return qelStsBadArgErr;
-    if ((a->size < b->size ? a->size : b->size) > g->room)
+    const int nA = BN_LEN(a), nB = BN_LEN(b);
+    if ((nA < nB ? nA : nB) > g->room)
         return qelStsOutOfRangeErr;
     bool zeroA = BN_IS_ZERO(a), zeroB = BN_IS_ZERO(b);
     if (zeroA && zeroB)
@@ -69,27 +70,28 @@ QelStatusCode qelsGcd_BN(const _cpBigNum* pA, const _cpBigNum* pB, _cpBigNum* pG
     /* gcd(0, B) = |B|, which must fit G. */
     if (zeroA || zeroB) {
         const _cpBigNum* o = zeroA ? b : a;
-        if (o->size > g->room)
+        const int nO = zeroA ? nB : nA;
+        if (nO > g->room)
             return qelStsOutOfRangeErr;
-        setResult(g, o->number, o->size);
+        setResult(g, o->number, nO);
         return qelStsNoErr;
     }
 
-    int order = cpCmp_BNU(a->number, a->size, b->number, b->size);
+    int order = cpCmp_BNU(a->number, nA, b->number, nB);
     if (order == 0) {
-        setResult(g, a->number, a->size);
+        setResult(g, a->number, nA);
         return qelStsNoErr;
     }
     const _cpBigNum* x = order > 0 ? a : b;
     const _cpBigNum* y = order > 0 ? b : a;
-    if (x->size == 1) {
+    int nX = order > 0 ? nA : nB, nY = order > 0 ? nB : nA;
+    if (nX == 1) {
         setWordResult(g, cpGcd_BNU(x->number[0], y->number[0]));
         return qelStsNoErr;
     }
 
     /* The operands are only read: the working numbers live in two local arrays (wiped before
      * returning) and G's two arrays hold the temporaries of the matrix steps. */
-    int nX = x->size, nY = y->size;
     const int cap = nX + 1;
     uint32_t localX[BN_MAXLEN + 1], localY[BN_MAXLEN + 1];
     uint32_t* X = localX;

@@ -94,12 +94,11 @@ QelStatusCode qelsModInv_BN(const _cpBigNum* pA, const _cpBigNum* pM, _cpBigNum*
     /* The inverse's arrays are work space while A and M are still read. */
     if (inv == a || inv == m)
         return qelStsBadArgErr;
-    if (m->size > inv->room)
+    int nA = BN_LEN(a), nM = BN_LEN(m);
+    if (nM > inv->room)
         return qelStsOutOfRangeErr;
-    int nA = cpTrimLen_BNU(a->number, a->size);
     if (BN_NEGATIVE(a) || (nA == 1 && a->number[0] == 0))
         return qelStsBadArgErr;
-    int nM = cpTrimLen_BNU(m->number, m->size);
     if (BN_NEGATIVE(m) || (nM == 1 && m->number[0] == 0))
         return qelStsBadModulusErr;
     if (cpCmp_BNU(a->number, nA, m->number, nM) >= 0)

@@ -67,7 +67,7 @@ QelStatusCode qelsGet_BN(QelsBigNumSGN* pSgn, int* pLength, uint32_t* pData, con
     const _cpBigNum* s = BN_STATE(pBN);
     if (!BN_VALID(s))
         return qelStsContextMatchErr;
-    int length = cpTrimLen_BNU(s->number, s->size);
+    int length = BN_LEN(s);
     for (int i = 0; i < length; i++)
         pData[i] = s->number[i];
     *pSgn = s->sign;
@@ -140,7 +140,7 @@ QelStatusCode qelsCmp_BN(const _cpBigNum* pA, const _cpBigNum* pB, uint32_t* pRe
     if (negA != negB)
         order = negA ? -1 : 1;
     else {
-        order = cpCmp_BNU(a->number, a->size, b->number, b->size);
+        order = cpCmp_BNU(a->number, BN_LEN(a), b->number, BN_LEN(b));
         if (negA)
             order = -order;
     }

@@ -15,7 +15,8 @@
 struct _cpBigNum {
     uint32_t id;
     QelsBigNumSGN sign;
-    int32_t size;     /* words in use: 1 <= size <= room, top word non-zero unless the value is 0 */
+    int32_t size;     /* words in use, 1 <= size <= room; written with a non-zero top word unless
+                       * the value is 0 (BN_LEN reads a caller's size that counts more) */
     int32_t room;     /* capacity in words */
     uint32_t* number; /* the magnitude, room+1 words */
     uint32_t* buffer; /* scratch of the operations, room+1 words */
@@ -29,11 +30,9 @@ QEL_INLINE const _cpBigNum* BN_STATE(const _cpBigNum* p) { return cpAlignPtr<_cp
  * anything else of it: the id, and a size that the record's own room holds. A record that fails
  * (its size overwritten, say) is not a big number and is refused with qelStsContextMatchErr. */
 QEL_INLINE bool BN_VALID(const _cpBigNum* s) { return s->id == BN_ID && s->size >= 1 && s->size <= s->room; }
+
 /* A sign field that is not negative counts as positive. */
 QEL_INLINE bool BN_NEGATIVE(const _cpBigNum* s) { return s->sign == qelBigNumNegative; }
-QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return s->size == 1 && s->number[0] == 0; }
-/* Bit length of the magnitude; 0 for zero. */
-QEL_INLINE int BN_BITS(const _cpBigNum* s) { return 32 * s->size - cpNLZ_BNU(s->number[s->size - 1]); }
 
 /* Words of a number of `bits` bits, for every int (bits + 31 would overflow near INT_MAX). */
 QEL_INLINE int cpWordsOf(int bits) { return (int)(((int64_t)bits + 31) / 32); }
@@ -61,6 +60,25 @@ QEL_INLINE int cpBitSize_BNU(const uint32_t* a, int n)
     n = cpTrimLen_BNU(a, n);
     return 32 * n - cpNLZ_BNU(a[n - 1]);
 }
+
+/* The words of a state's value: its size less the zero words at the top (at least 1). Every
+ * write of the library leaves a size so, but a caller's record may count zero words above its
+ * value (its size still within 1 .. room), and it is the same number. Variable time in the
+ * value: for a public number, or one whose length the code already treats as public. A secret
+ * worked on over a fixed length is read over its size as given (a count the caller chose, so
+ * public), never trimmed: zero-extended, and refused where the size counts past that length. */
+QEL_INLINE int BN_LEN(const _cpBigNum* s) { return cpTrimLen_BNU(s->number, s->size); }
+/* A public number's state as the library's writes leave it, for code that reads its size: the
+ * same record, its size BN_LEN. The arrays stay the caller's. */
+QEL_INLINE _cpBigNum BN_TRIMMED(const _cpBigNum* s)
+{
+    _cpBigNum v = *s;
+    v.size = BN_LEN(s);
+    return v;
+}
+QEL_INLINE bool BN_IS_ZERO(const _cpBigNum* s) { return BN_LEN(s) == 1 && s->number[0] == 0; }
+/* Bit length of the magnitude; 0 for zero. */
+QEL_INLINE int BN_BITS(const _cpBigNum* s) { return cpBitSize_BNU(s->number, s->size); }
 
 /* The order of two magnitudes of the same n words, compared from the top: 1 if a > b, -1 if
  * a < b, 0 if equal. */

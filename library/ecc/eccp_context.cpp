@@ -145,7 +145,7 @@ static bool belowPrime(const _cpBigNum* v, const _cpBigNum* p)
 {
     if (BN_NEGATIVE(v) || BN_NEGATIVE(p))
         return false;
-    return cpCmp_BNU(v->number, v->size, p->number, p->size) < 0;
+    return cpCmp_BNU(v->number, BN_LEN(v), p->number, BN_LEN(p)) < 0;
 }
 
 QelStatusCode qelsECCPSet(const _cpBigNum* pPrime, const _cpBigNum* pA, const _cpBigNum* pB, const _cpBigNum* pGx,

@@ -83,6 +83,8 @@ QelStatusCode qelsECCPSetKeyPair(const _cpBigNum* pPrivate, const _cpGFpECPoint*
         d = BN_STATE(pPrivate);
         if (!BN_VALID(d))
             return qelStsContextMatchErr;
+        /* its size as given, a public count: one past the order's length is refused (the words
+         * of a secret are not trimmed) */
         if (d->size > gfecOrderLen(ec))
             return qelStsRangeErr;
     }

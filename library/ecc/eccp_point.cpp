@@ -51,8 +51,8 @@ QelStatusCode qelsECCPSetPoint(const _cpBigNum* pX, const _cpBigNum* pY, _cpGFpE
     _cpGFpElement ex = {GFPE_ID, n, t};
     _cpGFpElement ey = {GFPE_ID, n, t + e->peLen};
     /* each coordinate's words up to its last non-zero one; the sign is not read */
-    if ((sts = qelsGFpSetElement(x->number, BN_IS_ZERO(x) ? 0 : x->size, &ex, ec->pGF)) == qelStsNoErr &&
-        (sts = qelsGFpSetElement(y->number, BN_IS_ZERO(y) ? 0 : y->size, &ey, ec->pGF)) == qelStsNoErr)
+    if ((sts = qelsGFpSetElement(x->number, BN_IS_ZERO(x) ? 0 : BN_LEN(x), &ex, ec->pGF)) == qelStsNoErr &&
+        (sts = qelsGFpSetElement(y->number, BN_IS_ZERO(y) ? 0 : BN_LEN(y), &ey, ec->pGF)) == qelStsNoErr)
         sts = qelsGFpECSetPoint(&ex, &ey, pPoint, ec);
     gsPoolRelease(e, 2);
     return sts;

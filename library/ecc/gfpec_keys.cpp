@@ -62,6 +62,7 @@ QelStatusCode checkSharing(const _cpBigNum* pD, const _cpGFpECPoint* pQ, _cpBigN
         return qelStsRangeErr;
     if (pQ->elemLen != elemLen)
         return qelStsOutOfRangeErr;
+    /* d's size as given, a public count (gfpec_schemes.h): one past the order's length is refused */
     if (BN_STATE(pD)->size > ec->pOrderEngine->modLen)
         return qelStsIvalidPrivateKey;
     if (gsIsZeroWords(pQ->pData + 2 * elemLen, elemLen))

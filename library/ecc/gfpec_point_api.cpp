@@ -151,14 +151,14 @@ QelStatusCode qelsGFpECSetPointRegular(const _cpBigNum* pX, const _cpBigNum* pY,
     gsModEngine* e = gfecEngine(ec);
     if (GFP_IS_EXTENSION(e))
         return qelStsBadArgErr;
-    const int n = e->modLen;
-    if (x->size > n || y->size > n || pPoint->elemLen != n)
+    const int n = e->modLen, nX = BN_LEN(x), nY = BN_LEN(y);
+    if (nX > n || nY > n || pPoint->elemLen != n)
         return qelStsOutOfRangeErr;
 
     /* a coordinate not below p leaves the point at infinity */
     uint32_t* X = pPoint->pData;
     uint32_t* Y = X + n;
-    if (cpGFpSet(X, x->number, x->size, e) && cpGFpSet(Y, y->number, y->size, e)) {
+    if (cpGFpSet(X, x->number, nX, e) && cpGFpSet(Y, y->number, nY, e)) {
         gfpSetOne(Y + n, e);
         pPoint->flags = ecPointFlagAffine | ecPointFlagFinite;
     } else {

@@ -37,7 +37,8 @@ void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGF
 
 void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec)
 {
-    gfec_ReduceOrder(e, digest->number, digest->size, 32 * digest->size, ec);
+    const int len = BN_LEN(digest);
+    gfec_ReduceOrder(e, digest->number, len, 32 * len, ec);
 }
 
 /* The one loader of a value below n (gfpec_schemes.h): v := the `len` words at `words`
@@ -59,16 +60,16 @@ static uint32_t loadBelowOrder(uint32_t* v, const uint32_t* words, int len, gfec
     return ok;
 }
 
-/* The count of a big number's words that the loader reads: its size, none where that lies above
+/* The count of a big number's words that the loader reads: `len`, none where that lies above
  * orderLen. */
-static int numberLen(const _cpBigNum* bn, const _cpGFpEC* ec)
+static int numberLen(int len, const _cpGFpEC* ec)
 {
-    return bn->size <= ec->pOrderEngine->modLen ? bn->size : 0;
+    return len <= ec->pOrderEngine->modLen ? len : 0;
 }
 
 uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec)
 {
-    return loadBelowOrder(v, key->number, numberLen(key, ec), range, ec);
+    return loadBelowOrder(v, key->number, numberLen(key->size, ec), range, ec);
 }
 
 uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, gfecKeyRange range, _cpGFpEC* ec)
@@ -78,7 +79,7 @@ uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, gfecKeyRange range,
 
 uint32_t gfec_LoadPublicNumber(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec)
 {
-    return loadBelowOrder(v, bn->number, numberLen(bn, ec), gfecKeyFromZero, ec);
+    return loadBelowOrder(v, bn->number, numberLen(BN_LEN(bn), ec), gfecKeyFromZero, ec);
 }
 
 /* A signature's r and s as orderLen-word numbers; 1 when both lie in 1 .. n - 1 (public). */
@@ -181,7 +182,7 @@ static int isPeerPoint(const _cpGFpECPoint* Q, _cpGFpEC* ec)
 int gfec_BelowOrder(const _cpBigNum* v, const _cpGFpEC* ec)
 {
     const gsModEngine* oe = ec->pOrderEngine;
-    return cpCmp_BNU(v->number, cpTrimLen_BNU(v->number, v->size), oe->pModulus,
+    return cpCmp_BNU(v->number, BN_LEN(v), oe->pModulus,
                      cpTrimLen_BNU(oe->pModulus, oe->modLen)) < 0;
 }
 

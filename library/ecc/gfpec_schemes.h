@@ -40,7 +40,8 @@ extern "C" {
  * Order pool: 2 elements, wiped. */
 void gfec_ReduceOrder(uint32_t* r, const uint32_t* a, int aLen, int aBits, _cpGFpEC* ec);
 
-/* e = the digest's magnitude mod n (orderLen words); the digest is public and only read. */
+/* e = the digest's magnitude mod n (orderLen words); the digest is public and only read, over
+ * its trimmed length. */
 void gfec_DigestModOrder(uint32_t* e, const _cpBigNum* digest, _cpGFpEC* ec);
 
 /* The range a private key must lie in besides below n: from zero (the regular key of a
@@ -52,8 +53,10 @@ typedef enum { gfecKeyFromZero, gfecKeyFromOne } gfecKeyRange;
  * below n, else v := 0, so that a product still gets a scalar below n; each returns that mask.
  * One loader is under the three, and the rules are its: a count of words is public; every word
  * it counts is read, whatever the values; words above orderLen count as not below n unless they
- * are zero. A big number's size is such a count, except that one above orderLen holds no value
- * below n, and its words are not read. */
+ * are zero. A private key's size is such a count, as the caller gave it (trimming it would
+ * branch on the key's words), except that one above orderLen holds no value below n, and its
+ * words are not read: a key whose size counts zero words past the order's length is refused. A
+ * public number's count is its length with the zero words at the top dropped (BN_LEN). */
 
 /* A private key held in a big number: its magnitude (its sign is the caller's to judge). */
 uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange range, _cpGFpEC* ec);
@@ -62,7 +65,8 @@ uint32_t gfec_LoadPrivateKey(uint32_t* v, const _cpBigNum* key, gfecKeyRange ran
  * gfecMaxOrderLen words, a length fixed by the context's layout. */
 uint32_t gfec_LoadKeySlot(uint32_t* v, const uint32_t* slot, gfecKeyRange range, _cpGFpEC* ec);
 
-/* A public number (a digest, a signature's component): its magnitude, from zero. */
+/* A public number (a digest, a signature's component): its magnitude, from zero, over its
+ * trimmed length. */
 uint32_t gfec_LoadPublicNumber(uint32_t* v, const _cpBigNum* bn, _cpGFpEC* ec);
 
 /* bn := v (`words` words), positive and normalised, the rest of its room zero, where mask is

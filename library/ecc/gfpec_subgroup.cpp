@@ -61,8 +61,7 @@ QelStatusCode qelsGFpECSetSubgroup(const _cpGFpElement* pGx, const _cpGFpElement
      * drops it (a longer order would also walk past its last slot), the same ones keep it. */
     const bool sameG = !memcmp(ec->pG, pGx->pData, 4 * (size_t)n) && !memcmp(ec->pG + n, pGy->pData, 4 * (size_t)n);
     const bool sameOrder = ec->subgroup && ec->orderBits == orderBits &&
-                           !cpCmp_BNU(ec->pOrderEngine->pModulus, gfecOrderLen(ec), order->number,
-                                     cpTrimLen_BNU(order->number, order->size));
+                           !cpCmp_BNU(ec->pOrderEngine->pModulus, gfecOrderLen(ec), order->number, BN_LEN(order));
     if (!sameG || !sameOrder)
         ec->pBaseTable = NULL;
 
@@ -76,7 +75,7 @@ QelStatusCode qelsGFpECSetSubgroup(const _cpGFpElement* pGx, const _cpGFpElement
     assert(sts == qelStsNoErr);
     (void)sts;
     memset(ec->pCofactor, 0, 4 * (size_t)n);
-    memcpy(ec->pCofactor, cofactor->number, 4 * (size_t)cofactor->size);
+    memcpy(ec->pCofactor, cofactor->number, 4 * (size_t)BN_LEN(cofactor));
     ec->subgroup = 1;
     return qelStsNoErr;
 }

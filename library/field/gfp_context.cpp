@@ -125,7 +125,7 @@ static bool primeShapeOk(const _cpBigNum* p, int bits)
 {
     if (BN_NEGATIVE(p) || BN_BITS(p) != bits)
         return false;
-    if (p->size == 1 && p->number[0] < 3)
+    if (BN_LEN(p) == 1 && p->number[0] < 3)
         return false;
     return (p->number[0] & 1) != 0;
 }

@@ -85,17 +85,18 @@ QelStatusCode qelsMontGet(uint32_t* pModulus, int* pLen, const _cpMontgomery* pC
     return qelStsNoErr;
 }
 
-/* A below the modulus: decided on the sizes, then on the words from the top. */
+/* A below the modulus: decided on the lengths, then on the words from the top. */
 static bool belowModulus(const _cpBigNum* a, const gsModEngine* e)
 {
-    return cpCmp_BNU(a->number, a->size, e->pModulus, e->modLen) < 0;
+    return cpCmp_BNU(a->number, BN_LEN(a), e->pModulus, e->modLen) < 0;
 }
 
-/* n words of a state's value, zero-extended. */
+/* n words of the value of a state below the modulus, zero-extended. */
 static void loadWords(uint32_t* r, const _cpBigNum* a, int n)
 {
-    memcpy(r, a->number, 4 * (size_t)a->size);
-    memset(r + a->size, 0, 4 * (size_t)(n - a->size));
+    const int len = BN_LEN(a);
+    memcpy(r, a->number, 4 * (size_t)len);
+    memset(r + len, 0, 4 * (size_t)(n - len));
 }
 
 /* R's value from n result words: trimmed, positive. */
@@ -186,7 +187,7 @@ QelStatusCode qelsMontExp(const _cpBigNum* pA, const _cpBigNum* pE, _cpMontgomer
      * exponentiation reads to the end. */
     const int entry = e->poolUsed;
     uint32_t* y = gsPoolTake(e, 1);
-    int n = cpMontExpBin_BNU(y, a->number, a->size, x->number, x->size, e);
+    int n = cpMontExpBin_BNU(y, a->number, BN_LEN(a), x->number, x->size, e);
     storeWords(r, y, n);
     gsPoolRelease(e, 1);
     gsPoolCheckLevel(e, entry);

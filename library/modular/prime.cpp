@@ -265,7 +265,7 @@ QelStatusCode qelsPrimeSet_BN(const _cpBigNum* pPrime, _cpPrime* pCtx)
         return qelStsContextMatchErr;
     if (BN_BITS(bn) > ctx->maxBits)
         return qelStsOutOfRangeErr;
-    const int n = cpTrimLen_BNU(bn->number, bn->size), L = PRIME_LEN(ctx);
+    const int n = BN_LEN(bn), L = PRIME_LEN(ctx);
     memcpy(ctx->pPrime, bn->number, 4 * (size_t)n);
     memset(ctx->pPrime + n, 0, 4 * (size_t)(L - n));
     return qelStsNoErr;

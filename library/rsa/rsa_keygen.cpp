@@ -344,7 +344,9 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     QelStatusCode sts = checkBN(pSrcPublicExp);
     if (sts != qelStsNoErr)
         return sts;
-    const _cpBigNum* E = BN_STATE(pSrcPublicExp);
+    /* e is public: its size trimmed, for every check and use below */
+    const _cpBigNum srcE = BN_TRIMMED(BN_STATE(pSrcPublicExp));
+    const _cpBigNum* E = &srcE;
     if (BN_IS_ZERO(E) || BN_NEGATIVE(E))
         return qelStsOutOfRangeErr;
     if (!(E->number[0] & 1) || (E->size == 1 && E->number[0] < 3))

@@ -206,7 +206,9 @@ QelStatusCode qelsRSA_InitPrivateKeyType2(int maxP, int maxQ, _cpRSAPrivateKeyCt
 
 /* ---- setters ---- */
 
-/* Null, not a big number, zero or negative, above `bits`: the statuses of a setter's operand. */
+/* Null, not a big number, zero or negative, above `bits`: the statuses of a setter's operand.
+ * Its bit length is found in variable time, over the words of its value (BN_BITS): the setters
+ * take the lengths of a key's parts as public, as their checks and the sizes they keep are. */
 static QelStatusCode checkOperand(const _cpBigNum* pA, int bits)
 {
     if (!pA)
@@ -221,10 +223,13 @@ static QelStatusCode checkOperand(const _cpBigNum* pA, int bits)
     return qelStsNoErr;
 }
 
+/* The area's words := a's value, which checkOperand found to fit them: the record's words up to
+ * the area's count (its size may count zero words past them), zero-extended. */
 static void copyArea(uint32_t* area, const _cpBigNum* a, int words)
 {
-    memcpy(area, a->number, 4 * (size_t)a->size);
-    memset(area + a->size, 0, 4 * (size_t)(words - a->size));
+    const int len = a->size < words ? a->size : words;
+    memcpy(area, a->number, 4 * (size_t)len);
+    memset(area + len, 0, 4 * (size_t)(words - len));
 }
 
 /* Modulus and exponent of a public or type 1 key: checks and the settings. */

@@ -243,18 +243,21 @@ void gsRSAprv_cipher_crt(_cpBigNum* Y, const _cpBigNum* X, const _cpRSAPrivateKe
 
 /* ---- exported ---- */
 
-/* X's checks, the N engine's modulus: X >= N is refused whatever X's word count. */
-static QelStatusCode checkIO(const _cpBigNum* pX, const _cpBigNum* pY, const gsModEngine* eN, int bitsN)
+/* X's checks, the N engine's modulus: X >= N is refused whatever X's word count. On success *X
+ * is X's record with its size trimmed (BN_TRIMMED: X is public), below N's words, which the
+ * ciphers read X over. */
+static QelStatusCode checkIO(const _cpBigNum* pX, const _cpBigNum* pY, const gsModEngine* eN, int bitsN,
+                             _cpBigNum* X)
 {
     if (!pX)
         return qelStsNullPtrErr;
-    const _cpBigNum* X = BN_STATE(pX);
-    if (!BN_VALID(X))
+    if (!BN_VALID(BN_STATE(pX)))
         return qelStsContextMatchErr;
+    *X = BN_TRIMMED(BN_STATE(pX));
     if (BN_NEGATIVE(X))
         return qelStsOutOfRangeErr;
     const int nN = cpTrimLen_BNU(eN->pModulus, eN->modLen);
-    if (cpCmp_BNU(X->number, cpTrimLen_BNU(X->number, X->size), eN->pModulus, nN) >= 0)
+    if (cpCmp_BNU(X->number, X->size, eN->pModulus, nN) >= 0)
         return qelStsOutOfRangeErr;
     if (!pY)
         return qelStsNullPtrErr;
@@ -274,10 +277,11 @@ QelStatusCode qelsRSA_Encrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPu
     if (sts != qelStsNoErr)
         return sts;
     const _cpRSAPublicKeyCtx* key = RSA_PUB(pKey);
-    sts = checkIO(pX, pY, key->pMontN, key->bitsN);
+    _cpBigNum X;
+    sts = checkIO(pX, pY, key->pMontN, key->bitsN, &X);
     if (sts != qelStsNoErr)
         return sts;
-    gsRSApub_cipher(BN_STATE(pY), BN_STATE(pX), key, cpAlignPtr<uint32_t>(pBuffer, 4));
+    gsRSApub_cipher(BN_STATE(pY), &X, key, cpAlignPtr<uint32_t>(pBuffer, 4));
     return qelStsNoErr;
 }
 
@@ -289,9 +293,10 @@ QelStatusCode qelsRSA_Decrypt(const _cpBigNum* pX, _cpBigNum* pY, const _cpRSAPr
     if (sts != qelStsNoErr)
         return sts;
     const _cpRSAPrivateKeyCtx* key = RSA_PRV(pKey);
-    sts = checkIO(pX, pY, key->pMontN, key->bitsN);
+    _cpBigNum X;
+    sts = checkIO(pX, pY, key->pMontN, key->bitsN, &X);
     if (sts != qelStsNoErr)
         return sts;
-    gsRSAprv_cipher_any(BN_STATE(pY), BN_STATE(pX), key, cpAlignPtr<uint32_t>(pBuffer, 4));
+    gsRSAprv_cipher_any(BN_STATE(pY), &X, key, cpAlignPtr<uint32_t>(pBuffer, 4));
     return qelStsNoErr;
 }

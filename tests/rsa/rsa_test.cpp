@@ -2,6 +2,7 @@
  * the others, key contexts and their sizes, RSAEP and RSADP with keys of both private types. */
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include "support/big_numbers.h"
@@ -410,6 +411,84 @@ TEST(RsaPrimitives, ShortProductKeyRefusesXAboveN)
     ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&buf, key), qelStsNoErr);
     apply(qelsRSA_Decrypt, hex, key, buf, 3, qelStsOutOfRangeErr);
     apply(qelsRSA_Decrypt, "ffffffffffffffff", key, buf, 3, qelStsOutOfRangeErr);
+}
+
+/* Y = op(X) for X in a record of the largest room (512 words), its size counting zero words up
+ * to `size` (0: normalised); Y of `room` words and the scratch each in memory of exactly their
+ * sizes with guard bytes behind. The status, then Y's value. */
+template <typename K, typename F>
+std::string applyWidened(F op, const std::string& x, int size, K* key, int bufBytes, int room)
+{
+    BigNum X(512, x);
+    if (size)
+        X.widen(size);
+    int yBytes = 0;
+    EXPECT_EQ(qelsBigNumGetSize(room, &yBytes), qelStsNoErr);
+    qeltest::Placed y(yBytes), buf(bufBytes);
+    auto* Y = y.as<_cpBigNum>();
+    EXPECT_EQ(qelsBigNumInit(room, Y), qelStsNoErr);
+    const QelStatusCode sts = op(X.ptr(), Y, key, buf.bytes());
+    EXPECT_TRUE(y.guardIntact()) << "written past Y";
+    EXPECT_TRUE(buf.guardIntact()) << "written past the scratch";
+    return std::to_string(sts) + " " + H(BN_STATE(Y)->number, BN_STATE(Y)->size);
+}
+
+/* X's size counting zero words above its value, up to the largest room: every primitive gives
+ * what it gives for the normalised X, and writes nothing past Y or the scratch. The 1024-bit
+ * key of the offline file, and a 64-bit key whose N has fewer words than X's record by far. */
+TEST(RsaPrimitives, SizesCountingZeroWordsActAsTheValue)
+{
+    KeySet ks(keys()[0]);
+    auto* pub = ks.pub.as<_cpRSAPublicKeyCtx>();
+    auto* prv1 = ks.prv1.as<_cpRSAPrivateKeyCtx>();
+    auto* prv2 = ks.prv2.as<_cpRSAPrivateKeyCtx>();
+
+    /* N = (2^32 + 15) (2^31 + 11), of 64 bits: a public and a type 1 key */
+    const std::string N = "80000012800000a5";
+    int pubSize = 0, prvSize = 0, smallPub = 0, smallPrv = 0;
+    ASSERT_EQ(qelsRSA_GetSizePublicKey(64, 32, &pubSize), qelStsNoErr);
+    ASSERT_EQ(qelsRSA_GetSizePrivateKeyType1(64, 64, &prvSize), qelStsNoErr);
+    Ctx c0(pubSize), c1(prvSize);
+    auto* pub64 = c0.as<_cpRSAPublicKeyCtx>();
+    auto* prv64 = c1.as<_cpRSAPrivateKeyCtx>();
+    ASSERT_EQ(qelsRSA_InitPublicKey(64, 32, pub64, pubSize), qelStsNoErr);
+    ASSERT_EQ(qelsRSA_InitPrivateKeyType1(64, 64, prv64, prvSize), qelStsNoErr);
+    BigNum bN(2, N), bE(1, "7"), bD(2, "12492494b6db6dcb");
+    ASSERT_EQ(qelsRSA_SetPublicKey(bN.ptr(), bE.ptr(), pub64), qelStsNoErr);
+    ASSERT_EQ(qelsRSA_SetPrivateKeyType1(bN.ptr(), bD.ptr(), prv64), qelStsNoErr);
+    ASSERT_EQ(qelsRSA_GetBufferSizePublicKey(&smallPub, pub64), qelStsNoErr);
+    ASSERT_EQ(qelsRSA_GetBufferSizePrivateKey(&smallPrv, prv64), qelStsNoErr);
+
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&, int)> op;
+        std::vector<std::string> xs;
+    };
+    const std::string x1024 = keys()[0].xyz[0][0];
+    const std::vector<Case> cases = {
+        {"encryption", [&](const std::string& x, int s) { return applyWidened(qelsRSA_Encrypt, x, s, pub, ks.bufPub, 32); },
+         {"0", "1", x1024}},
+        {"type 1 decryption",
+         [&](const std::string& x, int s) { return applyWidened(qelsRSA_Decrypt, x, s, prv1, ks.bufPrv1, 32); },
+         {"0", "1", x1024}},
+        {"type 2 decryption",
+         [&](const std::string& x, int s) { return applyWidened(qelsRSA_Decrypt, x, s, prv2, ks.bufPrv2, 32); },
+         {"0", "1", x1024}},
+        {"encryption, 64-bit key",
+         [&](const std::string& x, int s) { return applyWidened(qelsRSA_Encrypt, x, s, pub64, smallPub, 2); },
+         {"0", "5", "80000012800000a4"}},
+        {"type 1 decryption, 64-bit key",
+         [&](const std::string& x, int s) { return applyWidened(qelsRSA_Decrypt, x, s, prv64, smallPrv, 2); },
+         {"0", "5", "80000012800000a4"}},
+    };
+    for (const Case& c : cases)
+        for (const std::string& x : c.xs) {
+            const std::string want = c.op(x, 0);
+            EXPECT_EQ(want.substr(0, 2), "0 ") << c.what << ", " << x;
+            const int n = (int)W(x).size();
+            for (int size : {n + 1, n + 2, 33, 512})
+                EXPECT_EQ(c.op(x, size), want) << c.what << ", " << x << " sized " << size;
+        }
 }
 
 /* Type 2 keys of odd coprime factors of any sizes against the type 1 key of their product:

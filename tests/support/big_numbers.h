@@ -42,6 +42,16 @@ inline std::string H(const uint32_t* w, int n)
 }
 inline std::string H(const Words& w) { return H(w.data(), (int)w.size()); }
 
+/* Sets a state to a signed hex value ("-" for negative) through qelsSet_BN; its status. */
+inline QelStatusCode setHex(_cpBigNum* p, const std::string& value)
+{
+    bool neg = !value.empty() && value[0] == '-';
+    Words w = W(neg ? value.substr(1) : value);
+    if (w.empty())
+        w.push_back(0);
+    return qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p);
+}
+
 /* A state in its own memory, placed `misalign` bytes past an 8-byte boundary. */
 class BigNum {
 public:
@@ -60,15 +70,7 @@ public:
     _cpBigNum* st() { return BN_STATE(p_); }
 
     /* Signed hex ("-" for negative). */
-    void set(const std::string& value)
-    {
-        bool neg = !value.empty() && value[0] == '-';
-        Words w = W(neg ? value.substr(1) : value);
-        if (w.empty())
-            w.push_back(0);
-        ASSERT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p_),
-                  qelStsNoErr);
-    }
+    void set(const std::string& value) { ASSERT_EQ(setHex(p_, value), qelStsNoErr); }
     /* The size widened to `words` over zero words above the value: a state that no export
      * writes (they trim their results) but a caller's own code may. */
     void widen(int words)
@@ -132,10 +134,7 @@ public:
         EXPECT_NE(mem_, MAP_FAILED);
         p_ = (_cpBigNum*)mem_;
         EXPECT_EQ(qelsBigNumInit(room, p_), qelStsNoErr);
-        bool neg = !value.empty() && value[0] == '-';
-        Words w = W(neg ? value.substr(1) : value);
-        EXPECT_EQ(qelsSet_BN(neg ? qelBigNumNegative : qelBigNumPositive, (int)w.size(), w.data(), p_),
-                  qelStsNoErr);
+        EXPECT_EQ(setHex(p_, value), qelStsNoErr);
         copy_.assign((uint8_t*)mem_, (uint8_t*)mem_ + len_);
         EXPECT_EQ(mprotect(mem_, len_, PROT_READ), 0);
     }
