@@ -109,16 +109,13 @@ struct Start {
 /* The arguments of the curve exports that a size past the order's words (P-256: 8) refuses, on
  * the size alone: the private keys and scalars they read in constant time. `verdict` reads the
  * answer of the key-pair tests, which refuse with a verdict instead of a status. The DL
- * exports' private keys, read over the words of R (5 in the table), are listed without a
- * status: how those exports take a size past R's words is left to the DL family's tests, and
- * such calls are not judged here. */
+ * exports read a private key past R's words as its value, like every other number. */
 struct KeyArguments {
     std::string exportName;
     std::set<size_t> numbers;
     int words;
     QelStatusCode sts;
     int (*verdict)(const World::Results&);
-    bool judged;
 };
 
 int tstKeyPairResult(const World::Results& r) { return r.result; }
@@ -128,28 +125,23 @@ const std::vector<KeyArguments>& keyArguments()
 {
     const QelStatusCode K = qelStsIvalidPrivateKey, ok = qelStsNoErr;
     static const std::vector<KeyArguments> all = {
-        {"qelsGFpECMulPoint", {0}, 8, qelStsBadArgErr, nullptr, true},
-        {"qelsGFpECPublicKey", {0}, 8, K, nullptr, true},
-        {"qelsGFpECTstKeyPair", {0}, 8, ok, tstKeyPairResult, true},
-        {"qelsGFpECSharedSecretDH", {0}, 8, K, nullptr, true},
-        {"qelsGFpECSharedSecretDHC", {0}, 8, K, nullptr, true},
-        {"qelsGFpECSignDSA", {1, 2}, 8, K, nullptr, true},
-        {"qelsGFpECSignNR", {1, 2}, 8, K, nullptr, true},
-        {"qelsGFpECSignSM2", {1, 2}, 8, K, nullptr, true},
-        {"qelsECCPMulPointScalar", {0}, 8, qelStsBadArgErr, nullptr, true},
-        {"qelsECCPPublicKey", {0}, 8, K, nullptr, true},
-        {"qelsECCPValidateKeyPair", {0}, 8, ok, validateKeyPairResult, true},
-        {"qelsECCPSharedSecretDH", {0}, 8, K, nullptr, true},
-        {"qelsECCPSharedSecretDHC", {0}, 8, K, nullptr, true},
-        {"qelsECCPSetKeyPair", {0}, 8, qelStsRangeErr, nullptr, true},
-        {"qelsECCPSignDSA", {1}, 8, K, nullptr, true},
-        {"qelsECCPSignNR", {1}, 8, K, nullptr, true},
-        {"qelsECCPSignSM2", {1, 2}, 8, K, nullptr, true},
-        {"qelsDLPSetKeyPair", {0}, 5, ok, nullptr, false},
-        {"qelsDLPPublicKey", {0}, 5, ok, nullptr, false},
-        {"qelsDLPValidateKeyPair", {0}, 5, ok, nullptr, false},
-        {"qelsDLPSharedSecretDH", {0}, 5, ok, nullptr, false},
-        {"qelsDLPSignDSA", {1}, 5, ok, nullptr, false},
+        {"qelsGFpECMulPoint", {0}, 8, qelStsBadArgErr, nullptr},
+        {"qelsGFpECPublicKey", {0}, 8, K, nullptr},
+        {"qelsGFpECTstKeyPair", {0}, 8, ok, tstKeyPairResult},
+        {"qelsGFpECSharedSecretDH", {0}, 8, K, nullptr},
+        {"qelsGFpECSharedSecretDHC", {0}, 8, K, nullptr},
+        {"qelsGFpECSignDSA", {1, 2}, 8, K, nullptr},
+        {"qelsGFpECSignNR", {1, 2}, 8, K, nullptr},
+        {"qelsGFpECSignSM2", {1, 2}, 8, K, nullptr},
+        {"qelsECCPMulPointScalar", {0}, 8, qelStsBadArgErr, nullptr},
+        {"qelsECCPPublicKey", {0}, 8, K, nullptr},
+        {"qelsECCPValidateKeyPair", {0}, 8, ok, validateKeyPairResult},
+        {"qelsECCPSharedSecretDH", {0}, 8, K, nullptr},
+        {"qelsECCPSharedSecretDHC", {0}, 8, K, nullptr},
+        {"qelsECCPSetKeyPair", {0}, 8, qelStsRangeErr, nullptr},
+        {"qelsECCPSignDSA", {1}, 8, K, nullptr},
+        {"qelsECCPSignNR", {1}, 8, K, nullptr},
+        {"qelsECCPSignSM2", {1, 2}, 8, K, nullptr},
     };
     return all;
 }
@@ -275,8 +267,6 @@ void checkRow(World& w, const Row& row)
             what += " " + std::to_string(s);
         const Outcome got = call(sizes, what);
         if (const KeyArguments* k = pastKeyWords(row, sizes)) {
-            if (!k->judged)
-                continue;
             /* refused (in constant time: the work may run), no number written */
             EXPECT_EQ(got.sts, k->sts) << what;
             if (k->verdict) {
