@@ -457,12 +457,12 @@ static void storeG(_cpDLP* ctx, const uint32_t* g, int gLen)
 
 static QelStatusCode checkSetP(const _cpDLP* ctx, const _cpBigNum* P)
 {
-    return dlpLen(P) > DLP_NSP(ctx) ? qelStsRangeErr : qelStsNoErr;
+    return BN_LEN(P) > DLP_NSP(ctx) ? qelStsRangeErr : qelStsNoErr;
 }
 /* R is read by windowed exponentiations whose tables are sized for bitSizeR bits. */
 static QelStatusCode checkSetR(const _cpDLP* ctx, const _cpBigNum* R)
 {
-    return dlpBits(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
+    return BN_BITS(R) > ctx->bitSizeR ? qelStsRangeErr : qelStsNoErr;
 }
 
 QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigNum* pG, _cpDLP* pCtx)
@@ -479,22 +479,22 @@ QelStatusCode qelsDLPSet(const _cpBigNum* pP, const _cpBigNum* pR, const _cpBigN
     const _cpBigNum* G = BN_STATE(pG);
     if (!BN_VALID(P) || !BN_VALID(R) || !BN_VALID(G))
         return qelStsContextMatchErr;
-    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || dlpLen(G) > DLP_NSP(ctx))
+    if (checkSetP(ctx, P) != qelStsNoErr || checkSetR(ctx, R) != qelStsNoErr || BN_LEN(G) > DLP_NSP(ctx))
         return qelStsRangeErr;
 
     ctx->flags = 0;
     dlpClearKeyPair(ctx);
     dlpClearG(ctx);
-    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, dlpBits(P));
+    QelStatusCode sts = dlpSetEnginesP(ctx, P->number, BN_BITS(P));
     if (sts != qelStsNoErr)
         return sts;
-    sts = dlpSetEngineR(ctx, R->number, dlpBits(R));
+    sts = dlpSetEngineR(ctx, R->number, BN_BITS(R));
     if (sts != qelStsNoErr)
         return sts;
     /* G is encoded over P's words */
-    if (dlpLen(G) > ctx->pEngP0->modLen)
+    if (BN_LEN(G) > ctx->pEngP0->modLen)
         return qelStsRangeErr;
-    storeG(ctx, G->number, dlpLen(G));
+    storeG(ctx, G->number, BN_LEN(G));
     ctx->flags = DLP_COMPLETE;
     return qelStsNoErr;
 }
@@ -555,7 +555,7 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
     /* A value that would not fit the parts laid out by Init is not stored. */
     if ((tag == qelDLPPrimeP && checkSetP(ctx, D) != qelStsNoErr) ||
         (tag == qelDLPPrimeR && checkSetR(ctx, D) != qelStsNoErr) ||
-        (tag == qelDLPBaseG && (ctx->flags & qelDLPPrimeP) && dlpLen(D) > ctx->pEngP0->modLen))
+        (tag == qelDLPBaseG && (ctx->flags & qelDLPPrimeP) && BN_LEN(D) > ctx->pEngP0->modLen))
         return qelStsRangeErr;
 
     dlpClearKeyPair(ctx);
@@ -564,13 +564,13 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
         /* G was encoded for the old P: it goes with it and must be set again. */
         ctx->flags &= ~(uint32_t)(qelDLPPrimeP | qelDLPBaseG);
         dlpClearG(ctx);
-        sts = dlpSetEnginesP(ctx, D->number, dlpBits(D));
+        sts = dlpSetEnginesP(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeP;
         return sts;
     case qelDLPPrimeR:
         ctx->flags &= ~(uint32_t)qelDLPPrimeR;
-        sts = dlpSetEngineR(ctx, D->number, dlpBits(D));
+        sts = dlpSetEngineR(ctx, D->number, BN_BITS(D));
         if (sts == qelStsNoErr)
             ctx->flags |= qelDLPPrimeR;
         return sts;
@@ -579,7 +579,7 @@ QelStatusCode qelsDLPSetDP(const _cpBigNum* pDP, QelDLPParamTag tag, _cpDLP* pCt
         dlpClearG(ctx);
         if (!(ctx->flags & qelDLPPrimeP))
             return qelStsIncompleteContextErr;
-        storeG(ctx, D->number, dlpLen(D));
+        storeG(ctx, D->number, BN_LEN(D));
         ctx->flags |= qelDLPBaseG;
         return qelStsNoErr;
     default:

@@ -69,7 +69,7 @@ QelStatusCode qelsDLPSignDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pPrvK
     if ((sts = dlpCheckBN(pMsgDigest)) != qelStsNoErr)
         return sts;
     const _cpBigNum* D = BN_STATE(pMsgDigest);
-    if (BN_NEGATIVE(D) || (dlpLen(D) == 1 && D->number[0] == 0))
+    if (BN_NEGATIVE(D) || BN_IS_ZERO(D))
         return qelStsMessageErr;
     if ((sts = dlpCheckBN(pPrvKey)) != qelStsNoErr)
         return sts;
@@ -165,7 +165,7 @@ QelStatusCode qelsDLPVerifyDSA(const _cpBigNum* pMsgDigest, const _cpBigNum* pSi
     /* 0 < r < R and 0 < s < R (public values) */
     const _cpBigNum* const sig[2] = {sigR, sigS};
     for (const _cpBigNum* v : sig) {
-        const int len = dlpLen(v);
+        const int len = BN_LEN(v);
         if (BN_NEGATIVE(v) || (len == 1 && v->number[0] == 0) || cpCmp_BNU(v->number, len, R, rLen) >= 0) {
             *pResult = qelDLInvalidSignature;
             return qelStsNoErr;

@@ -164,7 +164,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
     if (seedIn) {
         if (!BN_VALID(seedIn))
             return qelStsContextMatchErr;
-        g = dlpBits(seedIn) > 160 ? dlpBits(seedIn) : 160;
+        g = BN_BITS(seedIn) > 160 ? BN_BITS(seedIn) : 160;
         if (g > L)
             return qelStsRangeErr;
     }
@@ -188,7 +188,7 @@ QelStatusCode qelsDLPGenerateDSA(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* 
 
     memset(s, 0, 4 * (size_t)(S->room + 1));
     if (seedIn) {
-        memcpy(s, seedIn->number, 4 * (size_t)dlpLen(seedIn));
+        memcpy(s, seedIn->number, 4 * (size_t)BN_LEN(seedIn));
     } else if ((sts = rndFunc(s, g, pRndParam)) != qelStsNoErr) {
         return dlpCallbackFailure(sts);
     }
@@ -283,8 +283,8 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
     if (seedIn) {
         if (!BN_VALID(seedIn))
             return qelStsContextMatchErr;
-        seedBits = dlpBits(seedIn);
-        if (seedBits < bitsR || dlpLen(seedIn) > room)
+        seedBits = BN_BITS(seedIn);
+        if (seedBits < bitsR || BN_LEN(seedIn) > room)
             return qelStsRangeErr;
     }
     if (seedOut && !BN_VALID(seedOut))
@@ -305,7 +305,7 @@ QelStatusCode qelsDLPGenerateDH(const _cpBigNum* pSeedIn, int nTrials, _cpDLP* p
 
     memset(s, 0, 4 * (size_t)(room + 1));
     if (seedIn)
-        memcpy(s, seedIn->number, 4 * (size_t)dlpLen(seedIn));
+        memcpy(s, seedIn->number, 4 * (size_t)BN_LEN(seedIn));
     bool draw = !seedIn;
     for (int seeds = 1;; seeds++) {
         if (draw) {

@@ -61,10 +61,6 @@ QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* pCtx)
     return ctx->flags == DLP_COMPLETE ? qelStsNoErr : qelStsIncompleteContextErr;
 }
 
-/* A caller's public number's length in words and in bits without the zero words its size may
- * count above its value (a record written by hand: the library's own are normalised). */
-QEL_INLINE int dlpLen(const _cpBigNum* bn) { return cpTrimLen_BNU(bn->number, bn->size); }
-QEL_INLINE int dlpBits(const _cpBigNum* bn) { return cpBitSize_BNU(bn->number, bn->size); }
 /* All ones when every word a secret x's size counts from word n on is zero, so that x fits n
  * words whatever zero words its size counts: read in fixed time. */
 QEL_INLINE uint32_t dlpZeroFrom(const _cpBigNum* x, int n)

@@ -48,7 +48,7 @@ static bool publicInRange(const _cpBigNum* y, const _cpDLP* ctx, uint32_t* work)
     const gsModEngine* e = ctx->pEngP0;
     if (BN_NEGATIVE(y))
         return false;
-    const int len = dlpLen(y);
+    const int len = BN_LEN(y);
     const int hiLen = modulusMinusOne(work, e);
     return cpCmp_BNU(y->number, len, cpBN_OneRef()->number, 1) > 0 && cpCmp_BNU(y->number, len, work, hiLen) < 0;
 }
@@ -71,7 +71,7 @@ QelStatusCode qelsDLPSetKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* pPubK
         return qelStsRangeErr;
     if (Y && !BN_VALID(Y))
         return qelStsContextMatchErr;
-    const int yLen = Y ? dlpLen(Y) : 0;
+    const int yLen = Y ? BN_LEN(Y) : 0;
     if (Y && yLen > ctx->pEngP0->modLen)
         return qelStsRangeErr;
 
@@ -134,7 +134,7 @@ QelStatusCode qelsDLPValidateKeyPair(const _cpBigNum* pPrvKey, const _cpBigNum* 
         return qelStsNoErr;
     /* G^x and Y over P's words (Y < P - 1), compared by mask */
     const int n = ctx->pEngP0->modLen;
-    const int yLen = dlpLen(Y);
+    const int yLen = BN_LEN(Y);
     dlpPowSecret(T->buffer, ctx->pGenc, X, &list, ctx);
     ctx->pEngP0->method->decode(T->number, T->buffer, ctx->pEngP0);
     memcpy(T->buffer, Y->number, 4 * (size_t)yLen);
@@ -240,7 +240,7 @@ QelStatusCode qelsDLPSharedSecretDH(const _cpBigNum* pPrvKey, const _cpBigNum* p
     if (!publicInRange(Y, ctx, B->number))
         return qelStsShareKeyErr;
     const int n = ctx->pEngP0->modLen;
-    dlpEncodeP(B->number, Y->number, dlpLen(Y), ctx);
+    dlpEncodeP(B->number, Y->number, BN_LEN(Y), ctx);
     B->size = cpTrimLen_BNU(B->number, n);
     B->sign = qelBigNumPositive;
     dlpPowSecret(B->buffer, B, X, &list, ctx);

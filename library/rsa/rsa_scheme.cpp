@@ -65,5 +65,5 @@ bool cpRSA_ToOctets(uint8_t* pDst, int len, const _cpBigNum* bn)
 bool cpRSA_BelowModulus(const _cpBigNum* bn, const gsModEngine* eN)
 {
     const int nN = cpTrimLen_BNU(eN->pModulus, eN->modLen);
-    return cpCmp_BNU(bn->number, cpTrimLen_BNU(bn->number, bn->size), eN->pModulus, nN) < 0;
+    return cpCmp_BNU(bn->number, BN_LEN(bn), eN->pModulus, nN) < 0;
 }
