@@ -15,6 +15,7 @@
 #include "modular/mod_engine.h"
 #include "modular/prime.h"
 #include "bignum/bn_state.h"
+#include "frame/constant_time_words.h"
 
 #define DLP_ID 0x20444C50u       /* bytes in memory: "PLD " */
 #define DLP_IMAGE_ID 0x49444C50u /* the first word of a packed image, "PLDI": no context's id */
@@ -65,10 +66,7 @@ QEL_INLINE QelStatusCode dlpCheckComplete(const _cpDLP* pCtx)
  * words whatever zero words its size counts: read in fixed time. */
 QEL_INLINE uint32_t dlpZeroFrom(const _cpBigNum* x, int n)
 {
-    uint32_t above = 0;
-    for (int i = n; i < x->size; i++)
-        above |= x->number[i];
-    return cpCtMaskZero32(above);
+    return x->size > n ? cpCtIsZeroWords(x->number + n, x->size - n) : ~0u;
 }
 
 /* A big number argument: null, then its id. */

@@ -374,9 +374,7 @@ QelStatusCode qelsRSA_GenerateKeys(const _cpBigNum* pSrcPublicExp, _cpBigNum* pM
     if (N->room < nsN || (D && D->room < nsN))
         return qelStsSizeErr;
     /* an exponent longer than N fits no key (and one longer in words would outgrow the scratch) */
-    if (E->size > nsN)
-        return qelStsSizeErr;
-    const int eBits = cpBitSize_BNU(E->number, E->size);
+    const int eBits = BN_BITS(E);
     if (eBits > key->bitsP + key->bitsQ)
         return qelStsSizeErr;
 
